@@ -1,0 +1,19 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+// One function per tabrel-cli command. Each receives the arguments after the command word and
+// returns the process exit status: 0 done, 1 failed (the app's error text on stderr), 2 usage error.
+using CommandArgs = std::vector<std::string>;
+
+int runInfo(const CommandArgs& args);
+int runConvert(const CommandArgs& args);
+int runExportWav(const CommandArgs& args);
+int runExportSf2(const CommandArgs& args);
+int runDevices(const CommandArgs& args);
+int runReceive(const CommandArgs& args);
+int runSend(const CommandArgs& args);
+
+// Prints "usage: " + the line to stderr and returns 2.
+int usageError(const std::string& usageLine);

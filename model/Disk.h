@@ -1,0 +1,46 @@
+#pragma once
+
+#include "System.h"
+
+#include <memory>
+#include <string>
+#include <vector>
+
+// The document the user edits: a named, ordered collection of Systems whose multisounds are
+// kept once in a shared pool and found by name (all 8 characters).
+class Disk {
+public:
+    std::string name;
+    std::vector<System> systems;
+    std::vector<std::unique_ptr<Multisound>> multisounds;
+    bool modified = false;
+
+    explicit Disk(std::string diskName = "New Disk");
+
+    Disk(const Disk&) = delete;
+    Disk& operator=(const Disk&) = delete;
+
+    void setName(const std::string& newName);
+    std::vector<std::string> systemNames() const;
+    std::string systemName(unsigned index) const;
+    void renameSystem(unsigned index, const std::string& newName);
+    void swapSystems(unsigned a, unsigned b);
+
+    // Adds a copy of the image's System and the multisounds the pool lacks. Throws, leaving the
+    // Disk unchanged, when the pool holds a different multisound under one of the image's names.
+    void addSystem(const SystemImage& image);
+    // Removes the first System of that name and the multisounds no other System uses.
+    void removeSystem(const std::string& systemName);
+    // A self-contained copy of the first System of that name, its multisounds numbered by list position.
+    SystemImage systemImage(const std::string& systemName) const;
+
+    // The pool multisound of that name, or null.
+    const Multisound* findMultisound(const std::string& multisoundName) const;
+
+    // Disk file (and DSS-1 floppy system file for load); both leave modified false on success.
+    void save(const std::string& path);
+    void load(const std::string& path);
+
+    BSONDocument toBson() const;
+    void fromBson(const BSONDocument& document);
+};

@@ -1,0 +1,83 @@
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <iosfwd>
+#include <string>
+#include <vector>
+
+class BSONDocument;
+class Dss1Protocol;
+
+using ByteVector = std::vector<std::uint8_t>;
+
+// Reports transfer progress: (message, current, total, done) -> false asks the transfer to stop.
+using ProgressCallback = std::function<bool(std::string, std::uint32_t, std::uint32_t, bool)>;
+
+// Offsets inside a multisound parameter block and inside a 36-byte sound record.
+namespace MultisoundLayout {
+constexpr std::size_t kHeaderSize = 17;
+constexpr std::size_t kNameOffset = 1;
+constexpr std::size_t kNameLength = 8;
+constexpr std::size_t kLengthOffset = 9;
+constexpr std::size_t kSoundCountOffset = 15;
+constexpr std::size_t kRecordSize = 36;
+
+constexpr std::size_t kTopKey = 0;
+constexpr std::size_t kRootKey = 1;
+constexpr std::size_t kFineTune = 3;
+constexpr std::size_t kLevel = 4;
+constexpr std::size_t kSoundWordLength = 5;
+constexpr std::size_t kSoundPlayStartAddress = 11;
+constexpr std::size_t kLoopStart = 23;
+constexpr std::size_t kLoopLength = 29;
+constexpr std::size_t kFrequency = 35;
+} // namespace MultisoundLayout
+
+// One sound cut out of a multisound: what the WAV and SoundFont exports write.
+class Sound {
+public:
+    std::string name;   // "[" + multisound name (8 characters) + "]_" + note name + octave
+    ByteVector record;  // the 36-byte sound record, loop start rebased to the sound's first word
+    ByteVector pcmData; // the sound's own sample words, two 7-bit bytes per word
+
+    // Sampling frequency in Hz from the frequency code in record byte 35.
+    int sampleRate() const;
+    // The 12-bit offset-binary words as signed 16-bit samples.
+    std::vector<std::int16_t> samples16() const;
+    // A complete mono 16-bit RIFF/WAVE file.
+    void writeWav(std::ostream& out) const;
+};
+
+// One DSS-1 multisound, held exactly as the instrument exchanges it: the parameter block
+// (17 bytes + 36 per sound) and the sample data (two 7-bit-clean bytes per 12-bit word).
+class Multisound {
+public:
+    ByteVector params;
+    ByteVector pcmData;
+
+    // A blank multisound named "Init    " (what a receive starts from).
+    Multisound();
+    // Reads the Disk file's multisound document; throws std::runtime_error on a damaged one.
+    explicit Multisound(const BSONDocument& document);
+
+    Multisound(const Multisound&) = default;
+    Multisound& operator=(const Multisound&) = default;
+    Multisound(Multisound&&) noexcept = default;
+    Multisound& operator=(Multisound&&) noexcept = default;
+
+    std::string name() const;       // always exactly 8 characters
+    int lengthInWords() const;      // split value at params offset 9
+    int soundCount() const;         // params byte 15 & 0x3F
+    int soundStart(int i) const;    // first word of sound i within the multisound
+    bool loopSwitch() const;        // params byte 15: (byte & 0xC0) == 0x40
+
+    Sound extractSound(std::uint8_t i) const;
+    bool sameContent(const Multisound& other) const;
+
+    BSONDocument toBson() const;
+    void writeSoundFont(std::ostream& out) const;
+
+    bool receive(Dss1Protocol& protocol, std::uint8_t number, int startAddress, ProgressCallback progress);
+    bool send(Dss1Protocol& protocol, std::uint8_t number, int startAddress, ProgressCallback progress);
+};
