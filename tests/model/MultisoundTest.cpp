@@ -1,0 +1,102 @@
+#include "ModelFixtures.h"
+
+#include <gtest/gtest.h>
+
+TEST(Multisound, BlankMultisoundIsNamedInit)
+{
+    const Multisound m;
+    EXPECT_EQ(m.params.size(), 18u);
+    EXPECT_EQ(m.name(), "Init    ");
+    EXPECT_EQ(m.lengthInWords(), 0);
+    EXPECT_EQ(m.soundCount(), 0);
+    EXPECT_TRUE(m.pcmData.empty());
+}
+
+TEST(Multisound, SoundStartsAddUpEarlierLengths)
+{
+    const Multisound m = makeMultisound("PIANO", {100, 250, 7});
+    EXPECT_EQ(m.soundStart(0), 0);
+    EXPECT_EQ(m.soundStart(-1), 0);
+    EXPECT_EQ(m.soundStart(1), 100);
+    EXPECT_EQ(m.soundStart(2), 350);
+    EXPECT_EQ(m.lengthInWords(), 357);
+    EXPECT_EQ(m.soundCount(), 3);
+}
+
+TEST(Multisound, SoundCountIgnoresTheLoopSwitch)
+{
+    Multisound m = makeMultisound("PIANO", {10, 10});
+    m.params[15] = 0x40 | 2;
+    EXPECT_EQ(m.soundCount(), 2);
+    EXPECT_TRUE(m.loopSwitch());
+}
+
+TEST(Multisound, SoundNamesFollowTheRootKey)
+{
+    struct Case {
+        int rootKey;
+        const char* name;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {60, "STRINGS1", "[STRINGS1]_C4"}, {69, "STRINGS1", "[STRINGS1]_A4"}, {127, "STRINGS1", "[STRINGS1]_G9"},
+        {5, "BASS", "[BASS    ]_F-1"},     {0, "X", "[X       ]_C-1"},       {13, "PNO? 1", "[PNO? 1  ]_C#0"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(makeMultisound(c.name, {4}, c.rootKey).extractSound(0).name, c.expected) << c.rootKey;
+}
+
+TEST(Multisound, ExtractSoundCutsItsWordsAndRebasesTheLoop)
+{
+    const Multisound m = makeMultisound("PIANO", {100, 250});
+    const ByteVector recordBefore(m.params.begin() + 17 + 36, m.params.end());
+
+    const Sound s = m.extractSound(1);
+    ASSERT_EQ(s.pcmData.size(), 500u);
+    EXPECT_TRUE(std::equal(s.pcmData.begin(), s.pcmData.end(), m.pcmData.begin() + 200));
+    EXPECT_EQ(readSplitValue(s.record.data() + 23), 0) << "loop start equal to the sound's start becomes 0";
+    EXPECT_EQ(readSplitValue(s.record.data() + 29), 250);
+    EXPECT_EQ(ByteVector(m.params.begin() + 17 + 36, m.params.end()), recordBefore) << "the multisound is untouched";
+}
+
+TEST(Multisound, ExtractSoundOfDamagedDataKeepsOnlyTheWordsPresent)
+{
+    Multisound m = makeMultisound("PIANO", {100, 250});
+    m.pcmData.resize(2 * 180); // sample data cut off inside the second sound
+
+    const Sound second = m.extractSound(1);
+    EXPECT_EQ(second.pcmData.size(), 2u * 80);
+    EXPECT_EQ(readSplitValue(second.record.data() + 5), 80) << "the record's length matches the words kept";
+
+    m.pcmData.resize(2 * 50); // the second sound starts beyond the data
+    const Sound empty = m.extractSound(1);
+    EXPECT_TRUE(empty.pcmData.empty());
+    EXPECT_EQ(readSplitValue(empty.record.data() + 5), 0);
+
+    const Sound missingRecord = m.extractSound(5); // no such record in the block
+    EXPECT_TRUE(missingRecord.pcmData.empty());
+    EXPECT_EQ(missingRecord.record.size(), 36u);
+}
+
+TEST(Multisound, SameContentIgnoresOnlyTheMultisoundNumber)
+{
+    const Multisound a = makeMultisound("PIANO", {10, 20});
+    struct Case {
+        const char* what;
+        void (*change)(Multisound&);
+        bool same;
+    };
+    const Case cases[] = {
+        {"number", [](Multisound& m) { m.params[0] = 7; }, true},
+        {"name byte", [](Multisound& m) { m.params[1] ^= 1; }, false},
+        {"last params byte", [](Multisound& m) { m.params.back() ^= 1; }, false},
+        {"one sample byte", [](Multisound& m) { m.pcmData[33] ^= 1; }, false},
+        {"params size", [](Multisound& m) { m.params.push_back(0); }, false},
+        {"pcm size", [](Multisound& m) { m.pcmData.push_back(0); }, false},
+    };
+    for (const auto& c : cases) {
+        Multisound b = a;
+        c.change(b);
+        EXPECT_EQ(a.sameContent(b), c.same) << c.what;
+    }
+}
