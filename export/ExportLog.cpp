@@ -1,0 +1,14 @@
+#include "ExportLog.h"
+
+#include <boost/log/core.hpp>
+#include <boost/log/trivial.hpp>
+
+void logExportDiagnostic(const std::string& message)
+{
+    BOOST_LOG_TRIVIAL(debug) << message;
+}
+
+void setDiagnosticLogEnabled(bool enabled)
+{
+    boost::log::core::get()->set_logging_enabled(enabled);
+}

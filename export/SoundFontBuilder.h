@@ -1,0 +1,44 @@
+#pragma once
+
+#include "Chunk.h"
+#include "Multisound.h"
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+// SoundFont 2 generator numbers used by the export.
+namespace Generator {
+constexpr std::uint16_t kSustainVolEnv = 37;
+constexpr std::uint16_t kReleaseVolEnv = 38;
+constexpr std::uint16_t kInstrument = 41;
+constexpr std::uint16_t kKeyRange = 43;
+constexpr std::uint16_t kInitialAttenuation = 48;
+constexpr std::uint16_t kSampleID = 53;
+constexpr std::uint16_t kSampleModes = 54;
+constexpr std::uint16_t kScaleTuning = 56;
+constexpr std::uint16_t kEndOper = 60;
+} // namespace Generator
+
+// The instrument's global zone: an 8-second release and full sustain level for every zone. A
+// DSS-1 sound is played by the instrument's own envelopes, which the file cannot carry; without
+// a release, SoundFont players cut a note 1 ms after its key is let go, which clicks on looped
+// sounds and chops one-shot sounds played by short MIDI notes (drum parts). The two records must
+// have a bag of their own: left at the head of the generators with no bag, FluidSynth 2.3 refuses
+// the whole file ("IGEN chunk size mismatch").
+constexpr std::uint16_t kGlobalReleaseVolEnv = 3600; // timecents: 2^(3600/1200) = 8 s
+constexpr std::uint16_t kGlobalSustainVolEnv = 0;    // centibels of attenuation: full level
+
+// DSS-1 fine tune (64 = none) as SoundFont pitch correction in cents, and DSS-1 level (64 = full,
+// read as a signed byte) as initial attenuation in centibels.
+std::int8_t pitchCorrection(std::uint8_t fineTune);
+std::uint16_t initialAttenuation(std::uint8_t level);
+
+// "March 5, 2016".
+std::string soundFontDate(int year, int month, int day);
+
+// The ICOP text this build writes.
+std::string soundFontCopyright();
+
+// The whole SoundFont of one multisound; the date goes into ICRD.
+std::unique_ptr<ChunkSFRoot> buildSoundFont(const Multisound& multisound, int year, int month, int day);

@@ -1,0 +1,43 @@
+#include "ExportArchive.h"
+
+#include "ExportPacking.h"
+#include "SafeFileNames.h"
+
+#include <algorithm>
+#include <ostream>
+
+namespace fs = boost::filesystem;
+
+int exportSoundFontArchive(const SystemImage& image, const std::string& zipPath, const ExportProgress& progress)
+{
+    if (image.multisounds.empty())
+        return 0;
+
+    const int count = static_cast<int>(image.multisounds.size());
+    const int steps = 2 * count;
+    int done = 0;
+    const auto report = [&](const std::string& text) {
+        if (progress)
+            progress(text, done, steps);
+    };
+
+    TempDirectory directory;
+    UniqueFileNames names;
+    std::vector<fs::path> files;
+    for (const auto& multisound : image.multisounds) {
+        std::string base = multisound->name();
+        std::replace(base.begin(), base.end(), '.', '_');
+        const std::string fileName = names.claim(safeFileName(base), ".sf2") + ".sf2";
+        report("Writing " + fileName);
+        files.push_back(directory.writeFile(fileName, [&](std::ostream& out) { multisound->writeSoundFont(out); }));
+        ++done;
+    }
+
+    packExport(directory, files, files, zipPath, [&](std::size_t index, const std::string& entry) {
+        done = count + static_cast<int>(index);
+        report("Packing " + entry);
+    });
+    done = steps;
+    report("Done");
+    return count;
+}

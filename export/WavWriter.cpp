@@ -1,0 +1,64 @@
+#include "Multisound.h"
+
+#include "LittleEndian.h"
+
+#include <ostream>
+
+using namespace MultisoundLayout;
+
+int Sound::sampleRate() const
+{
+    const int code = record.size() > kFrequency ? (record[kFrequency] & 0x3F) : 0;
+    switch (code) {
+    case 0:
+        return 32000;
+    case 1:
+        return 24000;
+    case 2:
+        return 16000;
+    default:
+        return 48000;
+    }
+}
+
+std::vector<std::int16_t> Sound::samples16() const
+{
+    std::vector<std::int16_t> samples(pcmData.size() / 2);
+    for (std::size_t k = 0; k < samples.size(); ++k) {
+        const int b0 = pcmData[2 * k];
+        const int b1 = pcmData[2 * k + 1];
+        // 12-bit offset binary; bits 0-1 of the first byte carry sub-sample bits the DSS-1 ignores.
+        const int u = ((b1 & 0x7F) << 5) | ((b0 >> 2) & 0x1F);
+        samples[k] = static_cast<std::int16_t>((u - 2048) * 16);
+    }
+    return samples;
+}
+
+void Sound::writeWav(std::ostream& out) const
+{
+    const std::vector<std::int16_t> samples = samples16();
+    const auto dataSize = static_cast<std::uint32_t>(2 * samples.size());
+    const auto rate = static_cast<std::uint32_t>(sampleRate());
+
+    out.write("RIFF", 4);
+    littleEndian::put32(out, dataSize + 36);
+    out.write("WAVE", 4);
+    out.write("fmt ", 4);
+    littleEndian::put32(out, 16);
+    littleEndian::put16(out, 1); // linear PCM
+    littleEndian::put16(out, 1); // mono
+    littleEndian::put32(out, rate);
+    littleEndian::put32(out, rate * 2);
+    littleEndian::put16(out, 2);
+    littleEndian::put16(out, 16);
+    out.write("data", 4);
+    littleEndian::put32(out, dataSize);
+
+    std::string bytes(dataSize, '\0');
+    for (std::size_t k = 0; k < samples.size(); ++k) {
+        const auto value = static_cast<std::uint16_t>(samples[k]);
+        bytes[2 * k] = static_cast<char>(value & 0xFF);
+        bytes[2 * k + 1] = static_cast<char>(value >> 8);
+    }
+    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+}
