@@ -1,10 +1,20 @@
-// Placeholder until this command lands; replaced by its real implementation.
 #include "Commands.h"
+
+#include "DefaultMidiDrivers.h"
+#include "MidiDrivers.h"
 
 #include <iostream>
 
-int runDevices(const CommandArgs&)
+int runDevices(const CommandArgs& args)
 {
-    std::cerr << "tabrel-cli: this command is not built yet\n";
-    return 1;
+    if (!args.empty())
+        return usageError("tabrel-cli devices");
+    const auto drivers = makeDefaultMidiDrivers();
+    std::cout << "Inputs:\n";
+    for (const auto& name : midiInputNames(*drivers))
+        std::cout << name << '\n';
+    std::cout << "Outputs:\n";
+    for (const auto& name : midiOutputNames(*drivers))
+        std::cout << name << '\n';
+    return 0;
 }

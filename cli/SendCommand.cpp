@@ -1,10 +1,52 @@
-// Placeholder until this command lands; replaced by its real implementation.
 #include "Commands.h"
 
-#include <iostream>
+#include "CliSupport.h"
+#include "MidiCommandOptions.h"
+#include "MidiCommandSession.h"
+#include "ProgressBar.h"
 
-int runSend(const CommandArgs&)
+#include <iostream>
+#include <string>
+#include <unistd.h>
+
+namespace {
+
+const char* const kUsage = "tabrel-cli send DISK SYSTEM [--in NAME] [--out NAME] [--channel N] [--yes]";
+
+// The app's question, asked on the terminal; true for a yes.
+bool confirmed()
 {
-    std::cerr << "tabrel-cli: this command is not built yet\n";
-    return 1;
+    std::cerr << "This will overwrite the System currently in your DSS-1. Are you sure you want to Send? [y/N] "
+              << std::flush;
+    std::string answer;
+    if (!std::getline(std::cin, answer))
+        return false;
+    return answer == "y" || answer == "Y" || answer == "yes" || answer == "Yes" || answer == "YES";
+}
+
+} // namespace
+
+int runSend(const CommandArgs& args)
+{
+    const auto options = parseMidiCommandOptions(args, 2, false, true);
+    if (!options)
+        return usageError(kUsage);
+    const bool terminal = ::isatty(STDIN_FILENO) != 0 && ::isatty(STDERR_FILENO) != 0;
+    if (!options->yes && !terminal)
+        return usageError(std::string(kUsage) + "\n(without a terminal to ask on, send needs --yes)");
+
+    const auto disk = openDiskFile(options->positional[0]);
+    SystemImage image = disk->systemImage(resolveSystemName(*disk, options->positional[1]));
+    if (!options->yes && !confirmed())
+        return 1;
+
+    CancelOnInterrupt cancel;
+    MidiCommandSession session(options->inputDevice, options->outputDevice, options->channel,
+                               "Could not communicate with the DSS-1. Please check the MIDI connection. "
+                               "Make sure the DSS-1 is powered on.");
+    if (!image.send(session.protocol(), terminalProgress(cancel.flag()))) {
+        std::cerr << "Cancelled.\n";
+        return 1;
+    }
+    return 0;
 }

@@ -1,0 +1,14 @@
+#include "MidiCommandSession.h"
+
+#include <stdexcept>
+
+MidiCommandSession::MidiCommandSession(const std::string& inputDevice, const std::string& outputDevice,
+                                       std::uint8_t channel, const std::string& noAnswer)
+    : drivers_(makeDefaultMidiDrivers()), device_(std::make_unique<MidiIoDevice>(*drivers_))
+{
+    device_->open(inputDevice, outputDevice);
+    protocol_.device = device_.get();
+    protocol_.channel = channel;
+    if (!protocol_.identify())
+        throw std::runtime_error(noAnswer);
+}

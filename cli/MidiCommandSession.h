@@ -1,0 +1,25 @@
+#pragma once
+
+#include "DefaultMidiDrivers.h"
+#include "Dss1Protocol.h"
+#include "MidiIoDevice.h"
+
+#include <memory>
+#include <string>
+
+// The MIDI side of a transfer command, as the app's transfer task sets it up: the devices opened
+// by name, and the protocol on the channel once a DSS-1 has answered the identity request.
+class MidiCommandSession {
+public:
+    // Throws the device's message when a device cannot be opened, and `noAnswer` when no DSS-1
+    // answers.
+    MidiCommandSession(const std::string& inputDevice, const std::string& outputDevice, std::uint8_t channel,
+                       const std::string& noAnswer);
+
+    Dss1Protocol& protocol() { return protocol_; }
+
+private:
+    std::unique_ptr<MidiDrivers> drivers_;
+    std::unique_ptr<MidiIoDevice> device_;
+    Dss1Protocol protocol_;
+};

@@ -1,0 +1,76 @@
+#pragma once
+
+// The port layer under MidiIoDevice: what a MIDI backend offers, whatever the operating system.
+// A backend lists its devices in a stable order, opens them by that order, sends one long message
+// and tells when it has gone, and delivers received bytes to a SysexReceiver that fills the queued
+// input buffer.
+
+#include "SysexReceiver.h"
+
+#include <chrono>
+#include <cstdint>
+#include <memory>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+// Why a device could not be opened, in the codes whose texts the open errors show.
+enum class MidiOpenFailure : int {
+    badDeviceId = 2,
+    allocated = 4,
+    noMemory = 7,
+    invalidFlag = 10,
+    invalidParameter = 11,
+    unknown = 1,
+};
+
+class MidiOpenError : public std::runtime_error {
+public:
+    explicit MidiOpenError(MidiOpenFailure failure)
+        : std::runtime_error("MIDI device open failed"), code(failure) {}
+    MidiOpenFailure code;
+};
+
+// Maps an errno value of an open() call to the failure it stands for.
+MidiOpenFailure openFailureFromErrno(int error);
+
+class MidiInputConnection {
+public:
+    virtual ~MidiInputConnection() = default;
+    // The receiver that every byte arriving at this input goes to.
+    SysexReceiver& receiver() { return receiver_; }
+    // False once the device has gone away (unplugged, closed by its other end).
+    virtual bool alive() const { return true; }
+
+protected:
+    SysexReceiver receiver_;
+};
+
+class MidiOutputConnection {
+public:
+    using Clock = std::chrono::steady_clock;
+    virtual ~MidiOutputConnection() = default;
+    // Starts sending one long message; false when the backend cannot take it.
+    virtual bool send(const std::uint8_t* data, std::size_t size) = 0;
+    // Waits until the message has gone or `until` has come; true once it has gone.
+    virtual bool waitSent(Clock::time_point until) = 0;
+    // Silences the output (0, or the error code of the reset).
+    virtual int reset() { return 0; }
+    // Lets go of the device (0, or the error code of the close).
+    virtual int close() { return 0; }
+};
+
+// One MIDI backend: its own devices, listed and opened by position.
+class MidiDriver {
+public:
+    virtual ~MidiDriver() = default;
+    virtual std::vector<std::string> inputNames() = 0;
+    virtual std::vector<std::string> outputNames() = 0;
+    // Throw MidiOpenError when the device cannot be opened.
+    virtual std::unique_ptr<MidiInputConnection> openInput(std::size_t index) = 0;
+    virtual std::unique_ptr<MidiOutputConnection> openOutput(std::size_t index) = 0;
+    // Devices that a backend opens by name although it does not list them (byte-stream paths);
+    // null when the name is not one of its kind.
+    virtual std::unique_ptr<MidiInputConnection> openUnlistedInput(const std::string&) { return nullptr; }
+    virtual std::unique_ptr<MidiOutputConnection> openUnlistedOutput(const std::string&) { return nullptr; }
+};

@@ -1,0 +1,22 @@
+#include "DefaultMidiDrivers.h"
+
+#include "EmulatorMidiDriver.h"
+#include "RawStreamDriver.h"
+
+#ifdef TABREL_HAVE_JUCE_MIDI
+#include "JuceMidiDriver.h"
+#endif
+
+std::unique_ptr<MidiDrivers> makeDefaultMidiDrivers(std::shared_ptr<Dss1Emulator> emulator, bool includeSystemPorts)
+{
+    auto drivers = std::make_unique<MidiDrivers>();
+#ifdef TABREL_HAVE_JUCE_MIDI
+    if (includeSystemPorts)
+        drivers->add(std::make_unique<JuceMidiDriver>());
+#else
+    (void)includeSystemPorts;
+#endif
+    drivers->add(std::make_unique<RawStreamDriver>());
+    drivers->add(std::make_unique<EmulatorMidiDriver>(std::move(emulator)));
+    return drivers;
+}

@@ -1,0 +1,112 @@
+#include "EmulatorMidiDriver.h"
+
+// The cable between the host's ports and the instrument. Replies go to the receiver of the one
+// input open on the instrument, if any.
+class EmulatorMidiDriver::Link {
+public:
+    explicit Link(std::shared_ptr<Dss1Emulator> emulator)
+        : emulator_(std::move(emulator)),
+          fromInstrument_([this](const std::vector<std::uint8_t>& bytes) { toListener(bytes); },
+                          [this] { return emulator_->throttled(); }),
+          toInstrument_(
+              [this](const std::vector<std::uint8_t>& bytes) {
+                  const auto reply = emulator_->receive(bytes);
+                  if (!reply.empty())
+                      fromInstrument_.push(reply);
+              },
+              [this] { return emulator_->throttled(); })
+    {
+    }
+
+    bool listen(SysexReceiver* receiver)
+    {
+        std::lock_guard lock(mutex_);
+        if (listener_ != nullptr && receiver != nullptr)
+            return false;
+        listener_ = receiver;
+        return true;
+    }
+
+    BytePacer& toInstrument() { return toInstrument_; }
+    BytePacer& fromInstrument() { return fromInstrument_; }
+
+private:
+    void toListener(const std::vector<std::uint8_t>& bytes)
+    {
+        std::lock_guard lock(mutex_);
+        if (listener_ != nullptr)
+            listener_->deliver(bytes);
+    }
+
+    std::shared_ptr<Dss1Emulator> emulator_;
+    std::mutex mutex_;
+    SysexReceiver* listener_ = nullptr;
+    // Declared in this order so that the direction into the instrument, whose sink feeds the
+    // other direction, stops first.
+    BytePacer fromInstrument_;
+    BytePacer toInstrument_;
+};
+
+namespace {
+
+class EmulatorInput : public MidiInputConnection {
+public:
+    explicit EmulatorInput(std::shared_ptr<EmulatorMidiDriver::Link> link) : link_(std::move(link))
+    {
+        if (!link_->listen(&receiver_))
+            throw MidiOpenError(MidiOpenFailure::allocated);
+    }
+    ~EmulatorInput() override { link_->listen(nullptr); }
+
+private:
+    std::shared_ptr<EmulatorMidiDriver::Link> link_;
+};
+
+class EmulatorOutput : public MidiOutputConnection {
+public:
+    explicit EmulatorOutput(std::shared_ptr<EmulatorMidiDriver::Link> link) : link_(std::move(link)) {}
+
+    bool send(const std::uint8_t* data, std::size_t size) override
+    {
+        ticket_ = link_->toInstrument().push(data, size);
+        return true;
+    }
+    bool waitSent(Clock::time_point until) override { return link_->toInstrument().waitDelivered(ticket_, until); }
+
+private:
+    std::shared_ptr<EmulatorMidiDriver::Link> link_;
+    std::uint64_t ticket_ = 0;
+};
+
+} // namespace
+
+EmulatorMidiDriver::EmulatorMidiDriver(std::shared_ptr<Dss1Emulator> emulator)
+    : emulator_(std::move(emulator)), link_(std::make_shared<Link>(emulator_))
+{
+}
+
+EmulatorMidiDriver::~EmulatorMidiDriver() = default;
+
+std::unique_ptr<MidiInputConnection> EmulatorMidiDriver::openInput(std::size_t index)
+{
+    if (index != 0)
+        throw MidiOpenError(MidiOpenFailure::badDeviceId);
+    return std::make_unique<EmulatorInput>(link_);
+}
+
+std::unique_ptr<MidiOutputConnection> EmulatorMidiDriver::openOutput(std::size_t index)
+{
+    if (index != 0)
+        throw MidiOpenError(MidiOpenFailure::badDeviceId);
+    return std::make_unique<EmulatorOutput>(link_);
+}
+
+std::uint64_t EmulatorMidiDriver::bytesToInstrument() const
+{
+    return link_->toInstrument().delivered();
+}
+
+std::uint64_t EmulatorMidiDriver::bytesFromInstrument() const
+{
+    return link_->fromInstrument().delivered();
+}

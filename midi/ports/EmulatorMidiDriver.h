@@ -1,0 +1,35 @@
+#pragma once
+
+#include "BytePacer.h"
+#include "Dss1Emulator.h"
+#include "MidiPortLayer.h"
+
+#include <memory>
+#include <mutex>
+#include <string>
+
+// "DSS-1 Emulator": the built-in virtual instrument as one MIDI input and one MIDI output. The
+// two directions of its cable are paced at 31250 baud while the emulator is throttled.
+class EmulatorMidiDriver : public MidiDriver {
+public:
+    static constexpr const char* kDeviceName = "DSS-1 Emulator";
+
+    explicit EmulatorMidiDriver(std::shared_ptr<Dss1Emulator> emulator);
+    ~EmulatorMidiDriver() override;
+
+    std::vector<std::string> inputNames() override { return {kDeviceName}; }
+    std::vector<std::string> outputNames() override { return {kDeviceName}; }
+    std::unique_ptr<MidiInputConnection> openInput(std::size_t index) override;
+    std::unique_ptr<MidiOutputConnection> openOutput(std::size_t index) override;
+
+    const std::shared_ptr<Dss1Emulator>& emulator() const { return emulator_; }
+    // Bytes that have crossed the cable to and from the instrument since the driver was made.
+    std::uint64_t bytesToInstrument() const;
+    std::uint64_t bytesFromInstrument() const;
+
+    class Link;
+
+private:
+    std::shared_ptr<Dss1Emulator> emulator_;
+    std::shared_ptr<Link> link_;
+};

@@ -1,0 +1,123 @@
+#include "RawStreamPorts.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <chrono>
+#include <fcntl.h>
+#include <poll.h>
+#include <termios.h>
+#include <unistd.h>
+
+namespace {
+
+int openStream(const std::string& path, int access)
+{
+    const int fd = ::open(path.c_str(), access | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0)
+        throw MidiOpenError(openFailureFromErrno(errno));
+    return fd;
+}
+
+// Raw mode for a terminal: bytes pass untranslated and unechoed.
+void makeRaw(int fd)
+{
+    termios mode{};
+    if (!::isatty(fd) || ::tcgetattr(fd, &mode) != 0)
+        return;
+    ::cfmakeraw(&mode);
+    mode.c_cc[VMIN] = 1;
+    mode.c_cc[VTIME] = 0;
+    ::tcsetattr(fd, TCSANOW, &mode);
+}
+
+} // namespace
+
+RawStreamInput::RawStreamInput(const std::string& path)
+{
+    fd_ = openStream(path, O_RDONLY);
+    makeRaw(fd_);
+    int wake[2];
+    if (::pipe2(wake, O_CLOEXEC | O_NONBLOCK) != 0) {
+        const int error = errno;
+        ::close(fd_);
+        throw MidiOpenError(openFailureFromErrno(error));
+    }
+    wakeRead_ = wake[0];
+    wakeWrite_ = wake[1];
+    reader_ = std::thread([this] { readLoop(); });
+}
+
+RawStreamInput::~RawStreamInput()
+{
+    const std::uint8_t byte = 0;
+    [[maybe_unused]] const auto written = ::write(wakeWrite_, &byte, 1);
+    reader_.join();
+    ::close(fd_);
+    ::close(wakeRead_);
+    ::close(wakeWrite_);
+}
+
+void RawStreamInput::readLoop()
+{
+    std::uint8_t buffer[4096];
+    for (;;) {
+        pollfd fds[2] = {{fd_, POLLIN, 0}, {wakeRead_, POLLIN, 0}};
+        if (::poll(fds, 2, -1) < 0) {
+            if (errno == EINTR)
+                continue;
+            lost_ = true;
+            return;
+        }
+        if (fds[1].revents != 0)
+            return;
+        if (fds[0].revents == 0)
+            continue;
+        const ssize_t n = ::read(fd_, buffer, sizeof buffer);
+        if (n > 0) {
+            receiver_.deliver(buffer, static_cast<std::size_t>(n));
+        } else if (n == 0 || (errno != EAGAIN && errno != EINTR)) {
+            // The other end has gone (a terminal's master closed, a device unplugged).
+            lost_ = true;
+            pollfd wakeOnly = {wakeRead_, POLLIN, 0};
+            while (::poll(&wakeOnly, 1, -1) < 0 && errno == EINTR) {
+            }
+            return;
+        }
+    }
+}
+
+RawStreamOutput::RawStreamOutput(const std::string& path)
+{
+    fd_ = openStream(path, O_WRONLY);
+    makeRaw(fd_);
+}
+
+RawStreamOutput::~RawStreamOutput()
+{
+    ::close(fd_);
+}
+
+bool RawStreamOutput::send(const std::uint8_t* data, std::size_t size)
+{
+    // As long as the port waits for a message to go out: twice its wire time, at least 7 s.
+    const auto limit = std::chrono::milliseconds(std::max<long>(7000, static_cast<long>(size * 0.64)));
+    const auto deadline = std::chrono::steady_clock::now() + limit;
+    std::size_t sent = 0;
+    while (sent < size) {
+        const ssize_t n = ::write(fd_, data + sent, size - sent);
+        if (n > 0) {
+            sent += static_cast<std::size_t>(n);
+            continue;
+        }
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0 && errno != EAGAIN)
+            return false;
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+        if (left.count() <= 0)
+            return false;
+        pollfd out = {fd_, POLLOUT, 0};
+        ::poll(&out, 1, static_cast<int>(left.count()));
+    }
+    return true;
+}

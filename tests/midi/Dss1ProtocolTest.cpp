@@ -1,0 +1,317 @@
+// Dss1Protocol over the real MidiIoDevice and a scripted instrument: request bytes, reply tests
+// and every failure message.
+#include "Dss1Protocol.h"
+#include "MidiIoDevice.h"
+#include "ScriptedDriver.h"
+#include "SplitValue.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+class Dss1ProtocolTest : public ::testing::Test {
+protected:
+    Dss1ProtocolTest()
+    {
+        auto driver = std::make_unique<ScriptedDriver>();
+        state = driver->state();
+        drivers.add(std::move(driver));
+        device.open("Scripted In", "Scripted Out");
+        protocol.device = &device;
+    }
+
+    // Each request is answered with the next reply of the list (nothing once it runs out).
+    void replies(std::vector<Bytes> list)
+    {
+        std::lock_guard lock(state->mutex);
+        auto queue = std::make_shared<std::vector<Bytes>>(std::move(list));
+        auto next = std::make_shared<std::size_t>(0);
+        state->responder = [queue, next](const Bytes&) -> std::vector<Bytes> {
+            if (*next >= queue->size())
+                return {};
+            return {(*queue)[(*next)++]};
+        };
+    }
+    void answerAll(const Bytes& reply)
+    {
+        std::lock_guard lock(state->mutex);
+        state->responder = [reply](const Bytes&) { return std::vector<Bytes>{reply}; };
+    }
+    std::vector<Bytes> sent()
+    {
+        std::lock_guard lock(state->mutex);
+        return state->sent;
+    }
+
+    MidiDrivers drivers;
+    std::shared_ptr<ScriptedDriver::State> state;
+    MidiIoDevice device{drivers};
+    Dss1Protocol protocol;
+};
+
+std::string errorOf(const std::function<void()>& action)
+{
+    try {
+        action();
+    } catch (const std::runtime_error& e) {
+        return e.what();
+    }
+    return "(no error)";
+}
+
+Bytes split(int value)
+{
+    Bytes bytes(6);
+    writeSplitValue(bytes.data(), value);
+    return bytes;
+}
+
+Bytes concat(std::initializer_list<Bytes> parts)
+{
+    Bytes all;
+    for (const auto& part : parts)
+        all.insert(all.end(), part.begin(), part.end());
+    return all;
+}
+
+// A PCM reply of w words whose sample bytes are given, with its checksum.
+Bytes pcmReply(int address, const Bytes& samples)
+{
+    Bytes data = concat({split(address), split(address + static_cast<int>(samples.size() / 2)), samples});
+    data.push_back(dss1Checksum(data.data(), data.size()));
+    return frame(0, 0x43, data);
+}
+
+TEST(Dss1Checksum, KnownValues)
+{
+    const Bytes a{0x01, 0x02, 0x03}, b{0x7F, 0x7F};
+    EXPECT_EQ(dss1Checksum(a.data(), a.size()), 0x06);
+    EXPECT_EQ(dss1Checksum(b.data(), b.size()), 0x7E);
+}
+
+TEST(ChannelSetting, AtolRuleModuloSixteen)
+{
+    const std::vector<std::pair<std::string, int>> cases = {
+        {"1", 0}, {"10", 9}, {"16", 15}, {"17", 0}, {"0", 15}, {"", 15}, {"abc", 15}, {"3x", 2}, {" 5", 4}};
+    for (const auto& [text, index] : cases)
+        EXPECT_EQ(channelIndexFromSetting(text), index) << '"' << text << '"';
+}
+
+TEST_F(Dss1ProtocolTest, RequestBytesOnChannelsZeroAndNine)
+{
+    for (const std::uint8_t channel : {std::uint8_t{0}, std::uint8_t{9}}) {
+        state->sent.clear();
+        protocol.channel = channel;
+        const std::uint8_t n = 0x30 + channel;
+        answerAll(ack(0x23, channel)); // the replies do not matter here
+        protocol.identify();
+        protocol.sendTransferStart();
+        errorOf([&] { protocol.requestProgramNames(); });
+        errorOf([&] { protocol.requestProgram(5); });
+        errorOf([&] { protocol.requestMultisoundList(); });
+        errorOf([&] { protocol.requestMultisound(3); });
+        protocol.dumpMultisoundList(1, concat({Bytes{1}, Bytes{'A', 'B', 'C', 'D', 'E', 'F', 'G', 'H'}, split(100)}));
+        protocol.dumpMultisound(Bytes{2, 0x10, 0x20});
+        Bytes sink(8);
+        errorOf([&] { protocol.requestPcm(2000, 4, sink, 0); });
+        protocol.dumpPcm(4001, 2, Bytes{0, 0, 0x11, 0x22, 0x33, 0x44}, 2);
+        protocol.selectFirstProgram();
+
+        const Bytes listData = concat({Bytes{1}, Bytes{'A', 'B', 'C', 'D', 'E', 'F', 'G', 'H'}, split(100)});
+        const Bytes pcmData = concat({split(4001), split(4003), Bytes{0x11, 0x22, 0x33, 0x44}});
+        const std::vector<Bytes> expected = {
+            {0xF0, 0x42, 0x40, 0xF7},
+            {0xF0, 0x42, 0x30, 0x0B, 0x13, 0xF7},
+            {0xF0, 0x42, n, 0x0B, 0x17, 0xF7},
+            {0xF0, 0x42, n, 0x0B, 0x10, 0x05, 0xF7},
+            {0xF0, 0x42, n, 0x0B, 0x16, 0xF7},
+            {0xF0, 0x42, n, 0x0B, 0x15, 0x03, 0xF7},
+            concat({Bytes{0xF0, 0x42, n, 0x0B, 0x45}, listData, Bytes{dss1Checksum(listData.data(), listData.size()), 0xF7}}),
+            {0xF0, 0x42, n, 0x0B, 0x44, 0x02, 0x10, 0x20, 0x32, 0xF7},
+            concat({Bytes{0xF0, 0x42, n, 0x0B, 0x14}, split(2000), split(2004), Bytes{0xF7}}),
+            concat({Bytes{0xF0, 0x42, n, 0x0B, 0x43}, pcmData, Bytes{dss1Checksum(pcmData.data(), pcmData.size()), 0xF7}}),
+            {static_cast<std::uint8_t>(0xC0 + channel), 0x00},
+        };
+        EXPECT_EQ(sent(), expected) << "channel " << int(channel);
+    }
+}
+
+TEST_F(Dss1ProtocolTest, WriteProgramSendsDumpThenWriteRequest)
+{
+    protocol.channel = 2;
+    Bytes params(80);
+    for (std::size_t i = 0; i < 80; ++i)
+        params[i] = static_cast<std::uint8_t>(i);
+    replies({ack(0x23, 2), ack(0x21, 2)});
+    protocol.writeProgram(7, "PIANO  1", params);
+    const auto messages = sent();
+    ASSERT_EQ(messages.size(), 2u);
+    EXPECT_EQ(messages[0], concat({Bytes{0xF0, 0x42, 0x32, 0x0B, 0x40}, params, Bytes{'P', 'I', 'A', 'N', 'O', ' ', ' ', '1', 0xF7}}));
+    EXPECT_EQ(messages[1], (Bytes{0xF0, 0x42, 0x32, 0x0B, 0x11, 0x07, 0xF7}));
+}
+
+TEST_F(Dss1ProtocolTest, WriteProgramFailures)
+{
+    const Bytes params(80, 0);
+    replies({ack(0x24)});
+    EXPECT_EQ(errorOf([&] { protocol.writeProgram(0, "ABCDEFGH", params); }), "Program read failed.");
+    EXPECT_EQ(sent().size(), 1u); // no write request after a refused dump
+    replies({ack(0x23), ack(0x22)});
+    EXPECT_EQ(errorOf([&] { protocol.writeProgram(40, "ABCDEFGH", params); }), "Program read failed.");
+    replies({ack(0x23), Bytes{0xF0, 0x42, 0x30, 0x21, 0xF7}}); // five bytes: not an acknowledgement
+    EXPECT_EQ(errorOf([&] { protocol.writeProgram(1, "ABCDEFGH", params); }), "Program read failed.");
+}
+
+TEST_F(Dss1ProtocolTest, IdentifyAnswers)
+{
+    const std::vector<std::pair<Bytes, bool>> cases = {
+        {{0xF0, 0x42, 0x30, 0x0B, 0xF7}, true},
+        {{0xF0, 0x42, 0x3F, 0x0B, 0xF7}, true}, // any channel
+        {{0xF0, 0x42, 0x30, 0x0B, 0x00, 0xF7}, false},
+        {{0xF0, 0x41, 0x30, 0x0B, 0xF7}, false},
+        {{0xF0, 0x42, 0x30, 0x0C, 0xF7}, false},
+    };
+    for (const auto& [answer, identified] : cases) {
+        answerAll(answer);
+        EXPECT_EQ(protocol.identify(), identified);
+    }
+}
+
+TEST(Dss1ProtocolClosed, IdentifyNeedsAnOpenDevice)
+{
+    MidiDrivers drivers;
+    MidiIoDevice device(drivers);
+    Dss1Protocol protocol{&device, 0};
+    EXPECT_EQ(errorOf([&] { protocol.identify(); }), "The MIDI input or output device is not open.");
+}
+
+TEST_F(Dss1ProtocolTest, ProgramNamesTakeExactlyTheReply)
+{
+    Bytes names;
+    for (int k = 0; k < 32; ++k)
+        for (int i = 0; i < 8; ++i)
+            names.push_back(static_cast<std::uint8_t>(i == 0 ? 'A' + k % 26 : ' '));
+    answerAll(frame(0, 0x46, names));
+    const auto result = protocol.requestProgramNames();
+    ASSERT_EQ(result.size(), 32u);
+    EXPECT_EQ(result[0], "A       ");
+    EXPECT_EQ(result[31], "F       ");
+
+    Bytes longer = names;
+    longer.insert(longer.end(), 10, 'X');
+    answerAll(frame(0, 0x46, longer)); // fills the 262 bytes: accepted
+    EXPECT_EQ(protocol.requestProgramNames()[31], "F       ");
+
+    answerAll(frame(0, 0x46, Bytes(names.begin(), names.end() - 1))); // 261 bytes
+    EXPECT_EQ(errorOf([&] { protocol.requestProgramNames(); }), "Receive error.");
+}
+
+TEST_F(Dss1ProtocolTest, ProgramReplyMustBe86Bytes)
+{
+    Bytes params(80, 0x11);
+    answerAll(frame(0, 0x40, params));
+    EXPECT_EQ(protocol.requestProgram(3), params);
+    answerAll(frame(0, 0x40, Bytes(79, 0x11)));
+    EXPECT_EQ(errorOf([&] { protocol.requestProgram(3); }), "Program read failed.");
+}
+
+TEST_F(Dss1ProtocolTest, MultisoundListReplies)
+{
+    const Bytes entry = concat({Bytes{'S', 'T', 'R', 'I', 'N', 'G', 'S', '1'}, split(1234)});
+    answerAll(frame(0, 0x45, concat({Bytes{1}, entry, Bytes{0}})));
+    EXPECT_EQ(protocol.requestMultisoundList(), concat({Bytes{1}, entry}));
+
+    answerAll(frame(0, 0x45, Bytes{0, 0})); // empty list: eight bytes
+    EXPECT_EQ(protocol.requestMultisoundList(), Bytes{0});
+
+    answerAll(frame(0, 0x45, concat({Bytes{3}, entry, Bytes{0}}))); // claims three, brings one
+    const Bytes claimed = protocol.requestMultisoundList();
+    ASSERT_EQ(claimed.size(), 43u);
+    EXPECT_EQ(claimed[15], 0x00); // the reply's own checksum and F7, then nothing
+    EXPECT_EQ(claimed[16], 0xF7);
+    EXPECT_EQ(Bytes(claimed.begin() + 17, claimed.end()), Bytes(26, 0));
+
+    answerAll(frame(0, 0x45, Bytes{0}));
+    EXPECT_EQ(errorOf([&] { protocol.requestMultisoundList(); }), "Receive error.");
+
+    answerAll(frame(0, 0x45, Bytes{17, 0})); // more entries than its reply can hold
+    EXPECT_NE(errorOf([&] { protocol.requestMultisoundList(); }).find("more than the 16"), std::string::npos);
+}
+
+TEST_F(Dss1ProtocolTest, MultisoundBlockReplies)
+{
+    Bytes block(17 + 36, 0x01);
+    block[0] = 2;
+    block[15] = 0x41; // loop on, one sound
+    answerAll(frame(0, 0x44, concat({block, Bytes{0}})));
+    EXPECT_EQ(protocol.requestMultisound(2), block);
+
+    Bytes tooMany(17, 0);
+    tooMany[15] = 17;
+    answerAll(frame(0, 0x44, concat({tooMany, Bytes{0}})));
+    EXPECT_NE(errorOf([&] { protocol.requestMultisound(0); }).find("more than the 16"), std::string::npos);
+
+    answerAll(frame(0, 0x44, Bytes(17, 0))); // 23 bytes
+    EXPECT_EQ(errorOf([&] { protocol.requestMultisound(0); }), "Multisound read failed.");
+    answerAll(ack(0x24));
+    EXPECT_EQ(errorOf([&] { protocol.requestMultisound(0); }), "Multisound read failed.");
+}
+
+TEST_F(Dss1ProtocolTest, PcmRequestChecks)
+{
+    const Bytes samples{0x04, 0x40, 0x7C, 0x7F, 0x00, 0x01};
+    Bytes destination(10, 0xEE);
+    answerAll(pcmReply(100, samples));
+    protocol.requestPcm(100, 3, destination, 2);
+    EXPECT_EQ(destination, (Bytes{0xEE, 0xEE, 0x04, 0x40, 0x7C, 0x7F, 0x00, 0x01, 0xEE, 0xEE}));
+
+    Bytes shortReply = pcmReply(100, samples);
+    shortReply.erase(shortReply.end() - 2); // one byte short: F7 where the checksum belongs
+    answerAll(shortReply);
+    EXPECT_EQ(errorOf([&] { protocol.requestPcm(100, 3, destination, 0); }), "Received data checksum failed.");
+
+    Bytes wrongSum = pcmReply(100, samples);
+    wrongSum[wrongSum.size() - 2] ^= 0x01;
+    answerAll(wrongSum);
+    EXPECT_EQ(errorOf([&] { protocol.requestPcm(100, 3, destination, 0); }), "Received data checksum failed.");
+
+    // A byte with bit 7 set ends the message where it stands. Here it is the last sample byte
+    // and the seven-bit sum of what came is 0, as is the checksum position that did not come:
+    // only the test for set high bits refuses it.
+    answerAll(frame(0, 0x43, concat({split(0), split(1), Bytes{0x40, 0x80, 0x00}})));
+    EXPECT_EQ(errorOf([&] { protocol.requestPcm(0, 1, destination, 0); }), "Invalid data received.");
+    // Anywhere else such a byte leaves a short reply, which fails the checksum at once.
+    Bytes highBit = pcmReply(100, samples);
+    highBit[17] = 0x84;
+    answerAll(highBit);
+    EXPECT_EQ(errorOf([&] { protocol.requestPcm(100, 3, destination, 0); }), "Received data checksum failed.");
+
+    Bytes small(4);
+    EXPECT_NE(errorOf([&] { protocol.requestPcm(0, 3, small, 0); }), "(no error)"); // never written past its end
+    EXPECT_EQ(small, Bytes(4, 0));
+}
+
+TEST_F(Dss1ProtocolTest, DumpAcknowledgements)
+{
+    const std::vector<std::pair<Bytes, bool>> answers = {
+        {ack(0x23), true}, {ack(0x24), false}, {ack(0x21), false}, {Bytes{0xF0, 0x42, 0x30, 0x23, 0xF7}, false},
+        {frame(0, 0x23, {0}), true}}; // a longer reply fills the six-byte buffer: taken as it stands
+    for (const auto& [answer, accepted] : answers) {
+        answerAll(answer);
+        const Bytes block(17, 0);
+        EXPECT_EQ(errorOf([&] { protocol.dumpMultisound(block); }), accepted ? "(no error)" : "Program read failed.");
+        EXPECT_EQ(errorOf([&] { protocol.dumpMultisoundList(0, Bytes{0}); }), accepted ? "(no error)" : "Program read failed.");
+        EXPECT_EQ(errorOf([&] { protocol.dumpPcm(0, 1, Bytes{1, 2}, 0); }), accepted ? "(no error)" : "PCM data send failed.");
+    }
+    answerAll(ack(0x23));
+    EXPECT_NE(errorOf([&] { protocol.dumpPcm(0, 2, Bytes{1, 2}, 0); }), "(no error)"); // source too short
+}
+
+TEST_F(Dss1ProtocolTest, DeviceErrorsPassThrough)
+{
+    state->failSends = true;
+    EXPECT_EQ(errorOf([&] { protocol.sendTransferStart(); }), "Error writing to device.");
+    EXPECT_EQ(errorOf([&] { protocol.selectFirstProgram(); }), "Error writing to device.");
+}
+
+} // namespace

@@ -1,0 +1,134 @@
+// The raw byte-stream backend over a pseudo-terminal pair, the emulator on the master side.
+#include "Dss1Emulator.h"
+#include "Dss1Protocol.h"
+#include "EmulatorFixture.h"
+#include "EmulatorStreamBridge.h"
+#include "MidiIoDevice.h"
+#include "RawStreamDriver.h"
+
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <filesystem>
+#include <fstream>
+#include <stdlib.h>
+#include <unistd.h>
+
+namespace {
+
+class PseudoTerminal {
+public:
+    PseudoTerminal()
+    {
+        master_ = ::posix_openpt(O_RDWR | O_NOCTTY);
+        if (master_ >= 0 && ::grantpt(master_) == 0 && ::unlockpt(master_) == 0)
+            slave_ = ::ptsname(master_);
+    }
+    ~PseudoTerminal()
+    {
+        if (master_ >= 0)
+            ::close(master_);
+    }
+    int master() const { return master_; }
+    void closeMaster()
+    {
+        ::close(master_);
+        master_ = -1;
+    }
+    const std::string& slavePath() const { return slave_; }
+
+private:
+    int master_ = -1;
+    std::string slave_;
+};
+
+TEST(RawStream, ReceivesAndSendsThroughAPseudoTerminalDespiteNoise)
+{
+    PseudoTerminal pty;
+    if (pty.slavePath().empty())
+        GTEST_SKIP() << "no pseudo-terminal available";
+    Dss1Emulator emulator;
+    EmulatorFaults noise;
+    noise.realTimeNoise = true;
+    emulator.setFaults(noise);
+    EmulatorStreamBridge bridge(emulator, pty.master());
+
+    MidiDrivers drivers;
+    drivers.add(std::make_unique<RawStreamDriver>("/nonexistent"));
+    MidiIoDevice device(drivers);
+    device.open(pty.slavePath(), pty.slavePath()); // not listed: opened as a path
+    bridge.start();
+    Dss1Protocol protocol{&device, 0};
+    ASSERT_TRUE(protocol.identify());
+
+    SystemImage received;
+    ASSERT_TRUE(received.receive(protocol, {}));
+    expectSameImage(received, emulator.system());
+
+    SystemImage changed = makeImage({2500, 30});
+    ASSERT_TRUE(changed.send(protocol, {}));
+    SystemImage back;
+    ASSERT_TRUE(back.receive(protocol, {}));
+    expectSameImage(back, changed);
+    bridge.stop();
+}
+
+TEST(RawStream, StreamWhoseFarEndHasGoneIsRefusedAtOnce)
+{
+    PseudoTerminal pty;
+    if (pty.slavePath().empty())
+        GTEST_SKIP() << "no pseudo-terminal available";
+    MidiDrivers drivers;
+    drivers.add(std::make_unique<RawStreamDriver>("/nonexistent"));
+    MidiIoDevice device(drivers);
+    device.open(pty.slavePath(), pty.slavePath());
+    pty.closeMaster();
+    Transaction t;
+    t.request = {0xF0, 0x42, 0x40, 0xF7};
+    t.reply.assign(20, 0);
+    std::string error;
+    for (int attempt = 0; attempt < 40 && error != "Error adding MIDI In buffer."; ++attempt) {
+        ::usleep(10000); // the reader notices the hang-up on its own thread
+        try {
+            device.transact(t);
+        } catch (const std::runtime_error& e) {
+            error = e.what();
+        }
+    }
+    EXPECT_EQ(error, "Error adding MIDI In buffer.");
+}
+
+TEST(RawStream, ListsRawMidiDevicesInCardAndDeviceOrder)
+{
+    const auto dir = std::filesystem::temp_directory_path() / ("tabrel-rawmidi-" + std::to_string(::getpid()));
+    std::filesystem::create_directories(dir);
+    for (const char* name : {"midiC1D0", "midiC0D10", "midiC0D2", "pcmC0D0p", "controlC0", "midiC0D0x"})
+        std::ofstream(dir / name).put('\0');
+    RawStreamDriver driver(dir.string());
+    const std::vector<std::string> expected = {(dir / "midiC0D2").string(), (dir / "midiC0D10").string(),
+                                               (dir / "midiC1D0").string()};
+    EXPECT_EQ(driver.inputNames(), expected);
+    EXPECT_EQ(driver.outputNames(), expected);
+    std::filesystem::remove_all(dir);
+}
+
+TEST(RawStream, MissingPathIsAnOpenError)
+{
+    MidiDrivers drivers;
+    drivers.add(std::make_unique<RawStreamDriver>("/nonexistent"));
+    MidiIoDevice device(drivers);
+    try {
+        device.open("/nonexistent/midi", "/nonexistent/midi");
+        ADD_FAILURE() << "opened a missing path";
+    } catch (const std::runtime_error& e) {
+        EXPECT_STREQ(e.what(), "Error when opening MIDI Input: The specified device identifier is out of range.");
+    }
+    try {
+        device.open("NotAPath", "NotAPath");
+        ADD_FAILURE() << "opened a name without a device";
+    } catch (const std::runtime_error& e) {
+        EXPECT_STREQ(e.what(), "Midi Input device not found.");
+    }
+}
+
+} // namespace
