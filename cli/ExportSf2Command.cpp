@@ -1,62 +1,7 @@
-#include "CliSupport.h"
-#include "Commands.h"
-#include "ProgressBar.h"
-
-#include "ExportArchive.h"
-#include "ExportLog.h"
-
-#include <unistd.h>
-
-#include <iostream>
-#include <stdexcept>
-
-namespace {
-
-// A one-line progress bar on stderr, drawn only when stderr is a terminal and erased at the end
-// (also when the export fails, before the error text is printed). Ctrl+C stops the export at its
-// next step, so that it removes its temporary files and leaves the target as it was.
-class StderrProgressBar {
-public:
-    explicit StderrProgressBar(const std::atomic<bool>& cancelFlag) : active(isatty(STDERR_FILENO) != 0), cancel(cancelFlag) {}
-    ~StderrProgressBar()
-    {
-        if (drawn)
-            std::cerr << "\r\033[K" << std::flush;
-    }
-    ExportProgress callback()
-    {
-        return [this](const std::string& text, int done, int total) {
-            if (cancel.load() && done < total) // once the archive is in place, it is done
-                throw std::runtime_error("The export was cancelled.");
-            if (!active)
-                return;
-            const int width = 30;
-            const int filled = total > 0 ? done * width / total : width;
-            std::cerr << "\r\033[K[" << std::string(static_cast<std::size_t>(filled), '#')
-                      << std::string(static_cast<std::size_t>(width - filled), ' ') << "] " << text << std::flush;
-            drawn = true;
-        };
-    }
-
-private:
-    bool active;
-    const std::atomic<bool>& cancel;
-    bool drawn = false;
-};
-
-} // namespace
+#include "ExportCommand.h"
 
 int runExportSf2(const CommandArgs& args)
 {
-    if (args.size() != 3)
-        return usageError("tabrel-cli export-sf2 DISK SYSTEM OUT");
-    // The packer's diagnostics would reach the console; failures come back as exceptions instead.
-    setDiagnosticLogEnabled(false);
-    const auto disk = openDiskFile(args[0]);
-    const SystemImage image = disk->systemImage(resolveSystemName(*disk, args[1]));
-    const CancelOnInterrupt interrupt;
-    StderrProgressBar bar(interrupt.flag());
-    if (exportSoundFontArchive(image, args[2], bar.callback()) == 0)
-        throw std::runtime_error("The System " + image.name + " holds no multisounds: no SoundFont archive was written.");
-    return 0;
+    return runExportCommand(args, "tabrel-cli export-sf2 DISK SYSTEM OUT", exportSoundFontArchive,
+                            "The System %s holds no multisounds: no SoundFont archive was written.");
 }
