@@ -1,10 +1,145 @@
-// Placeholder until this command lands; replaced by its real implementation.
+// tabrel-cli info FILE [--json]: what the Disk holds, as text or as one JSON object.
+#include "CliSupport.h"
 #include "Commands.h"
+#include "SplitValue.h"
 
+#include <cstdio>
 #include <iostream>
+#include <sstream>
 
-int runInfo(const CommandArgs&)
+namespace {
+
+const char* const kUsageLine = "tabrel-cli info FILE [--json]";
+
+// A name as a JSON string: every byte kept, quotes and backslashes escaped, and every byte
+// outside printable ASCII written as \u00XX so that names from the instrument survive as they are.
+std::string quoted(const std::string& text)
 {
-    std::cerr << "tabrel-cli: this command is not built yet\n";
-    return 1;
+    std::string out = "\"";
+    for (const char c : text) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (c == '"' || c == '\\') {
+            out.push_back('\\');
+            out.push_back(c);
+        } else if (byte < 0x20 || byte > 0x7E) {
+            char escape[8];
+            std::snprintf(escape, sizeof escape, "\\u%04X", byte);
+            out += escape;
+        } else {
+            out.push_back(c);
+        }
+    }
+    return out + "\"";
+}
+
+// Program bytes 60 and 61; a damaged block that lacks them reads as 0.
+int programMultisound(const Program& program, std::size_t which)
+{
+    return which < program.params.size() ? program.params[which] : 0;
+}
+
+struct SoundInfo {
+    std::string name;
+    int topKey, rootKey, sampleRate, words, loopStart, loopLength;
+};
+
+// The figures of a sound as the exports see it: lengths kept within the sample data, loop
+// start counted from the sound's own first word.
+SoundInfo soundInfo(const Multisound& multisound, int index)
+{
+    using namespace MultisoundLayout;
+    const Sound sound = multisound.extractSound(static_cast<std::uint8_t>(index));
+    const std::uint8_t* r = sound.record.data();
+    return {sound.name, r[kTopKey], r[kRootKey], sound.sampleRate(), readSplitValue(r + kSoundWordLength),
+            readSplitValue(r + kLoopStart), readSplitValue(r + kLoopLength)};
+}
+
+void printJson(const Disk& disk, std::ostream& out)
+{
+    out << "{\"name\":" << quoted(disk.name) << ",\"systems\":[";
+    for (std::size_t s = 0; s < disk.systems.size(); ++s) {
+        const System& system = disk.systems[s];
+        out << (s ? "," : "") << "{\"name\":" << quoted(system.name) << ",\"programs\":[";
+        for (std::size_t p = 0; p < system.programs.size(); ++p) {
+            const Program& program = system.programs[p];
+            out << (p ? "," : "") << "{\"name\":" << quoted(program.name) << ",\"multisounds\":["
+                << programMultisound(program, Program::kMultisound1) << ","
+                << programMultisound(program, Program::kMultisound2) << "]}";
+        }
+        out << "],\"multisoundList\":[";
+        for (std::size_t e = 0; e < system.multisoundList.size(); ++e)
+            out << (e ? "," : "") << "{\"name\":" << quoted(system.multisoundList[e].name)
+                << ",\"length\":" << system.multisoundList[e].length << "}";
+        out << "]}";
+    }
+    out << "],\"multisounds\":[";
+    for (std::size_t m = 0; m < disk.multisounds.size(); ++m) {
+        const Multisound& multisound = *disk.multisounds[m];
+        out << (m ? "," : "") << "{\"name\":" << quoted(multisound.name()) << ",\"length\":" << multisound.lengthInWords()
+            << ",\"loop\":" << (multisound.loopSwitch() ? "true" : "false") << ",\"sounds\":[";
+        for (int i = 0; i < multisound.soundCount(); ++i) {
+            const SoundInfo sound = soundInfo(multisound, i);
+            out << (i ? "," : "") << "{\"name\":" << quoted(sound.name) << ",\"topKey\":" << sound.topKey
+                << ",\"rootKey\":" << sound.rootKey << ",\"sampleRate\":" << sound.sampleRate << ",\"words\":" << sound.words
+                << ",\"loopStart\":" << sound.loopStart << ",\"loopLength\":" << sound.loopLength << "}";
+        }
+        out << "]}";
+    }
+    out << "]}\n";
+}
+
+void printText(const Disk& disk, std::ostream& out)
+{
+    out << "Disk " << quoted(disk.name) << ": " << disk.systems.size() << " Systems, " << disk.multisounds.size()
+        << " multisounds\n";
+    for (std::size_t s = 0; s < disk.systems.size(); ++s) {
+        const System& system = disk.systems[s];
+        out << "\nSystem " << s + 1 << " " << quoted(system.name) << "\n  Programs (name, multisound numbers):\n";
+        for (std::size_t p = 0; p < system.programs.size(); ++p)
+            out << "    " << p + 1 << " " << quoted(system.programs[p].name) << " "
+                << programMultisound(system.programs[p], Program::kMultisound1) << " "
+                << programMultisound(system.programs[p], Program::kMultisound2) << "\n";
+        out << "  Multisound list (number, name, length in words):\n";
+        for (std::size_t e = 0; e < system.multisoundList.size(); ++e)
+            out << "    " << e << " " << quoted(system.multisoundList[e].name) << " " << system.multisoundList[e].length << "\n";
+    }
+    out << "\nMultisounds:\n";
+    for (const auto& multisound : disk.multisounds) {
+        out << "  " << quoted(multisound->name()) << ": " << multisound->lengthInWords() << " words, loop "
+            << (multisound->loopSwitch() ? "on" : "off") << ", " << multisound->soundCount() << " sounds\n";
+        for (int i = 0; i < multisound->soundCount(); ++i) {
+            const SoundInfo sound = soundInfo(*multisound, i);
+            out << "    " << quoted(sound.name) << " top key " << sound.topKey << ", root key " << sound.rootKey << ", "
+                << sound.sampleRate << " Hz, " << sound.words << " words, loop start " << sound.loopStart
+                << ", loop length " << sound.loopLength << "\n";
+        }
+    }
+}
+
+} // namespace
+
+int runInfo(const CommandArgs& args)
+{
+    std::string file;
+    bool json = false;
+    for (const auto& arg : args) {
+        if (arg == "--json" && !json)
+            json = true;
+        else if (file.empty() && !arg.empty() && arg.rfind("--", 0) != 0)
+            file = arg;
+        else
+            return usageError(kUsageLine);
+    }
+    if (file.empty())
+        return usageError(kUsageLine);
+
+    const auto disk = openDiskFile(file);
+    // Written whole once complete, so a failure never leaves half an answer on standard output.
+    std::ostringstream text;
+    if (json)
+        printJson(*disk, text);
+    else
+        printText(*disk, text);
+    std::cout << text.str() << std::flush;
+    return std::cout ? 0 : 1;
 }

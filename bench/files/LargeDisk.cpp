@@ -1,0 +1,52 @@
+#include "LargeDisk.h"
+
+#include "SplitValue.h"
+
+#include <filesystem>
+
+#include <unistd.h>
+
+using namespace MultisoundLayout;
+
+void fillLargeDisk(Disk& disk)
+{
+    constexpr int kMultisounds = 64;
+    constexpr int kWordsPerSound = 32768; // 4 sounds: 128 Ki words, 256 KiB of sample data
+    for (int m = 0; m < kMultisounds; ++m) {
+        auto multisound = std::make_unique<Multisound>();
+        multisound->params.assign(kHeaderSize + 4 * kRecordSize, 0);
+        const std::string name = "MS" + std::to_string(100000 + m).substr(1);
+        std::copy(name.begin(), name.end(), multisound->params.begin() + kNameOffset);
+        multisound->params[0] = static_cast<std::uint8_t>(m);
+        multisound->params[kSoundCountOffset] = 0x44;
+        writeSplitValue(multisound->params.data() + kLengthOffset, 4 * kWordsPerSound);
+        for (int s = 0; s < 4; ++s) {
+            std::uint8_t* record = multisound->params.data() + kHeaderSize + kRecordSize * static_cast<std::size_t>(s);
+            record[kTopKey] = static_cast<std::uint8_t>(40 + 20 * s);
+            record[kRootKey] = static_cast<std::uint8_t>(30 + 20 * s);
+            writeSplitValue(record + kSoundWordLength, kWordsPerSound);
+        }
+        multisound->pcmData.resize(2 * 4 * kWordsPerSound);
+        for (std::size_t i = 0; i < multisound->pcmData.size(); ++i)
+            multisound->pcmData[i] = static_cast<std::uint8_t>((i * 31 + static_cast<std::size_t>(m)) & 0x7F);
+        disk.multisounds.push_back(std::move(multisound));
+    }
+    for (int s = 0; s < 16; ++s) {
+        System system;
+        system.name = "System " + std::to_string(s + 1);
+        for (int k = 0; k < 16; ++k) {
+            const auto& multisound = *disk.multisounds[static_cast<std::size_t>((4 * s + k) % kMultisounds)];
+            system.multisoundList.push_back({multisound.name(), multisound.lengthInWords()});
+        }
+        for (std::size_t p = 0; p < system.programs.size(); ++p) {
+            system.programs[p].params[60] = static_cast<std::uint8_t>(p % 16);
+            system.programs[p].params[61] = static_cast<std::uint8_t>((p + 1) % 16);
+        }
+        disk.systems.push_back(std::move(system));
+    }
+}
+
+std::string scratchPath(const std::string& name)
+{
+    return (std::filesystem::temp_directory_path() / ("tabrel-bench-" + std::to_string(::getpid()) + "-" + name)).string();
+}

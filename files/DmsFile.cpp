@@ -1,0 +1,104 @@
+#include "DmsFile.h"
+
+#include "AtomicFile.h"
+#include "SplitValue.h"
+
+#include <algorithm>
+#include <stdexcept>
+
+using namespace MultisoundLayout;
+
+namespace {
+
+// Layout of a ".DMS" file.
+constexpr std::size_t kDmsLength = 8;       // 3-byte total length in words
+constexpr std::size_t kDmsSoundCount = 11;  // becomes params byte 15
+constexpr std::size_t kDmsByte16 = 12;      // becomes params byte 16
+constexpr std::size_t kDmsHeaderSize = 13;
+constexpr std::size_t kDmsSoundSize = 21;   // 5 bytes, five 3-byte numbers, 1 byte
+constexpr std::size_t kDmsSamples = 349;    // after room for 16 sounds
+
+int read24(const ByteVector& file, std::size_t offset)
+{
+    return file[offset] | file[offset + 1] << 8 | file[offset + 2] << 16;
+}
+
+// A copy made from a file cut short keeps every whole sound record and every whole sample
+// word that is there. So that the block still agrees with its data, the total length becomes
+// the words kept, and each sound's length is cut to the words left for it.
+void fitSoundsToSamples(Multisound& multisound, int wordsKept)
+{
+    int start = 0;
+    for (int k = 0; k < multisound.soundCount(); ++k) {
+        std::uint8_t* length = multisound.params.data() + kHeaderSize + kRecordSize * static_cast<std::size_t>(k) + kSoundWordLength;
+        const int available = std::max(0, wordsKept - start);
+        const int kept = std::min(readSplitValue(length), available);
+        writeSplitValue(length, kept);
+        start += kept;
+    }
+}
+
+} // namespace
+
+std::unique_ptr<Multisound> multisoundFromDms(const ByteVector& file, std::uint8_t number, const std::string& name)
+{
+    auto multisound = std::make_unique<Multisound>();
+    ByteVector& params = multisound->params;
+    params.assign(kHeaderSize, 0);
+    params[0] = number;
+    for (std::size_t i = 0; i < kNameLength; ++i)
+        params[kNameOffset + i] = i < name.size() ? static_cast<std::uint8_t>(name[i]) : ' ';
+
+    // Without its whole header a file says nothing reliable: it counts as empty.
+    if (file.size() < kDmsHeaderSize)
+        return multisound;
+
+    const std::size_t soundsInFile = (file.size() - kDmsHeaderSize) / kDmsSoundSize;
+    const std::size_t sounds = std::min<std::size_t>(file[kDmsSoundCount] & 0x3F, soundsInFile);
+    const std::size_t wordsInFile = file.size() > kDmsSamples ? (file.size() - kDmsSamples) / 2 : 0;
+    const int declared = read24(file, kDmsLength);
+    // The block holds 19 bits of length; the words kept never exceed what it can state.
+    const int words = std::min({declared, static_cast<int>(wordsInFile), kMaxSplitValue});
+
+    writeSplitValue(params.data() + kLengthOffset, words);
+    params[kSoundCountOffset] = static_cast<std::uint8_t>((file[kDmsSoundCount] & 0xC0) | sounds);
+    params[16] = file[kDmsByte16];
+
+    params.resize(kHeaderSize + kRecordSize * sounds);
+    for (std::size_t k = 0; k < sounds; ++k) {
+        std::size_t from = kDmsHeaderSize + kDmsSoundSize * k;
+        std::uint8_t* to = params.data() + kHeaderSize + kRecordSize * k;
+        std::copy_n(file.begin() + static_cast<std::ptrdiff_t>(from), 5, to);
+        from += 5;
+        to += 5;
+        for (int field = 0; field < 5; ++field, from += 3, to += 6)
+            writeSplitValue(to, read24(file, from));
+        *to = file[from];
+    }
+
+    // A file word holds its 12-bit sample in bits 4-15; the transfer form keeps bits 2-15,
+    // bits 2-8 in the first byte and bits 9-15 in the second.
+    ByteVector& pcm = multisound->pcmData;
+    pcm.resize(2 * static_cast<std::size_t>(words));
+    for (std::size_t w = 0; w < static_cast<std::size_t>(words); ++w) {
+        const std::uint8_t lo = file[kDmsSamples + 2 * w];
+        const std::uint8_t hi = file[kDmsSamples + 2 * w + 1];
+        pcm[2 * w] = static_cast<std::uint8_t>(((hi & 1) << 6) | (lo >> 2));
+        pcm[2 * w + 1] = static_cast<std::uint8_t>(hi >> 1);
+    }
+
+    if (sounds != (file[kDmsSoundCount] & 0x3Fu) || words != declared)
+        fitSoundsToSamples(*multisound, words);
+    return multisound;
+}
+
+std::unique_ptr<Multisound> loadDms(const std::string& path, std::uint8_t number, const std::string& name)
+{
+    ByteVector file;
+    try {
+        file = readWholeFile(path);
+    } catch (const std::runtime_error&) {
+        // A missing multisound file leaves the multisound empty; the import goes on.
+    }
+    return multisoundFromDms(file, number, name);
+}

@@ -1,0 +1,29 @@
+#include "FuzzChecks.h"
+
+#include "BSONDocument.h"
+
+#include <cstdlib>
+#include <cstdio>
+
+void checkLoadedDisk(const Disk& disk)
+{
+    for (const auto& multisound : disk.multisounds) {
+        (void)multisound->name();
+        (void)multisound->lengthInWords();
+        for (int i = 0; i < multisound->soundCount(); ++i)
+            (void)multisound->extractSound(static_cast<std::uint8_t>(i));
+    }
+
+    std::vector<std::uint8_t> first;
+    disk.toBson().writeTo(first);
+    BSONDocument decoded;
+    decoded.readFrom(first, 0);
+    Disk reloaded;
+    reloaded.fromBson(decoded);
+    std::vector<std::uint8_t> second;
+    reloaded.toBson().writeTo(second);
+    if (first != second) {
+        std::fprintf(stderr, "A Disk file written from a loaded Disk does not read back the same.\n");
+        std::abort();
+    }
+}
