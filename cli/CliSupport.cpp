@@ -15,18 +15,18 @@ std::unique_ptr<Disk> openDiskFile(const std::string& path)
     return disk;
 }
 
-std::string resolveSystemName(const Disk& disk, const std::string& systemArg)
+unsigned resolveSystemIndex(const Disk& disk, const std::string& systemArg)
 {
     if (systemArg.size() > 1 && systemArg.size() <= 10 && systemArg[0] == '#'
         && std::all_of(systemArg.begin() + 1, systemArg.end(), [](unsigned char c) { return std::isdigit(c); })) {
         const unsigned long n = std::stoul(systemArg.substr(1));
         if (n >= 1 && n <= disk.systems.size())
-            return disk.systems[n - 1].name;
+            return static_cast<unsigned>(n - 1);
         throw std::runtime_error("The Disk has no System number " + systemArg.substr(1) + " (it holds "
                                  + std::to_string(disk.systems.size()) + ").");
     }
-    for (const auto& system : disk.systems)
-        if (system.name == systemArg)
-            return system.name;
+    for (std::size_t i = 0; i < disk.systems.size(); ++i)
+        if (disk.systems[i].name == systemArg)
+            return static_cast<unsigned>(i);
     throw std::runtime_error("The System named " + systemArg + " does not exist on the Disk named " + disk.name + ".");
 }

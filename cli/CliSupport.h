@@ -10,5 +10,6 @@
 std::unique_ptr<Disk> openDiskFile(const std::string& path);
 
 // SYSTEM argument: "#N" is the N-th System counted from 1; anything else is a System's name (the
-// first System of that name). Returns the System's name; throws std::runtime_error when none matches.
-std::string resolveSystemName(const Disk& disk, const std::string& systemArg);
+// first System of that name). Returns the System's position in the Disk; throws std::runtime_error
+// when none matches.
+unsigned resolveSystemIndex(const Disk& disk, const std::string& systemArg);

@@ -52,7 +52,7 @@ int runExportCommand(const CommandArgs& args, const std::string& usageLine, Expo
     // The packer's diagnostics would reach the console; failures come back as exceptions instead.
     setDiagnosticLogEnabled(false);
     const auto disk = openDiskFile(args[0]);
-    const SystemImage image = disk->systemImage(resolveSystemName(*disk, args[1]));
+    const SystemImage image = disk->systemImageAt(resolveSystemIndex(*disk, args[1]));
     const CancelOnInterrupt interrupt;
     StderrProgressBar bar(interrupt.flag());
     if (exportArchive(image, args[2], bar.callback()) == 0 && !whenEmpty.empty()) {

@@ -16,19 +16,6 @@ namespace {
 
 const char* const kUsage = "tabrel-cli receive DISK [--in NAME] [--out NAME] [--channel N] [--name SYSTEM_NAME]";
 
-// "New System " and the first number from 1 that no System of the Disk bears (999 at most).
-std::string newSystemName(const Disk& disk)
-{
-    const auto names = disk.systemNames();
-    std::string candidate;
-    for (int i = 1; i <= 999; ++i) {
-        candidate = "New System " + std::to_string(i);
-        if (std::find(names.begin(), names.end(), candidate) == names.end())
-            break;
-    }
-    return candidate;
-}
-
 std::unique_ptr<Disk> diskToReceiveInto(const std::string& path)
 {
     std::error_code error;
@@ -66,7 +53,7 @@ int runReceive(const CommandArgs& args)
         std::cerr << "Cancelled.\n";
         return 1;
     }
-    image.name = options->systemName ? *options->systemName : newSystemName(*disk);
+    image.name = options->systemName ? *options->systemName : disk->nextNewSystemName();
     disk->addSystem(image);
     disk->save(path);
     return 0;

@@ -36,7 +36,7 @@ int runSend(const CommandArgs& args)
         return usageError(std::string(kUsage) + "\n(without a terminal to ask on, send needs --yes)");
 
     const auto disk = openDiskFile(options->positional[0]);
-    SystemImage image = disk->systemImage(resolveSystemName(*disk, options->positional[1]));
+    SystemImage image = disk->systemImageAt(resolveSystemIndex(*disk, options->positional[1]));
     if (!options->yes && !confirmed())
         return 1;
 

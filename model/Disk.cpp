@@ -68,32 +68,55 @@ void Disk::addSystem(const SystemImage& image)
     modified = true;
 }
 
-void Disk::removeSystem(const std::string& systemName)
+namespace {
+
+// The position of the first System of that name, or the number of Systems when there is none.
+unsigned firstSystemNamed(const std::vector<System>& systems, const std::string& systemName)
 {
     const auto found = std::find_if(systems.begin(), systems.end(), [&](const System& s) { return s.name == systemName; });
-    if (found == systems.end())
-        return;
+    return static_cast<unsigned>(found - systems.begin());
+}
 
-    for (const auto& msName : found->multisoundNames()) {
+} // namespace
+
+void Disk::removeSystem(const std::string& systemName)
+{
+    removeSystemAt(firstSystemNamed(systems, systemName));
+}
+
+void Disk::removeSystemAt(unsigned index)
+{
+    if (index >= systems.size())
+        return;
+    const auto removed = systems.begin() + index;
+    for (const auto& msName : removed->multisoundNames()) {
         const bool stillNeeded = std::any_of(systems.begin(), systems.end(), [&](const System& other) {
-            return &other != &*found && other.usesMultisound(msName);
+            return &other != &*removed && other.usesMultisound(msName);
         });
         if (!stillNeeded)
             std::erase_if(multisounds, [&](const std::unique_ptr<Multisound>& m) { return m->name() == msName; });
     }
-    systems.erase(found);
+    systems.erase(removed);
     modified = true;
 }
 
 SystemImage Disk::systemImage(const std::string& systemName) const
 {
-    const auto found = std::find_if(systems.begin(), systems.end(), [&](const System& s) { return s.name == systemName; });
-    if (found == systems.end())
+    const unsigned index = firstSystemNamed(systems, systemName);
+    if (index >= systems.size())
         throw std::runtime_error("The System named " + systemName + " does not exist on the Disk named " + name + ".");
+    return systemImageAt(index);
+}
 
-    SystemImage image(*found);
-    for (std::size_t k = 0; k < found->multisoundList.size(); ++k) {
-        if (const Multisound* pooled = findMultisound(found->multisoundList[k].name)) {
+SystemImage Disk::systemImageAt(unsigned index) const
+{
+    if (index >= systems.size())
+        throw std::runtime_error("There is no System at row " + std::to_string(index + 1) + " of the Disk named " + name
+                                 + ".");
+    const System& system = systems[index];
+    SystemImage image(system);
+    for (std::size_t k = 0; k < system.multisoundList.size(); ++k) {
+        if (const Multisound* pooled = findMultisound(system.multisoundList[k].name)) {
             auto copy = std::make_unique<Multisound>(*pooled);
             if (!copy->params.empty())
                 copy->params[0] = static_cast<std::uint8_t>(k);
@@ -101,4 +124,15 @@ SystemImage Disk::systemImage(const std::string& systemName) const
         }
     }
     return image;
+}
+
+std::string Disk::nextNewSystemName() const
+{
+    std::string candidate;
+    for (int i = 1; i <= 999; ++i) {
+        candidate = "New System " + std::to_string(i);
+        if (firstSystemNamed(systems, candidate) == systems.size())
+            break;
+    }
+    return candidate;
 }

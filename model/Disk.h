@@ -34,6 +34,16 @@ public:
     // A self-contained copy of the first System of that name, its multisounds numbered by list position.
     SystemImage systemImage(const std::string& systemName) const;
 
+    // The same two by position. Two Systems may share a name, and what the user selects is a row:
+    // removing, sending or exporting must act on that System, not on an earlier one of its name.
+    // Out of range: removeSystemAt changes nothing; systemImageAt throws std::runtime_error.
+    void removeSystemAt(unsigned index);
+    SystemImage systemImageAt(unsigned index) const;
+
+    // "New System " followed by the first number from 1 that no System bears (a received System's
+    // name); when all of 1 to 999 are taken, New System 999 all the same.
+    std::string nextNewSystemName() const;
+
     // The pool multisound of that name, or null.
     const Multisound* findMultisound(const std::string& multisoundName) const;
 

@@ -161,3 +161,44 @@ TEST(Disk, SwapExchangesTheSystems)
     EXPECT_EQ(disk.systemNames(), (std::vector<std::string>{"Two", "One"}));
     EXPECT_EQ(disk.systemName(2), "");
 }
+
+TEST(Disk, ByPositionActsOnThatSystemWhenTwoShareAName)
+{
+    Disk disk;
+    disk.addSystem(makeImage("Twin", {makeMultisound("A", {4})}));
+    disk.addSystem(makeImage("Other", {makeMultisound("B", {4})}));
+    disk.addSystem(makeImage("Twin", {makeMultisound("C", {4}), makeMultisound("B", {4})}));
+
+    const SystemImage second = disk.systemImageAt(2);
+    ASSERT_EQ(second.multisounds.size(), 2u);
+    EXPECT_EQ(second.multisounds[0]->name(), "C       ");
+    EXPECT_EQ(second.multisounds[1]->params[0], 1);
+    EXPECT_EQ(disk.systemImage("Twin").multisounds[0]->name(), "A       ") << "by name: the first of that name";
+    EXPECT_THROW((void)disk.systemImageAt(3), std::runtime_error);
+
+    disk.modified = false;
+    disk.removeSystemAt(2);
+    EXPECT_EQ(disk.systemNames(), (std::vector<std::string>{"Twin", "Other"}));
+    EXPECT_EQ(poolNames(disk), (std::vector<std::string>{"A       ", "B       "})) << "B is still Other's";
+    EXPECT_TRUE(disk.modified);
+
+    disk.modified = false;
+    disk.removeSystemAt(2);
+    EXPECT_FALSE(disk.modified);
+}
+
+TEST(Disk, NextNewSystemNameTakesTheFirstFreeNumber)
+{
+    Disk disk;
+    EXPECT_EQ(disk.nextNewSystemName(), "New System 1");
+    disk.addSystem(makeImage("New System 1", {}));
+    disk.addSystem(makeImage("New System 3", {}));
+    EXPECT_EQ(disk.nextNewSystemName(), "New System 2");
+    disk.addSystem(makeImage("New System 2", {}));
+    EXPECT_EQ(disk.nextNewSystemName(), "New System 4");
+
+    Disk full;
+    for (int i = 1; i <= 999; ++i)
+        full.systems.emplace_back().name = "New System " + std::to_string(i);
+    EXPECT_EQ(full.nextNewSystemName(), "New System 999");
+}

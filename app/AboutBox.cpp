@@ -1,0 +1,6 @@
+#include "AboutBox.h"
+
+void showAbout(Dialogs& dialogs)
+{
+    dialogs.showInfo(kAboutTitle, kAboutMessage);
+}

@@ -1,0 +1,36 @@
+#include "CommandTable.h"
+
+juce::Array<juce::CommandID> contentCommandIds()
+{
+    return {CommandIDs::midiSetup, CommandIDs::exportWave, CommandIDs::exportSoundfont, CommandIDs::about};
+}
+
+bool fillCommandInfo(juce::CommandID id, juce::ApplicationCommandInfo& info, bool exportsActive)
+{
+    const auto ctrl = juce::ModifierKeys::commandModifier;
+    switch (id) {
+    case CommandIDs::midiSetup:
+        info.setInfo("Setup", "Allows you to set the input and output MIDI devices.", "MIDI", 0);
+        info.addDefaultKeypress('m', ctrl);
+        return true;
+    case CommandIDs::exportWave:
+        info.setInfo("Wave", "Exports all sounds in a system as a set of Wave files packaged in a single zip file.",
+                     "Export", 0);
+        info.addDefaultKeypress('w', ctrl);
+        info.setActive(exportsActive);
+        return true;
+    case CommandIDs::exportSoundfont:
+        info.setInfo("Soundfont",
+                     "Exports all multisounds in a system as a set of Soundfont 2 files packaged in a single zip file.",
+                     "Export", 0);
+        info.addDefaultKeypress('s', ctrl);
+        info.setActive(exportsActive);
+        return true;
+    case CommandIDs::about:
+        info.setInfo("About", "About Tabrel.", "Help", 0);
+        info.addDefaultKeypress('a', ctrl);
+        return true;
+    default:
+        return false;
+    }
+}

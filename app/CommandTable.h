@@ -1,0 +1,21 @@
+#pragma once
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+// The content component's commands (the quit command is the application's, 0x1001).
+namespace CommandIDs {
+enum : juce::CommandID {
+    midiSetup = 0x2000,
+    exportWave = 0x2001,
+    exportSoundfont = 0x2002,
+    about = 0x20032, // six hexadecimal digits, not 0x2003
+};
+} // namespace CommandIDs
+
+// The four ids, in the order getAllCommands lists them.
+juce::Array<juce::CommandID> contentCommandIds();
+
+// Fills short name, description, category, flags and the default key of one of the four commands;
+// the export commands are active only when exportsActive is true. Returns false (leaving the info
+// untouched) for any other id.
+bool fillCommandInfo(juce::CommandID id, juce::ApplicationCommandInfo& info, bool exportsActive);

@@ -1,0 +1,30 @@
+#pragma once
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <optional>
+
+// Every question, message, custom dialog and file chooser of the program goes through this seam,
+// so that a test can answer them without a person. The real implementation (JuceDialogs) runs
+// JUCE's modal calls; every call returns when the user has answered.
+class Dialogs {
+public:
+    virtual ~Dialogs() = default;
+
+    // A question box with the question icon; true when the first button is pressed.
+    virtual bool askQuestion(const juce::String& title, const juce::String& message,
+                             const juce::String& button1, const juce::String& button2,
+                             juce::Component* associatedComponent) = 0;
+    // The error box: warning icon, title "Error:", one button "OK".
+    virtual void showError(const juce::String& message) = 0;
+    // An information box with one button "OK".
+    virtual void showInfo(const juce::String& title, const juce::String& message) = 0;
+    // Runs a dialog built by the caller; the result is the return value of the button pressed.
+    virtual int runCustom(juce::AlertWindow& window) = 0;
+    // File choosers; nullopt when the user cancels.
+    virtual std::optional<juce::File> chooseFileToOpen(const juce::String& title, const juce::File& initial,
+                                                       const juce::String& patterns) = 0;
+    // Warns before an existing file is overwritten. nativeDialog false asks for JUCE's own browser.
+    virtual std::optional<juce::File> chooseFileToSave(const juce::String& title, const juce::File& initial,
+                                                       const juce::String& patterns, bool nativeDialog) = 0;
+};

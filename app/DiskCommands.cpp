@@ -1,0 +1,282 @@
+// The Disk view: its components, the button rules and the Disk commands.
+#include "MainContentComponent.h"
+
+#include "Settings.h"
+#include "Utf8.h"
+
+#include "Disk.h"
+
+#include <stdexcept>
+
+namespace {
+
+const char* const kLoadFailedMessage = "Unable to load the file. It may be corrupted or it may not be a Tabrel file.";
+
+void placeLabel(juce::Label& label, juce::Rectangle<int> bounds, const juce::String& text)
+{
+    label.setBounds(bounds);
+    label.setText(text, juce::dontSendNotification);
+    label.setJustificationType(juce::Justification::topLeft);
+}
+
+// A path typed or stored as text, made absolute against the working directory.
+juce::File fileAt(const juce::String& path)
+{
+    return juce::File::getCurrentWorkingDirectory().getChildFile(path);
+}
+
+} // namespace
+
+void MainContentComponent::buildDiskView()
+{
+    placeLabel(hintLabel, {25, 40, 400, 24}, "Start by creating a New disk or Opening an existing one.");
+    hintLabel.setEditable(false, false, false);
+    addAndMakeVisible(hintLabel);
+
+    struct ButtonLayout {
+        juce::Button& button;
+        const char* text;
+        const char* tooltip;
+        juce::Rectangle<int> bounds;
+    };
+    const ButtonLayout layouts[] = {
+        {newButton, "New", "Create an empty Disk that you can add Systems to using the Receive button.", {25, 80, 90, 24}},
+        {openButton, "Open", "Open a Disk file.", {25, 120, 90, 24}},
+        {saveButton, "Save", "Save the current Disk to a file.", {25, 160, 90, 24}},
+        {saveAsButton, "Save As", "Save the current Disk to a specific file.", {25, 200, 90, 24}},
+        {sendButton, "Send", "Send the currently selected System to the DSS-1 (overwriting its current contents).",
+         {425, 80, 90, 24}},
+        {receiveButton, "Receive", "Retrieve the System currently in the DSS-1.", {425, 120, 90, 24}},
+        {renameButton, "Rename", "Rename the currently selected System.", {425, 160, 90, 24}},
+        {removeButton, "Remove", "Remove (delete) the currently selected System.", {425, 200, 90, 24}},
+        {upButton, nullptr, "Move the selected System up in the list.", {380, 248, 20, 16}},
+        {downButton, nullptr, "Move the selected System down in the list.", {352, 248, 20, 16}},
+    };
+    for (const auto& layout : layouts) {
+        if (layout.text != nullptr)
+            layout.button.setButtonText(layout.text);
+        layout.button.setTooltip(layout.tooltip);
+        layout.button.setBounds(layout.bounds);
+        layout.button.addListener(this);
+        addAndMakeVisible(layout.button);
+    }
+
+    updateButtons();
+
+    systemListModel.onSelectionChanged = [this](int) { updateButtons(); };
+    systemList.setModel(&systemListModel);
+    systemList.setMultipleSelectionEnabled(false);
+    systemList.setBounds(140, 80, 260, 160);
+    systemList.setWantsKeyboardFocus(false);
+    systemList.setOutlineThickness(2);
+    systemList.getViewport()->setScrollBarsShown(true, true);
+    addAndMakeVisible(systemList);
+}
+
+void MainContentComponent::updateButtons()
+{
+    const bool open = disk != nullptr;
+    const bool selected = selectedRow() >= 0;
+    const std::size_t systems = open ? disk->systems.size() : 0;
+
+    saveButton.setEnabled(open && !currentFilePath.empty());
+    saveAsButton.setEnabled(open);
+    sendButton.setEnabled(open && selected && systems >= 1);
+    receiveButton.setEnabled(open);
+    renameButton.setEnabled(open && selected);
+    removeButton.setEnabled(open && selected && systems >= 1);
+    const bool arrows = open && systemListModel.getNumRows() > 1 && selected;
+    upButton.setEnabled(arrows);
+    downButton.setEnabled(arrows);
+}
+
+void MainContentComponent::showDiskName(const std::string& name)
+{
+    placeLabel(hintLabel, {25, 40, 90, 24}, "Disk name:");
+    hintLabel.setEditable(false, false, false);
+
+    placeLabel(diskNameLabel, {115, 40, 400, 24}, toJuceString(name));
+    diskNameLabel.setEditable(true, false, false);
+    diskNameLabel.setTooltip("Click the Disk name to edit it.");
+    if (!listeningToDiskName) {
+        diskNameLabel.addListener(this);
+        listeningToDiskName = true;
+    }
+    addAndMakeVisible(diskNameLabel);
+}
+
+void MainContentComponent::refreshList()
+{
+    systemListModel.disk = disk.get();
+    systemList.setMinimumContentWidth(systemListModel.widestNameWidth());
+    systemList.updateContent();
+}
+
+void MainContentComponent::newDisk()
+{
+    if (!dialogs.askQuestion("New Disk",
+                             "This will create a new, empty Disk and will clear the current Disk. Are you sure you "
+                             "want to do this?",
+                             "OK", "Cancel", this))
+        return;
+    auto fresh = std::make_unique<Disk>("New Disk");
+    systemListModel.disk = fresh.get();
+    disk = std::move(fresh);
+    refreshList();
+    showDiskName("New Disk");
+    currentFilePath.clear();
+    systemList.setWantsKeyboardFocus(false);
+    updateButtons();
+}
+
+void MainContentComponent::openDisk()
+{
+    if (disk != nullptr && disk->modified &&
+        !dialogs.askQuestion("Changes not saved!",
+                             "Your current Disk has not been saved since it was last modified. Are you sure you "
+                             "want to open the new file and lose your changes?",
+                             "OK", "Cancel", this))
+        return;
+
+    const auto chosen = dialogs.chooseFileToOpen("Choose a file to open...",
+                                                 fileAt(properties->getValue(SettingsKeys::lastDirectory)),
+                                                 "*.dssdsk;*.ds1");
+    if (!chosen)
+        return;
+    const juce::String path = chosen->getFullPathName();
+    const juce::String fileName = chosen->getFileName();
+    if (fileName.isNotEmpty() && path.endsWith(fileName))
+        properties->setValue(SettingsKeys::lastDirectory, path.dropLastCharacters(fileName.length()));
+
+    // The current Disk is replaced only by a Disk that loaded completely; a file that cannot be read
+    // leaves the user's Disk, its name, path and buttons as they were.
+    auto loaded = std::make_unique<Disk>("New Disk");
+    try {
+        loaded->load(path.toStdString());
+    } catch (const std::runtime_error&) {
+        throw std::runtime_error(kLoadFailedMessage);
+    }
+    systemListModel.disk = loaded.get();
+    disk = std::move(loaded);
+    refreshList();
+    showDiskName(disk->name);
+    currentFilePath = path.toStdString();
+    updateButtons();
+    if (systemListModel.getNumRows() > 0) {
+        systemList.setWantsKeyboardFocus(true);
+        systemList.selectRow(0);
+    }
+}
+
+void MainContentComponent::saveDisk()
+{
+    if (disk == nullptr || currentFilePath.empty())
+        return;
+    if (!dialogs.askQuestion("Save Disk", "Save Disk to file  " + toJuceString(currentFilePath) + " ?", "OK",
+                             "Cancel", this))
+        return;
+    disk->save(currentFilePath);
+    updateButtons();
+}
+
+bool MainContentComponent::confirmOverwriteOfAppended(const juce::File& file)
+{
+    // The chooser warned about the name the user typed, not about the name with the extension added.
+    if (!file.exists())
+        return true;
+    return dialogs.askQuestion("File already exists",
+                               "There's already a file called " + file.getFullPathName() +
+                                   ". Are you sure you want to overwrite it?",
+                               "Overwrite", "Cancel", this);
+}
+
+void MainContentComponent::saveDiskAs()
+{
+    if (disk == nullptr)
+        return;
+    const juce::String start = currentFilePath.empty() ? properties->getValue(SettingsKeys::lastDirectory)
+                                                       : toJuceString(currentFilePath);
+    juce::File proposal = fileAt(start);
+    if (proposal.isDirectory())
+        proposal = fileAt(start + toJuceString(disk->name) + ".dssdsk");
+    else if (proposal.getFileExtension().equalsIgnoreCase(".DS1"))
+        proposal = proposal.withFileExtension(".dssdsk");
+
+    const auto chosen = dialogs.chooseFileToSave("Choose a file to save...", proposal, "*.dssdsk", true);
+    if (!chosen)
+        return;
+    juce::String path = chosen->getFullPathName();
+    const juce::String fileName = chosen->getFileName();
+    if (fileName.isNotEmpty() && path.endsWith(fileName))
+        properties->setValue(SettingsKeys::lastDirectory, path.dropLastCharacters(fileName.length()));
+    if (!path.endsWith(".dssdsk")) {
+        path += ".dssdsk";
+        if (!confirmOverwriteOfAppended(juce::File(path)))
+            return;
+    }
+    currentFilePath = path.toStdString();
+    disk->save(currentFilePath);
+    updateButtons();
+}
+
+void MainContentComponent::renameSelectedSystem()
+{
+    const int row = selectedRow();
+    if (disk == nullptr || row < 0)
+        return;
+    juce::AlertWindow window("Rename System", juce::String(), juce::MessageBoxIconType::NoIcon, nullptr);
+    const std::string oldName = disk->systemName(static_cast<unsigned>(row));
+    window.addTextEditor("SystemNameTextbox", toJuceString(oldName), "System Name:");
+    window.getTextEditor("SystemNameTextbox")->setInputRestrictions(64, juce::String());
+    window.addButton("Ok", 1, juce::KeyPress(juce::KeyPress::returnKey));
+    window.addButton("Cancel", 0, juce::KeyPress(juce::KeyPress::escapeKey));
+    if (dialogs.runCustom(window) == 0)
+        return;
+    const std::string newName = window.getTextEditor("SystemNameTextbox")->getText().toStdString();
+    if (newName == oldName)
+        return;
+    disk->renameSystem(static_cast<unsigned>(row), newName);
+    systemList.setMinimumContentWidth(systemListModel.widestNameWidth());
+    systemList.updateContent();
+    systemList.repaintRow(row);
+}
+
+void MainContentComponent::removeSelectedSystem()
+{
+    const int row = selectedRow();
+    if (disk == nullptr || row < 0)
+        return;
+    const std::string name = disk->systemName(static_cast<unsigned>(row));
+    const juce::String message =
+        "Are you sure you want to remove the system named " + toJuceString(name) + " from the Disk?";
+    juce::AlertWindow window("Remove System", message, juce::MessageBoxIconType::NoIcon, nullptr);
+    window.setDescription(message); // what a screen reader reads out
+    window.addButton("Ok", 1, juce::KeyPress(juce::KeyPress::returnKey));
+    window.addButton("Cancel", 0, juce::KeyPress(juce::KeyPress::escapeKey));
+    if (dialogs.runCustom(window) == 0)
+        return;
+    // The System the user asked about goes, even when an earlier System bears the same name.
+    disk->removeSystemAt(static_cast<unsigned>(row));
+    refreshList();
+    updateButtons();
+}
+
+void MainContentComponent::moveSystemUp()
+{
+    const int row = selectedRow();
+    if (disk == nullptr || disk->systems.size() <= 1 || row <= 0)
+        return;
+    disk->swapSystems(static_cast<unsigned>(row), static_cast<unsigned>(row - 1));
+    systemList.updateContent();
+    systemList.selectRow(row - 1);
+}
+
+void MainContentComponent::moveSystemDown()
+{
+    const int row = selectedRow();
+    if (disk == nullptr || row < 0 || static_cast<std::size_t>(row) + 1 >= disk->systems.size())
+        return;
+    disk->swapSystems(static_cast<unsigned>(row), static_cast<unsigned>(row + 1));
+    systemList.updateContent();
+    systemList.selectRow(row + 1);
+}

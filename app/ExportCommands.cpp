@@ -1,0 +1,66 @@
+// The Export menu's commands: the selected System as a ZIP file of WAV or SoundFont 2 files.
+#include "MainContentComponent.h"
+
+#include "Settings.h"
+#include "Utf8.h"
+
+#include "Disk.h"
+#include "ExportArchive.h"
+
+namespace {
+
+struct WaitCursor {
+    WaitCursor() { juce::MouseCursor::showWaitCursor(); }
+    ~WaitCursor() { juce::MouseCursor::hideWaitCursor(); }
+    WaitCursor(const WaitCursor&) = delete;
+    WaitCursor& operator=(const WaitCursor&) = delete;
+};
+
+} // namespace
+
+void MainContentComponent::exportWaveFiles()
+{
+    exportSelectedSystem("Choose a ZIP file to save Sounds as Wave files...", false);
+}
+
+void MainContentComponent::exportSoundFonts()
+{
+    exportSelectedSystem("Choose a ZIP file to save Multisounds as Soundfonts...", true);
+}
+
+void MainContentComponent::exportSelectedSystem(const juce::String& title, bool soundFonts)
+{
+    const int row = selectedRow();
+    if (disk == nullptr || row < 0 || static_cast<std::size_t>(row) >= disk->systems.size())
+        return;
+
+    // "lastdirectory" ends in a path separator; an export does not change it.
+    const juce::String proposal = properties->getValue(SettingsKeys::lastDirectory) + toJuceString(disk->name) + ".zip";
+    const auto chosen = dialogs.chooseFileToSave(
+        title, juce::File::getCurrentWorkingDirectory().getChildFile(proposal), "*.zip", false);
+    if (!chosen)
+        return;
+    juce::String zipPath = chosen->getFullPathName();
+    if (!zipPath.endsWith(".zip")) {
+        zipPath += ".zip";
+        if (!confirmOverwriteOfAppended(juce::File(zipPath)))
+            return;
+    }
+
+    // The System of the selected row, even when an earlier System bears the same name.
+    const SystemImage image = disk->systemImageAt(static_cast<unsigned>(row));
+    int entries = 0;
+    try {
+        // The export runs here, on the message thread; the window does not respond until it ends.
+        const WaitCursor waitCursor;
+        entries = soundFonts ? exportSoundFontArchive(image, zipPath.toStdString())
+                             : exportWaveArchive(image, zipPath.toStdString());
+    } catch (const std::exception& e) {
+        dialogs.showError(toJuceString(e.what()));
+        return;
+    }
+    if (entries == 0)
+        dialogs.showInfo("Nothing to export", "The System " + toJuceString(image.name) +
+                                                  " holds no multisounds, so there is nothing to export. No file "
+                                                  "was written.");
+}

@@ -1,0 +1,3 @@
+#include "TabrelApplication.h"
+
+START_JUCE_APPLICATION(TabrelApplication)

@@ -1,0 +1,190 @@
+#include "MainContentComponent.h"
+
+#include "AboutBox.h"
+#include "CommandTable.h"
+#include "MidiSetupDialog.h"
+#include "Settings.h"
+#include "TabrelLookAndFeel.h"
+#include "Utf8.h"
+
+#include "Disk.h"
+
+#include <boost/filesystem/path.hpp>
+#include <boost/locale/generator.hpp>
+
+#include <locale>
+
+namespace {
+
+// Narrow strings are UTF-8 from here on, paths included.
+void installUtf8Locale()
+{
+    try {
+        boost::locale::generator generator;
+        const std::locale locale = generator("");
+        std::locale::global(locale);
+        boost::filesystem::path::imbue(locale);
+    } catch (const std::exception&) {
+        // An unusable user locale: keep the classic one rather than refuse to start.
+    }
+}
+
+// The first paint of the process gives the keyboard focus to New.
+bool firstPaintDone = false;
+
+} // namespace
+
+MainContentComponent::MainContentComponent(juce::ApplicationCommandManager* manager, ContentServices services)
+    : commandManager(manager), midiDrivers(services.midiDrivers), dialogs(services.dialogs)
+{
+    setSize(kWidth, kHeight);
+    installUtf8Locale();
+
+    applyTabrelColours(lookAndFeel);
+    juce::LookAndFeel::setDefaultLookAndFeel(&lookAndFeel);
+
+    propertiesOptions = tabrelPropertiesOptions();
+    properties = std::make_unique<juce::PropertiesFile>(services.settingsFile, propertiesOptions);
+    fillDefaultSettings(defaultSettings);
+    properties->setFallbackPropertySet(&defaultSettings);
+
+    menuBarModel = std::make_unique<MainMenuBarModel>(commandManager);
+    menuBar = std::make_unique<juce::MenuBarComponent>(menuBarModel.get());
+    menuBar->setBounds(0, 0, kWidth, lookAndFeel.getDefaultMenuBarHeight());
+    addAndMakeVisible(*menuBar);
+
+    buildDiskView();
+}
+
+MainContentComponent::~MainContentComponent()
+{
+    juce::PopupMenu::dismissAllActiveMenus();
+    menuBar.reset();
+    // Stop a running transfer while everything it uses is still there.
+    sendTask.reset();
+    receiveTask.reset();
+    if (&juce::LookAndFeel::getDefaultLookAndFeel() == &lookAndFeel)
+        juce::LookAndFeel::setDefaultLookAndFeel(nullptr);
+}
+
+void MainContentComponent::paint(juce::Graphics&)
+{
+    if (firstPaintDone)
+        return;
+    firstPaintDone = true;
+    systemList.setWantsKeyboardFocus(false);
+    newButton.grabKeyboardFocus();
+}
+
+juce::ApplicationCommandTarget* MainContentComponent::getNextCommandTarget()
+{
+    return findFirstTargetParentComponent();
+}
+
+void MainContentComponent::getAllCommands(juce::Array<juce::CommandID>& commands)
+{
+    commands.addArray(contentCommandIds());
+}
+
+void MainContentComponent::getCommandInfo(juce::CommandID commandID, juce::ApplicationCommandInfo& result)
+{
+    const bool exportsActive = disk != nullptr && selectedRow() >= 0 && !disk->systems.empty();
+    fillCommandInfo(commandID, result, exportsActive);
+}
+
+bool MainContentComponent::perform(const InvocationInfo& info)
+{
+    // A menu command's error is shown like a button's; it must not escape into the message loop.
+    try {
+        switch (info.commandID) {
+        case CommandIDs::midiSetup:
+            showMidiSetup();
+            return true;
+        case CommandIDs::exportWave:
+            exportWaveFiles();
+            return true;
+        case CommandIDs::exportSoundfont:
+            exportSoundFonts();
+            return true;
+        case CommandIDs::about:
+            showAbout(dialogs);
+            return true;
+        default:
+            return false;
+        }
+    } catch (const std::exception& e) {
+        dialogs.showError(toJuceString(e.what()));
+    } catch (...) {
+        dialogs.showError("Unknown exception");
+    }
+    return true;
+}
+
+void MainContentComponent::buttonClicked(juce::Button* button)
+{
+    try {
+        if (button == &newButton)
+            newDisk();
+        else if (button == &openButton)
+            openDisk();
+        else if (button == &saveButton)
+            saveDisk();
+        else if (button == &saveAsButton)
+            saveDiskAs();
+        else if (button == &sendButton)
+            sendSystem();
+        else if (button == &receiveButton)
+            receiveSystem();
+        else if (button == &renameButton)
+            renameSelectedSystem();
+        else if (button == &removeButton)
+            removeSelectedSystem();
+        else if (button == &upButton)
+            moveSystemUp();
+        else if (button == &downButton)
+            moveSystemDown();
+    } catch (const std::exception& e) {
+        dialogs.showError(toJuceString(e.what()));
+    } catch (...) {
+        dialogs.showError("Unknown exception");
+    }
+}
+
+void MainContentComponent::labelTextChanged(juce::Label* label)
+{
+    if (label != &diskNameLabel || disk == nullptr)
+        return;
+    disk->setName(diskNameLabel.getText().toStdString());
+}
+
+void MainContentComponent::editorShown(juce::Label*, juce::TextEditor& editor)
+{
+    editor.setInputRestrictions(64, juce::String());
+}
+
+bool MainContentComponent::confirmQuit(juce::Component* associatedComponent)
+{
+    if (disk == nullptr || !disk->modified)
+        return true;
+    return dialogs.askQuestion("Changes not saved!",
+                               "Your current Disk has not been saved since it was last modified. Are you sure you "
+                               "want to quit the program and lose your changes?",
+                               "Yes", "No", associatedComponent);
+}
+
+juce::ThreadWithProgressWindow* MainContentComponent::runningTask() const
+{
+    if (sendTask != nullptr)
+        return sendTask.get();
+    return receiveTask.get();
+}
+
+int MainContentComponent::selectedRow() const
+{
+    return systemList.getSelectedRow(0);
+}
+
+void MainContentComponent::showMidiSetup()
+{
+    runMidiSetup(*properties, midiDrivers, dialogs);
+}

@@ -1,0 +1,126 @@
+#pragma once
+
+#include "Dialogs.h"
+#include "MainMenuBarModel.h"
+#include "SystemListboxModel.h"
+#include "TransferTasks.h"
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <memory>
+#include <string>
+
+class Disk;
+class MidiDrivers;
+class SystemImage;
+
+// What the content component is handed by its owner: the MIDI drivers the transfers and the MIDI
+// setup dialog use, the dialogs, and the settings file to read and write.
+struct ContentServices {
+    MidiDrivers& midiDrivers;
+    Dialogs& dialogs;
+    juce::File settingsFile;
+};
+
+// The window's content: owns the current Disk, the settings store, the look and feel, the menu bar
+// and the Disk view, and runs every command of the program but quit.
+class MainContentComponent : public juce::Component,
+                             public juce::ApplicationCommandTarget,
+                             public juce::Button::Listener,
+                             public juce::Label::Listener {
+    // Declared first so that they outlive every component below (and the menu bar its model).
+    juce::ApplicationCommandManager* commandManager;
+    MidiDrivers& midiDrivers;
+    Dialogs& dialogs;
+    juce::LookAndFeel_V2 lookAndFeel;
+    std::unique_ptr<MainMenuBarModel> menuBarModel;
+    std::unique_ptr<juce::MenuBarComponent> menuBar;
+    SystemListboxModel systemListModel;
+
+public:
+    static constexpr int kWidth = 540;
+    static constexpr int kHeight = 280;
+
+    MainContentComponent(juce::ApplicationCommandManager* commandManager, ContentServices services);
+    ~MainContentComponent() override;
+
+    // juce::Component
+    void paint(juce::Graphics& g) override;
+
+    // juce::ApplicationCommandTarget
+    juce::ApplicationCommandTarget* getNextCommandTarget() override;
+    void getAllCommands(juce::Array<juce::CommandID>& commands) override;
+    void getCommandInfo(juce::CommandID commandID, juce::ApplicationCommandInfo& result) override;
+    bool perform(const InvocationInfo& info) override;
+
+    // juce::Button::Listener: the ten Disk view buttons.
+    void buttonClicked(juce::Button* button) override;
+
+    // juce::Label::Listener: the Disk name edit.
+    void labelTextChanged(juce::Label* label) override;
+    void editorShown(juce::Label* label, juce::TextEditor& editor) override;
+
+    // Asked before the program quits (close button, Ctrl+Q, the operating system): true when there
+    // are no unsaved changes or the user agrees to lose them.
+    bool confirmQuit(juce::Component* associatedComponent);
+
+    // State for the owner and for tests.
+    const Disk* currentDisk() const { return disk.get(); }
+    const std::string& filePath() const { return currentFilePath; }
+    juce::PropertiesFile& settings() { return *properties; }
+    const juce::PropertySet& defaults() const { return defaultSettings; }
+    bool transferRunning() const { return sendTask != nullptr || receiveTask != nullptr; }
+    juce::ThreadWithProgressWindow* runningTask() const;
+    MainMenuBarModel& menuModel() { return *menuBarModel; }
+    const juce::LookAndFeel_V2& tabrelLookAndFeel() const { return lookAndFeel; }
+
+    // The Disk view's components (public so that the owner's tests reach the real controls).
+    juce::Label hintLabel, diskNameLabel;
+    juce::TextButton newButton, openButton, saveButton, saveAsButton, sendButton, receiveButton, renameButton,
+        removeButton;
+    juce::ArrowButton upButton{"UpButton", 0.75f, juce::Colours::black};
+    juce::ArrowButton downButton{"DownButton", 0.25f, juce::Colours::black};
+    juce::ListBox systemList;
+
+private:
+    // Disk view (DiskCommands.cpp)
+    void buildDiskView();
+    void updateButtons();
+    void showDiskName(const std::string& name);
+    void refreshList();
+    void newDisk();
+    void openDisk();
+    void saveDisk();
+    void saveDiskAs();
+    void renameSelectedSystem();
+    void removeSelectedSystem();
+    void moveSystemUp();
+    void moveSystemDown();
+    bool confirmOverwriteOfAppended(const juce::File& file);
+
+    // Send and Receive (TransferCommands.cpp)
+    void sendSystem();
+    void receiveSystem();
+    void onSendComplete(bool cancelled);
+    void onReceiveComplete(bool cancelled);
+
+    // Menu commands
+    void showMidiSetup();
+    void exportWaveFiles();
+    void exportSoundFonts();
+    void exportSelectedSystem(const juce::String& title, bool soundFonts);
+    // The list's first selected row, or -1.
+    int selectedRow() const;
+
+    // The defaults outlive the store that falls back on them.
+    juce::PropertySet defaultSettings{false};
+    juce::PropertiesFile::Options propertiesOptions;
+    std::unique_ptr<juce::PropertiesFile> properties;
+    std::unique_ptr<Disk> disk;
+    std::string currentFilePath;
+    std::unique_ptr<SendTask> sendTask;
+    std::unique_ptr<ReceiveTask> receiveTask;
+    bool listeningToDiskName = false;
+
+    JUCE_DECLARE_NON_COPYABLE(MainContentComponent)
+};

@@ -1,0 +1,44 @@
+#include "MainContentComponent.h"
+#include "TabrelApplication.h"
+#include "TabrelLookAndFeel.h"
+
+TabrelApplication::MainWindow::MainWindow(MidiDrivers& drivers, Dialogs& dialogs, const juce::File& settingsFile)
+    : juce::DocumentWindow("Tabrel", kLightGrey, juce::DocumentWindow::allButtons, true),
+      commandManager(std::make_unique<juce::ApplicationCommandManager>())
+{
+    addKeyListener(commandManager->getKeyMappings());
+    auto* contentComponent =
+        new MainContentComponent(commandManager.get(), ContentServices{drivers, dialogs, settingsFile});
+    setContentOwned(contentComponent, true);
+    commandManager->registerAllCommandsForTarget(contentComponent);
+    if (auto* application = juce::JUCEApplication::getInstance())
+        commandManager->registerAllCommandsForTarget(application);
+    centreWithSize(getWidth(), getHeight());
+    setTitleBarButtonsRequired(juce::DocumentWindow::minimiseButton | juce::DocumentWindow::closeButton, false);
+    setUsingNativeTitleBar(false);
+    setResizable(false, false);
+    setVisible(true);
+}
+
+TabrelApplication::MainWindow::~MainWindow()
+{
+    // The content (and its menu bar) goes before the command manager it points at.
+    clearContentComponent();
+}
+
+MainContentComponent& TabrelApplication::MainWindow::content()
+{
+    return *static_cast<MainContentComponent*>(getContentComponent());
+}
+
+bool TabrelApplication::MainWindow::confirmQuit()
+{
+    return content().confirmQuit(this);
+}
+
+void TabrelApplication::MainWindow::closeButtonPressed()
+{
+    // systemRequestedQuit asks the unsaved-changes question, once.
+    if (auto* application = juce::JUCEApplication::getInstance())
+        application->systemRequestedQuit();
+}

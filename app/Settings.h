@@ -1,0 +1,37 @@
+#pragma once
+
+#include <juce_data_structures/juce_data_structures.h>
+
+#include <cstdint>
+#include <string>
+
+// The settings store: a JUCE properties file with four string keys.
+namespace SettingsKeys {
+inline constexpr const char* midiInDevice = "midiindevice";
+inline constexpr const char* midiOutDevice = "midioutdevice";
+inline constexpr const char* midiChannel = "midichannel";
+inline constexpr const char* lastDirectory = "lastdirectory";
+} // namespace SettingsKeys
+
+// The options the settings file is made with (application and folder "Tabrel", suffix "config", XML,
+// per user, case-sensitive keys, saved 3000 ms after the last change).
+juce::PropertiesFile::Options tabrelPropertiesOptions();
+
+// Where the settings file lives. On Linux the desktop convention: $XDG_CONFIG_HOME/Tabrel/Tabrel.config
+// when XDG_CONFIG_HOME holds an absolute path, else ~/.config/Tabrel/Tabrel.config. Elsewhere the
+// framework's place for the options (Windows: the user's application data folder, Tabrel\Tabrel.config).
+juce::File defaultSettingsFile(const juce::PropertiesFile::Options& options);
+
+// The four defaults: the device names "", the channel "1" and, for "lastdirectory", the working
+// directory at this moment followed by a path separator.
+void fillDefaultSettings(juce::PropertySet& defaults);
+
+// A string setting as UTF-8 (empty when absent).
+std::string settingString(const juce::PropertySet& settings, const char* key);
+
+// "midichannel" as a number by the C atol rule: leading blanks, an optional sign and the leading
+// decimal digits; text that does not start with a digit reads as 0.
+long settingMidiChannel(const juce::PropertySet& settings);
+
+// The DSS-1 channel index for a "midichannel" value: (channel - 1) & 0x0F, so 0 gives 15.
+std::uint8_t midiChannelIndex(long channel);

@@ -1,0 +1,29 @@
+#include "TabrelLookAndFeel.h"
+
+juce::Array<int> tabrelColourIds()
+{
+    // juce_gui_extra is not linked; these two ids are written out (CodeEditorComponent::highlightColourId,
+    // and DirectoryContentsDisplayComponent::highlightColourId which gui_basics does declare).
+    constexpr int codeEditorHighlightColourId = 0x1004502;
+    return {juce::TextButton::buttonColourId,
+            juce::TextEditor::highlightColourId,
+            juce::TextEditor::focusedOutlineColourId,
+            juce::PopupMenu::highlightedBackgroundColourId,
+            juce::ComboBox::outlineColourId,
+            juce::ComboBox::buttonColourId,
+            juce::TextPropertyComponent::outlineColourId,
+            juce::BooleanPropertyComponent::outlineColourId,
+            juce::ListBox::outlineColourId,
+            juce::Slider::thumbColourId,
+            juce::Slider::textBoxHighlightColourId,
+            juce::Slider::textBoxOutlineColourId,
+            juce::ProgressBar::foregroundColourId,
+            juce::DirectoryContentsDisplayComponent::highlightColourId,
+            codeEditorHighlightColourId};
+}
+
+void applyTabrelColours(juce::LookAndFeel_V2& lookAndFeel)
+{
+    for (int id : tabrelColourIds())
+        lookAndFeel.setColour(id, kLightSkyBlue);
+}

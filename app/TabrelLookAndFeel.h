@@ -1,0 +1,15 @@
+#pragma once
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+// Light sky blue: the program's buttons, highlights, outlines and the selected row of the Systems list.
+inline const juce::Colour kLightSkyBlue{0xFF87CEFAu};
+// The main window's background.
+inline const juce::Colour kLightGrey{0xFFD3D3D3u};
+
+// The colour ids of LookAndFeel_V2 whose default is its button colour, its text highlight or its
+// standard outline, plus the popup-menu highlight and the progress bar's foreground.
+juce::Array<int> tabrelColourIds();
+
+// Sets those fifteen colours to light sky blue; all others keep the LookAndFeel_V2 defaults.
+void applyTabrelColours(juce::LookAndFeel_V2& lookAndFeel);

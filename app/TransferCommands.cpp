@@ -1,0 +1,69 @@
+// Send and Receive: the two commands and their completion steps on the message thread.
+#include "MainContentComponent.h"
+
+#include "Utf8.h"
+
+#include "Disk.h"
+
+void MainContentComponent::sendSystem()
+{
+    const int row = selectedRow();
+    if (disk == nullptr || row < 0)
+        return;
+    if (!dialogs.askQuestion("Send System to DSS-1",
+                             "This will overwrite the System currently in your DSS-1. Are you sure you want to Send?",
+                             "OK", "Cancel", this))
+        return;
+    // Copied out here, on the message thread: the task's thread never touches the Disk.
+    SystemImage image = disk->systemImageAt(static_cast<unsigned>(row));
+    sendTask = std::make_unique<SendTask>(std::move(image), properties.get(), midiDrivers,
+                                          [this](bool cancelled) { onSendComplete(cancelled); });
+    sendTask->launchThread();
+}
+
+void MainContentComponent::receiveSystem()
+{
+    if (disk == nullptr)
+        return;
+    receiveTask = std::make_unique<ReceiveTask>(properties.get(), midiDrivers,
+                                                [this](bool cancelled) { onReceiveComplete(cancelled); });
+    receiveTask->launchThread();
+}
+
+void MainContentComponent::onSendComplete(bool)
+{
+    // Released when this step ends, whatever happens in it.
+    const std::unique_ptr<SendTask> task = std::move(sendTask);
+    if (!task->errorMessage.empty()) {
+        dialogs.showError(toJuceString(task->errorMessage));
+        return;
+    }
+    refreshList();
+    updateButtons();
+}
+
+void MainContentComponent::onReceiveComplete(bool)
+{
+    const std::unique_ptr<ReceiveTask> task = std::move(receiveTask);
+    if (!task->errorMessage.empty()) {
+        dialogs.showError(toJuceString(task->errorMessage));
+        return;
+    }
+    if (task->succeeded && disk != nullptr) {
+        task->image.name = disk->nextNewSystemName();
+        try {
+            disk->addSystem(task->image);
+        } catch (const std::exception& e) {
+            // A different multisound of the same name is already in the Disk; the Disk is unchanged.
+            dialogs.showError(toJuceString(e.what()));
+            updateButtons();
+            return;
+        }
+        refreshList();
+        if (systemListModel.getNumRows() == 1) {
+            systemList.setWantsKeyboardFocus(true);
+            systemList.selectRow(0);
+        }
+    }
+    updateButtons();
+}

@@ -1,0 +1,59 @@
+#pragma once
+
+#include "System.h"
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <functional>
+#include <string>
+
+class MidiDrivers;
+
+// The two transfers between the Disk and the DSS-1. Each runs on its own thread behind a modal
+// progress window with a Cancel button; run() catches every error into errorMessage, and
+// threadComplete (message thread) hands over to onComplete, which may destroy the task.
+
+inline constexpr const char* kSendNoAnswerMessage =
+    "Could not communicate with the DSS-1. Please check the MIDI connection. Make sure the DSS-1 is powered on.";
+inline constexpr const char* kReceiveNoAnswerMessage =
+    "Could not communicate with the DSS-1. Please check the MIDI connection. Make sure the DSS-1 is powered on";
+
+// How long Cancel waits for the thread to stop.
+inline constexpr int kCancelTimeoutMs = 10000;
+
+class SendTask : public juce::ThreadWithProgressWindow {
+public:
+    SendTask(SystemImage systemToSend, juce::PropertySet* settingsStore, MidiDrivers& drivers,
+             std::function<void(bool)> completion);
+    ~SendTask() override;
+
+    void run() override;
+    void threadComplete(bool userPressedCancel) override;
+
+    bool succeeded = false;
+    SystemImage image;
+    juce::PropertySet* settings;
+    std::string errorMessage;
+    std::function<void(bool)> onComplete;
+
+private:
+    MidiDrivers& midiDrivers;
+};
+
+class ReceiveTask : public juce::ThreadWithProgressWindow {
+public:
+    ReceiveTask(juce::PropertySet* settingsStore, MidiDrivers& drivers, std::function<void(bool)> completion);
+    ~ReceiveTask() override;
+
+    void run() override;
+    void threadComplete(bool userPressedCancel) override;
+
+    SystemImage image;
+    juce::PropertySet* settings;
+    std::string errorMessage;
+    bool succeeded = false;
+    std::function<void(bool)> onComplete;
+
+private:
+    MidiDrivers& midiDrivers;
+};

@@ -1,0 +1,283 @@
+// The Disk view: layout, the button rules, the list and the System commands.
+#include "DiskViewFixture.h"
+
+TEST_F(DiskViewTest, ComponentsHaveTheirTextsTooltipsAndBounds)
+{
+    const struct {
+        juce::Component* component;
+        const char* text;
+        const char* tooltip;
+        juce::Rectangle<int> bounds;
+    } rows[] = {
+        {&content->newButton, "New", "Create an empty Disk that you can add Systems to using the Receive button.", {25, 80, 90, 24}},
+        {&content->openButton, "Open", "Open a Disk file.", {25, 120, 90, 24}},
+        {&content->saveButton, "Save", "Save the current Disk to a file.", {25, 160, 90, 24}},
+        {&content->saveAsButton, "Save As", "Save the current Disk to a specific file.", {25, 200, 90, 24}},
+        {&content->sendButton, "Send", "Send the currently selected System to the DSS-1 (overwriting its current contents).", {425, 80, 90, 24}},
+        {&content->receiveButton, "Receive", "Retrieve the System currently in the DSS-1.", {425, 120, 90, 24}},
+        {&content->renameButton, "Rename", "Rename the currently selected System.", {425, 160, 90, 24}},
+        {&content->removeButton, "Remove", "Remove (delete) the currently selected System.", {425, 200, 90, 24}},
+        {&content->upButton, "", "Move the selected System up in the list.", {380, 248, 20, 16}},
+        {&content->downButton, "", "Move the selected System down in the list.", {352, 248, 20, 16}},
+    };
+    for (const auto& row : rows) {
+        auto* button = dynamic_cast<juce::Button*>(row.component);
+        ASSERT_NE(button, nullptr);
+        SCOPED_TRACE(button->getTooltip());
+        if (*row.text != '\0') {
+            EXPECT_EQ(button->getButtonText(), row.text);
+        }
+        EXPECT_EQ(button->getTooltip(), row.tooltip);
+        EXPECT_EQ(button->getBounds(), row.bounds);
+        EXPECT_TRUE(button->isVisible());
+        EXPECT_EQ(button->getParentComponent(), content.get());
+    }
+    EXPECT_EQ(content->upButton.getName(), "UpButton");
+    EXPECT_EQ(content->downButton.getName(), "DownButton");
+    EXPECT_EQ(content->getBounds(), juce::Rectangle<int>(0, 0, 540, 280));
+    EXPECT_EQ(content->systemList.getBounds(), juce::Rectangle<int>(140, 80, 260, 160));
+    EXPECT_EQ(content->systemList.getOutlineThickness(), 2);
+    EXPECT_EQ(content->systemList.getRowHeight(), 22);
+    EXPECT_FALSE(content->systemList.getWantsKeyboardFocus());
+    EXPECT_EQ(content->getChildComponent(0)->getBounds(), juce::Rectangle<int>(0, 0, 540, 24)); // the menu bar
+
+    EXPECT_EQ(content->hintLabel.getText(), "Start by creating a New disk or Opening an existing one.");
+    EXPECT_EQ(content->hintLabel.getBounds(), juce::Rectangle<int>(25, 40, 400, 24));
+    EXPECT_EQ(content->hintLabel.getJustificationType(), juce::Justification::topLeft);
+    EXPECT_FALSE(content->diskNameLabel.isVisible());
+    EXPECT_EQ(buttons(), kNoDisk);
+}
+
+TEST_F(DiskViewTest, NewAsksEveryTimeAndCancelChangesNothing)
+{
+    dialogs.answers = {false};
+    click(content->newButton);
+    ASSERT_EQ(dialogs.questions.size(), 1u);
+    EXPECT_EQ(dialogs.questions[0].title, "New Disk");
+    EXPECT_EQ(dialogs.questions[0].message, "This will create a new, empty Disk and will clear the current Disk. "
+                                            "Are you sure you want to do this?");
+    EXPECT_EQ(dialogs.questions[0].button1, "OK");
+    EXPECT_EQ(dialogs.questions[0].button2, "Cancel");
+    EXPECT_EQ(content->currentDisk(), nullptr);
+    EXPECT_EQ(content->hintLabel.getText(), "Start by creating a New disk or Opening an existing one.");
+    EXPECT_EQ(buttons(), kNoDisk);
+
+    newDisk();
+    EXPECT_EQ(disk().name, "New Disk");
+    EXPECT_FALSE(disk().modified);
+    EXPECT_EQ(content->hintLabel.getText(), "Disk name:");
+    EXPECT_EQ(content->hintLabel.getBounds(), juce::Rectangle<int>(25, 40, 90, 24));
+    EXPECT_TRUE(content->diskNameLabel.isVisible());
+    EXPECT_EQ(content->diskNameLabel.getText(), "New Disk");
+    EXPECT_EQ(content->diskNameLabel.getBounds(), juce::Rectangle<int>(115, 40, 400, 24));
+    EXPECT_EQ(content->diskNameLabel.getTooltip(), "Click the Disk name to edit it.");
+    EXPECT_TRUE(content->diskNameLabel.isEditableOnSingleClick());
+    EXPECT_FALSE(content->diskNameLabel.doesLossOfFocusDiscardChanges());
+    EXPECT_EQ(buttons(), kEmptyDisk);
+
+    // Asked again with a Disk open; OK replaces it.
+    content->diskNameLabel.setText("Edited", juce::sendNotificationSync);
+    newDisk();
+    EXPECT_EQ(disk().name, "New Disk");
+    EXPECT_EQ(dialogs.questions.size(), 3u);
+}
+
+TEST_F(DiskViewTest, RenameAcceptsEmptyAndSameNamesAndLimitsTheEditor)
+{
+    open(writeDiskFile("r.dssdsk", {"First", "Second"}));
+    juce::String initialText;
+    dialogs.customAnswers.push_back([&](juce::AlertWindow& window) {
+        initialText = window.getTextEditorContents("SystemNameTextbox");
+        return 0;
+    });
+    click(content->renameButton);
+    EXPECT_EQ(dialogs.customTitles.back(), "Rename System");
+    EXPECT_EQ(initialText, "First");
+
+    const struct {
+        const char* name;
+        const char* newName;
+        int result;
+        bool modified;
+        const char* expected;
+    } cases[] = {
+        {"same name", "Second", 1, false, "Second"},
+        {"cancel", "Changed", 0, false, "Second"},
+        {"empty", "", 1, true, ""},
+        {"another System's name", "First", 1, true, "First"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        makeContent();
+        open(writeDiskFile("r2.dssdsk", {"First", "Second"}));
+        content->systemList.selectRow(1);
+        const ButtonState before = buttons();
+        dialogs.customAnswers.push_back([&](juce::AlertWindow& window) {
+            window.getTextEditor("SystemNameTextbox")->setText(c.newName);
+            return c.result;
+        });
+        click(content->renameButton);
+        EXPECT_EQ(disk().systemName(1), c.expected);
+        EXPECT_EQ(disk().modified, c.modified);
+        EXPECT_EQ(buttons(), before);
+    }
+}
+
+TEST_F(DiskViewTest, RenameEditorAndDiskNameStopTypingAt64Characters)
+{
+    open(writeDiskFile("t.dssdsk", {"S"}));
+    int typed = 0;
+    dialogs.customAnswers.push_back([&](juce::AlertWindow& window) {
+        auto* editor = window.getTextEditor("SystemNameTextbox");
+        editor->selectAll();
+        editor->insertTextAtCaret(juce::String::repeatedString("y", 70));
+        typed = editor->getText().length();
+        return 0;
+    });
+    click(content->renameButton);
+    EXPECT_EQ(typed, 64);
+
+    content->addToDesktop(0); // the editor takes the keyboard focus, which needs a component on screen
+    content->setVisible(true);
+    content->diskNameLabel.showEditor();
+    auto* editor = content->diskNameLabel.getCurrentTextEditor();
+    ASSERT_NE(editor, nullptr);
+    editor->selectAll();
+    editor->insertTextAtCaret(juce::String::repeatedString("z", 70));
+    content->diskNameLabel.hideEditor(false);
+    content->removeFromDesktop();
+    EXPECT_EQ(disk().name, std::string(64, 'z'));
+    EXPECT_TRUE(disk().modified);
+}
+
+TEST_F(DiskViewTest, RemoveAsksAboutAndRemovesTheSelectedSystem)
+{
+    open(writeDiskFile("rm.dssdsk", {"Only"}));
+    dialogs.customAnswers.push_back([](juce::AlertWindow& window) {
+        EXPECT_EQ(window.getName(), "Remove System");
+        return 0;
+    });
+    click(content->removeButton);
+    EXPECT_EQ(listedNames().size(), 1u);
+
+    juce::String message;
+    int buttonCount = 0;
+    dialogs.customAnswers.push_back([&](juce::AlertWindow& window) {
+        message = window.getDescription();
+        buttonCount = window.getNumButtons();
+        return 1;
+    });
+    click(content->removeButton);
+    EXPECT_EQ(message, "Are you sure you want to remove the system named Only from the Disk?");
+    EXPECT_EQ(buttonCount, 2);
+    EXPECT_TRUE(listedNames().empty());
+    EXPECT_EQ(selected(), -1);
+    EXPECT_TRUE(disk().multisounds.empty()); // the pool went with the only System
+    EXPECT_EQ(buttons(), (ButtonState{true, true, false, true, false, false, false, false}));
+}
+
+TEST_F(DiskViewTest, TwoSystemsOfOneNameRemoveTheSelectedOne)
+{
+    // Same name, different programs: the selected one must go, not merely the first of its name.
+    Disk saved("Twins");
+    SystemImage first = demoImage("Twin");
+    SystemImage second = demoImage("Twin");
+    second.programs[0].params[0] ^= 0x01;
+    saved.addSystem(demoImage("Before"));
+    saved.addSystem(first);
+    saved.addSystem(demoImage("Middle"));
+    saved.addSystem(second);
+    const auto file = dir.getChildFile("twins.dssdsk");
+    saved.save(file.getFullPathName().toStdString());
+    open(file);
+
+    content->systemList.selectRow(3);
+    dialogs.customAnswers.push_back([](juce::AlertWindow&) { return 1; });
+    click(content->removeButton);
+    EXPECT_EQ(listedNames(), (std::vector<std::string>{"Before", "Twin", "Middle"}));
+    EXPECT_EQ(disk().systems[1].programs[0].params, first.programs[0].params);
+    EXPECT_FALSE(disk().multisounds.empty());
+}
+
+TEST_F(DiskViewTest, UpAndDownMoveTheSelectionAndDoNothingAtTheEnds)
+{
+    open(writeDiskFile("ud.dssdsk", {"A", "B", "C"}));
+    ASSERT_EQ(selected(), 0);
+    click(content->upButton);
+    EXPECT_EQ(listedNames(), (std::vector<std::string>{"A", "B", "C"}));
+    EXPECT_FALSE(disk().modified);
+
+    click(content->downButton);
+    EXPECT_EQ(listedNames(), (std::vector<std::string>{"B", "A", "C"}));
+    EXPECT_EQ(selected(), 1);
+    EXPECT_TRUE(disk().modified);
+    click(content->downButton);
+    EXPECT_EQ(listedNames(), (std::vector<std::string>{"B", "C", "A"}));
+    click(content->downButton); // last row
+    EXPECT_EQ(listedNames(), (std::vector<std::string>{"B", "C", "A"}));
+    EXPECT_EQ(selected(), 2);
+    click(content->upButton);
+    EXPECT_EQ(listedNames(), (std::vector<std::string>{"B", "A", "C"}));
+    EXPECT_EQ(selected(), 1);
+
+    // One System: the arrows are off.
+    dialogs.answers = {true}; // the moves are unsaved changes
+    open(writeDiskFile("one.dssdsk", {"Solo"}));
+    EXPECT_FALSE(content->upButton.isEnabled());
+    EXPECT_FALSE(content->downButton.isEnabled());
+}
+
+TEST_F(DiskViewTest, DiskNameEditSetsModifiedOnlyWhenTheNameChanges)
+{
+    newDisk();
+    content->diskNameLabel.setText("New Disk", juce::sendNotificationSync);
+    EXPECT_FALSE(disk().modified);
+    content->diskNameLabel.setText("Drums", juce::sendNotificationSync);
+    EXPECT_EQ(disk().name, "Drums");
+    EXPECT_TRUE(disk().modified);
+}
+
+TEST_F(DiskViewTest, ListDrawsNamesCutTo64CharactersAndMeasuresWholeNames)
+{
+    const std::string longName(70, 'W');
+    open(writeDiskFile("long.dssdsk", {"Short", longName}));
+    auto* model = dynamic_cast<SystemListboxModel*>(content->systemList.getModel());
+    ASSERT_NE(model, nullptr);
+    const juce::Font font(15.4f);
+    EXPECT_EQ(model->widestNameWidth(), font.getStringWidth(juce::String(longName)) + 10);
+    // The list's horizontal extent follows the whole name, with a scroll bar to reach it.
+    EXPECT_GE(content->systemList.getViewport()->getViewedComponent()->getWidth(), model->widestNameWidth());
+    EXPECT_TRUE(content->systemList.getHorizontalScrollBar().isVisible());
+
+    // Drawn into an image wide enough for everything: the ink ends where 64 characters end.
+    const int width = 2000, height = 22;
+    auto inkEnd = [&](int row, bool selectedRow) {
+        juce::Image image(juce::Image::RGB, width, height, true);
+        juce::Graphics g(image);
+        g.fillAll(juce::Colours::white);
+        model->paintListBoxItem(row, g, width, height, selectedRow);
+        int last = -1;
+        for (int x = 0; x < width; ++x)
+            for (int y = 0; y < height; ++y)
+                if (image.getPixelAt(x, y).getBrightness() < 0.5f)
+                    last = x;
+        return std::make_pair(last, image.getPixelAt(width - 1, 0));
+    };
+    const auto [end, background] = inkEnd(1, true);
+    const int full64 = 5 + juce::Font(15.4f).getStringWidth(juce::String(std::string(64, 'W')));
+    EXPECT_LE(end, full64);
+    EXPECT_GT(end, full64 - 30);
+    EXPECT_EQ(background, juce::Colour(0xFF87CEFAu));
+    EXPECT_EQ(inkEnd(5, false).first, -1); // beyond the last row: nothing
+    EXPECT_EQ(model->getNumRows(), 2);
+}
+
+TEST_F(DiskViewTest, FirstPaintGivesTheKeyboardFocusToNew)
+{
+    content->addToDesktop(juce::ComponentPeer::windowAppearsOnTaskbar);
+    content->setVisible(true);
+    content->toFront(false); // no focus from the window system: only the first paint gives it
+    EXPECT_TRUE(pumpUntil([this] { return content->newButton.hasKeyboardFocus(false); }, 5000));
+    EXPECT_FALSE(content->systemList.getWantsKeyboardFocus());
+    content->removeFromDesktop();
+}

@@ -1,0 +1,166 @@
+// The MIDI Setup dialog over drivers whose device lists the test chooses.
+#include "AppTestSupport.h"
+
+#include "CommandTable.h"
+#include "MidiSetupDialog.h"
+#include "Settings.h"
+
+namespace {
+
+// A backend that lists names and opens nothing.
+class ListedNames : public MidiDriver {
+public:
+    ListedNames(std::vector<std::string> ins, std::vector<std::string> outs) : ins_(std::move(ins)), outs_(std::move(outs)) {}
+    std::vector<std::string> inputNames() override { return ins_; }
+    std::vector<std::string> outputNames() override { return outs_; }
+    std::unique_ptr<MidiInputConnection> openInput(std::size_t) override { throw MidiOpenError(MidiOpenFailure::badDeviceId); }
+    std::unique_ptr<MidiOutputConnection> openOutput(std::size_t) override { throw MidiOpenError(MidiOpenFailure::badDeviceId); }
+
+private:
+    std::vector<std::string> ins_, outs_;
+};
+
+struct DialogSeen {
+    juce::String title;
+    juce::StringArray inItems, outItems, channelItems;
+    int inIndex = -2, outIndex = -2, channelIndex = -2;
+    bool inEnabled = false, outEnabled = false;
+};
+
+juce::StringArray itemsOf(juce::ComboBox& combo)
+{
+    juce::StringArray items;
+    for (int i = 0; i < combo.getNumItems(); ++i)
+        items.add(combo.getItemText(i));
+    return items;
+}
+
+} // namespace
+
+class MidiSetupTest : public AppTest {
+protected:
+    void useDevices(std::vector<std::string> ins, std::vector<std::string> outs)
+    {
+        content.reset();
+        std::vector<std::unique_ptr<MidiDriver>> list;
+        list.push_back(std::make_unique<ListedNames>(std::move(ins), std::move(outs)));
+        drivers = std::make_unique<MidiDrivers>(std::move(list));
+        makeContent();
+    }
+    // Opens the dialog through its command, records what it shows, then lets `choose` act and answer.
+    DialogSeen runSetup(std::function<int(juce::AlertWindow&)> choose)
+    {
+        DialogSeen seen;
+        dialogs.customAnswers.push_back([&](juce::AlertWindow& window) {
+            seen.title = window.getName();
+            auto* in = window.getComboBoxComponent("MidiIn");
+            auto* out = window.getComboBoxComponent("MidiOut");
+            auto* channel = window.getComboBoxComponent("MIDIChannel");
+            EXPECT_TRUE(in != nullptr && out != nullptr && channel != nullptr);
+            seen.inItems = itemsOf(*in);
+            seen.outItems = itemsOf(*out);
+            seen.channelItems = itemsOf(*channel);
+            seen.inIndex = in->getSelectedItemIndex();
+            seen.outIndex = out->getSelectedItemIndex();
+            seen.channelIndex = channel->getSelectedItemIndex();
+            seen.inEnabled = in->isEnabled();
+            seen.outEnabled = out->isEnabled();
+            return choose(window);
+        });
+        EXPECT_TRUE(commandManager->invokeDirectly(CommandIDs::midiSetup, false));
+        return seen;
+    }
+    static int ok(juce::AlertWindow&) { return 1; }
+    static int cancel(juce::AlertWindow&) { return 0; }
+    // The settings as a fresh start would read them from the file.
+    juce::String stored(const char* key)
+    {
+        juce::PropertiesFile file(dir.getChildFile("Tabrel").getChildFile("Tabrel.config"), tabrelPropertiesOptions());
+        return file.getValue(key, "<absent>");
+    }
+};
+
+TEST_F(MidiSetupTest, OkWithTheDefaultsStoresTheShownDevicesAndChannelAtOnce)
+{
+    useDevices({"In A"}, {"Out A"});
+    const auto seen = runSetup(ok);
+    EXPECT_EQ(seen.title, "MIDI Setup");
+    EXPECT_EQ(seen.inItems, juce::StringArray("In A"));
+    EXPECT_EQ(seen.channelItems, juce::StringArray::fromTokens("1 2 3 4 5 6 7 8 9 10 11 12 13 14 15 16", " ", ""));
+    EXPECT_EQ(seen.channelIndex, 0);
+    EXPECT_EQ(stored(SettingsKeys::midiInDevice), "In A");
+    EXPECT_EQ(stored(SettingsKeys::midiOutDevice), "Out A");
+    EXPECT_EQ(stored(SettingsKeys::midiChannel), "1");
+}
+
+TEST_F(MidiSetupTest, ReopeningShowsTheStoredChoicesAndCancelStoresNothing)
+{
+    useDevices({"In A", "In B"}, {"Out A", "Out B", "Out C"});
+    runSetup([](juce::AlertWindow& window) {
+        window.getComboBoxComponent("MidiIn")->setSelectedItemIndex(1);
+        window.getComboBoxComponent("MidiOut")->setSelectedItemIndex(2);
+        window.getComboBoxComponent("MIDIChannel")->setSelectedItemIndex(9);
+        return 1;
+    });
+    auto seen = runSetup([](juce::AlertWindow& window) {
+        window.getComboBoxComponent("MIDIChannel")->setSelectedItemIndex(3);
+        return 0;
+    });
+    EXPECT_EQ(seen.inIndex, 1);
+    EXPECT_EQ(seen.outIndex, 2);
+    EXPECT_EQ(seen.channelIndex, 9);
+    EXPECT_EQ(stored(SettingsKeys::midiChannel), "10");
+    EXPECT_EQ(stored(SettingsKeys::midiOutDevice), "Out C");
+}
+
+TEST_F(MidiSetupTest, PreselectionRules)
+{
+    const struct {
+        const char* name;
+        std::vector<std::string> ins;
+        const char* storedIn;
+        const char* storedChannel;
+        int inIndex;
+        int channelIndex;
+        const char* inAfterOk;
+        const char* channelAfterOk;
+    } cases[] = {
+        {"later of two equal names", {"Dup", "Other", "Dup"}, "Dup", "3", 2, 2, "Dup", "3"},
+        {"case-sensitive", {"dup", "Dup"}, "DUP", "16", 0, 15, "dup", "16"},
+        {"no longer installed", {"New"}, "Gone", "1", 0, 0, "New", "1"},
+        {"channel out of range", {"X"}, "X", "abc", 0, -1, "X", ""},
+        {"channel 17", {"X"}, "X", "17", 0, -1, "X", ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        useDevices(c.ins, {"Out"});
+        content->settings().setValue(SettingsKeys::midiInDevice, c.storedIn);
+        content->settings().setValue(SettingsKeys::midiChannel, c.storedChannel);
+        const auto seen = runSetup(ok);
+        EXPECT_EQ(seen.inIndex, c.inIndex);
+        EXPECT_EQ(seen.channelIndex, c.channelIndex);
+        EXPECT_EQ(stored(SettingsKeys::midiInDevice), c.inAfterOk);
+        EXPECT_EQ(stored(SettingsKeys::midiChannel), c.channelAfterOk);
+    }
+}
+
+TEST_F(MidiSetupTest, NoDevicesShowsADisabledListAndKeepsTheStoredName)
+{
+    useDevices({}, {"Out"});
+    content->settings().setValue(SettingsKeys::midiInDevice, "Unplugged");
+    const auto seen = runSetup(ok);
+    EXPECT_EQ(seen.inItems, juce::StringArray("No devices found"));
+    EXPECT_FALSE(seen.inEnabled);
+    EXPECT_TRUE(seen.outEnabled);
+    EXPECT_EQ(stored(SettingsKeys::midiInDevice), "Unplugged");
+    EXPECT_EQ(stored(SettingsKeys::midiOutDevice), "Out");
+}
+
+TEST_F(MidiSetupTest, TheBuiltInEmulatorIsListedLast)
+{
+    const auto seen = runSetup(cancel); // the fixture's own drivers
+    ASSERT_FALSE(seen.inItems.isEmpty());
+    EXPECT_EQ(seen.inItems[seen.inItems.size() - 1], "DSS-1 Emulator");
+    EXPECT_EQ(seen.outItems[seen.outItems.size() - 1], "DSS-1 Emulator");
+    EXPECT_EQ(stored(SettingsKeys::midiInDevice), "<absent>");
+}

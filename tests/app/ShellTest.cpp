@@ -1,0 +1,258 @@
+// The shell: command table, look and feel, settings store, menus, About box and the quit question.
+#include "AppTestSupport.h"
+
+#include "AboutBox.h"
+#include "CommandTable.h"
+#include "Settings.h"
+#include "TabrelLookAndFeel.h"
+
+#include <cstdlib>
+
+namespace {
+
+struct CommandRow {
+    juce::CommandID id;
+    const char* shortName;
+    const char* description;
+    const char* category;
+    char key;
+};
+
+const CommandRow kCommands[] = {
+    {0x2000, "Setup", "Allows you to set the input and output MIDI devices.", "MIDI", 'm'},
+    {0x2001, "Wave", "Exports all sounds in a system as a set of Wave files packaged in a single zip file.", "Export", 'w'},
+    {0x2002, "Soundfont",
+     "Exports all multisounds in a system as a set of Soundfont 2 files packaged in a single zip file.", "Export", 's'},
+    {0x20032, "About", "About Tabrel.", "Help", 'a'},
+};
+
+// The enabled state of each item of one menu, as the menu bar would show it now.
+std::vector<std::pair<juce::String, bool>> menuItems(MainMenuBarModel& model, int index)
+{
+    std::vector<std::pair<juce::String, bool>> items;
+    juce::PopupMenu menu = model.getMenuForIndex(index, {});
+    for (juce::PopupMenu::MenuItemIterator it(menu); it.next();)
+        items.emplace_back(it.getItem().text, it.getItem().isEnabled);
+    return items;
+}
+
+} // namespace
+
+TEST_F(AppTest, CommandTableListsFourCommandsWithTheirNamesKeysAndCategories)
+{
+    juce::Array<juce::CommandID> ids;
+    content->getAllCommands(ids);
+    ASSERT_EQ(ids, (juce::Array<juce::CommandID>{0x2000, 0x2001, 0x2002, 0x20032}));
+
+    for (const auto& row : kCommands) {
+        SCOPED_TRACE(row.shortName);
+        juce::ApplicationCommandInfo info(row.id);
+        content->getCommandInfo(row.id, info);
+        EXPECT_EQ(info.shortName, row.shortName);
+        EXPECT_EQ(info.description, row.description);
+        EXPECT_EQ(info.categoryName, row.category);
+        EXPECT_EQ(info.flags & ~juce::ApplicationCommandInfo::isDisabled, 0);
+        ASSERT_EQ(info.defaultKeypresses.size(), 1);
+        EXPECT_EQ(info.defaultKeypresses[0], juce::KeyPress(row.key, juce::ModifierKeys::commandModifier, 0));
+        // The key reaches the command through the manager's key mappings.
+        EXPECT_EQ(commandManager->getKeyMappings()->findCommandForKeyPress(info.defaultKeypresses[0]), row.id);
+    }
+    juce::ApplicationCommandInfo other(0x2003);
+    content->getCommandInfo(0x2003, other);
+    EXPECT_TRUE(other.shortName.isEmpty());
+    EXPECT_FALSE(content->perform(juce::ApplicationCommandTarget::InvocationInfo(0x2003)));
+}
+
+TEST_F(AppTest, ExportCommandsAreActiveOnlyWithASelectedSystem)
+{
+    auto exportActive = [this] {
+        juce::ApplicationCommandInfo info(CommandIDs::exportWave);
+        content->getCommandInfo(CommandIDs::exportWave, info);
+        juce::ApplicationCommandInfo sf(CommandIDs::exportSoundfont);
+        content->getCommandInfo(CommandIDs::exportSoundfont, sf);
+        EXPECT_EQ((info.flags & juce::ApplicationCommandInfo::isDisabled) != 0,
+                  (sf.flags & juce::ApplicationCommandInfo::isDisabled) != 0);
+        return (info.flags & juce::ApplicationCommandInfo::isDisabled) == 0;
+    };
+    const std::vector<std::pair<juce::String, bool>> disabled{{"Wave", false}, {"Soundfont", false}};
+    EXPECT_FALSE(exportActive());
+    EXPECT_EQ(menuItems(content->menuModel(), 1), disabled);
+
+    // Ctrl+S is the Soundfont export: without a selection it does nothing at all (no chooser, no save).
+    EXPECT_FALSE(commandManager->invokeDirectly(CommandIDs::exportSoundfont, false));
+
+    open(writeDiskFile("two.dssdsk", {"A", "B"}));
+    EXPECT_TRUE(exportActive());
+    const std::vector<std::pair<juce::String, bool>> enabled{{"Wave", true}, {"Soundfont", true}};
+    EXPECT_EQ(menuItems(content->menuModel(), 1), enabled);
+
+    content->systemList.deselectAllRows();
+    EXPECT_FALSE(exportActive());
+}
+
+TEST_F(AppTest, MenuBarHasMidiExportAndHelpMenus)
+{
+    EXPECT_EQ(content->menuModel().getMenuBarNames(), (juce::StringArray{"MIDI", "Export", "Help"}));
+    const std::vector<std::pair<juce::String, bool>> midi{{"Setup", true}}, help{{"About", true}};
+    EXPECT_EQ(menuItems(content->menuModel(), 0), midi);
+    EXPECT_EQ(menuItems(content->menuModel(), 2), help);
+    EXPECT_TRUE(menuItems(content->menuModel(), 3).empty());
+}
+
+TEST_F(AppTest, AboutNamesTabrelItsVersionAndItsAuthors)
+{
+    EXPECT_TRUE(content->perform(juce::ApplicationCommandTarget::InvocationInfo(CommandIDs::about)));
+    ASSERT_EQ(dialogs.infos.size(), 1u);
+    EXPECT_EQ(dialogs.infos[0].title, "About Tabrel");
+    EXPECT_TRUE(dialogs.infos[0].message.contains("Tabrel 1.3"));
+    EXPECT_FALSE(dialogs.infos[0].message.contains("1.3.1"));
+    EXPECT_TRUE(dialogs.infos[0].message.contains("the Tabrel developers"));
+}
+
+TEST_F(AppTest, LookAndFeelSetsFifteenColoursToLightSkyBlueAndIsTheDefault)
+{
+    const juce::LookAndFeel_V2 plain;
+    const auto ids = tabrelColourIds();
+    EXPECT_EQ(ids.size(), 15);
+    for (int id : ids) {
+        SCOPED_TRACE(juce::String::toHexString(id).toStdString());
+        EXPECT_EQ(content->tabrelLookAndFeel().findColour(id), juce::Colour(0xFF87CEFAu));
+    }
+    // Other colours keep the defaults.
+    EXPECT_EQ(content->tabrelLookAndFeel().findColour(juce::TextButton::textColourOffId),
+              plain.findColour(juce::TextButton::textColourOffId));
+    EXPECT_EQ(&juce::LookAndFeel::getDefaultLookAndFeel(), &content->tabrelLookAndFeel());
+}
+
+TEST_F(AppTest, FirstRunSettingsAreTheDefaults)
+{
+    juce::String cwd = juce::File::getCurrentWorkingDirectory().getFullPathName();
+    if (!cwd.endsWith("/"))
+        cwd += "/";
+    EXPECT_EQ(setting(SettingsKeys::midiInDevice), "");
+    EXPECT_EQ(setting(SettingsKeys::midiOutDevice), "");
+    EXPECT_EQ(setting(SettingsKeys::midiChannel), "1");
+    EXPECT_EQ(setting(SettingsKeys::lastDirectory), cwd);
+    EXPECT_EQ(settingMidiChannel(content->settings()), 1);
+
+    const auto options = tabrelPropertiesOptions();
+    EXPECT_EQ(options.applicationName, "Tabrel");
+    EXPECT_EQ(options.filenameSuffix, "config");
+    EXPECT_EQ(options.folderName, "Tabrel");
+    EXPECT_EQ(options.storageFormat, juce::PropertiesFile::storeAsXML);
+    EXPECT_FALSE(options.commonToAllUsers);
+    EXPECT_FALSE(options.ignoreCaseOfKeyNames);
+    EXPECT_FALSE(options.doNotSave);
+    EXPECT_EQ(options.millisecondsBeforeSaving, 3000);
+}
+
+TEST_F(AppTest, SettingsAreWrittenAndReadBackAcrossRestarts)
+{
+    content->settings().setValue(SettingsKeys::midiChannel, "7");
+    content->settings().setValue(SettingsKeys::lastDirectory, "/tmp/x/");
+    makeContent(); // the old store writes its pending changes when the old content goes
+    EXPECT_EQ(setting(SettingsKeys::midiChannel), "7");
+    EXPECT_EQ(setting(SettingsKeys::lastDirectory), "/tmp/x/");
+    EXPECT_EQ(setting(SettingsKeys::midiInDevice), "");
+}
+
+TEST(SettingsFile, CorruptOrUnreadableFilesGiveTheDefaults)
+{
+    const juce::File dir = uniqueTempDirectory("tabrel-settings");
+    ASSERT_TRUE(dir.isDirectory());
+    struct Case {
+        const char* name;
+        std::function<juce::File()> make;
+    };
+    const Case cases[] = {
+        {"missing", [&] { return dir.getChildFile("missing.config"); }},
+        {"not xml",
+         [&] {
+             auto f = dir.getChildFile("garbage.config");
+             f.replaceWithText("\x01\x02<<<not a properties file");
+             return f;
+         }},
+        {"truncated xml",
+         [&] {
+             auto f = dir.getChildFile("cut.config");
+             f.replaceWithText("<?xml version=\"1.0\"?>\n<PROPERTIES><VALUE name=\"midichannel\" val=\"5\"");
+             return f;
+         }},
+        {"a directory", [&] {
+             auto f = dir.getChildFile("dir.config");
+             f.createDirectory();
+             return f;
+         }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        juce::PropertySet defaults;
+        fillDefaultSettings(defaults);
+        juce::PropertiesFile store(c.make(), tabrelPropertiesOptions());
+        store.setFallbackPropertySet(&defaults);
+        EXPECT_EQ(store.getValue(SettingsKeys::midiChannel), "1");
+        EXPECT_EQ(store.getValue(SettingsKeys::midiInDevice), "");
+        EXPECT_EQ(settingMidiChannel(store), 1);
+    }
+    dir.deleteRecursively();
+}
+
+TEST(SettingsFile, MidiChannelIsReadByTheAtolRule)
+{
+    const struct {
+        const char* text;
+        long channel;
+        int index;
+    } cases[] = {
+        {"1", 1, 0},   {"16", 16, 15}, {"", 0, 15},     {"abc", 0, 15},   {"7abc", 7, 6},
+        {" 3", 3, 2},  {"+4", 4, 3},   {"-2", -2, 13},  {"17", 17, 0},    {"99999999999999999999999", LONG_MAX, 14},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        juce::PropertySet settings;
+        settings.setValue(SettingsKeys::midiChannel, c.text);
+        EXPECT_EQ(settingMidiChannel(settings), c.channel);
+        EXPECT_EQ(midiChannelIndex(settingMidiChannel(settings)), c.index);
+    }
+}
+
+TEST(SettingsFile, LinuxPlaceFollowsXdgConfigHome)
+{
+    const char* saved = std::getenv("XDG_CONFIG_HOME");
+    const std::string restore = saved != nullptr ? saved : "";
+    const auto options = tabrelPropertiesOptions();
+
+    setenv("XDG_CONFIG_HOME", "/tmp/xdg-test", 1);
+    EXPECT_EQ(defaultSettingsFile(options).getFullPathName(), "/tmp/xdg-test/Tabrel/Tabrel.config");
+    const juce::String home = juce::File::getSpecialLocation(juce::File::userHomeDirectory).getFullPathName();
+    for (const char* ignored : {"", "relative/dir"}) {
+        setenv("XDG_CONFIG_HOME", ignored, 1);
+        EXPECT_EQ(defaultSettingsFile(options).getFullPathName(), home + "/.config/Tabrel/Tabrel.config");
+    }
+    unsetenv("XDG_CONFIG_HOME");
+    EXPECT_EQ(defaultSettingsFile(options).getFullPathName(), home + "/.config/Tabrel/Tabrel.config");
+    if (saved != nullptr)
+        setenv("XDG_CONFIG_HOME", restore.c_str(), 1);
+}
+
+TEST_F(AppTest, QuitAsksOnlyWhenTheDiskHasUnsavedChanges)
+{
+    EXPECT_TRUE(content->confirmQuit(nullptr)); // no Disk
+    newDisk();
+    EXPECT_TRUE(content->confirmQuit(nullptr)); // not modified
+    EXPECT_EQ(dialogs.questions.size(), 1u);    // only New's
+
+    content->diskNameLabel.setText("Changed", juce::sendNotificationSync);
+    ASSERT_TRUE(disk().modified);
+    dialogs.answers = {false, true};
+    EXPECT_FALSE(content->confirmQuit(nullptr));
+    EXPECT_TRUE(content->confirmQuit(nullptr));
+    ASSERT_EQ(dialogs.questions.size(), 3u);
+    const auto& q = dialogs.questions[1];
+    EXPECT_EQ(q.title, "Changes not saved!");
+    EXPECT_EQ(q.message, "Your current Disk has not been saved since it was last modified. Are you sure you want "
+                         "to quit the program and lose your changes?");
+    EXPECT_EQ(q.button1, "Yes");
+    EXPECT_EQ(q.button2, "No");
+    EXPECT_EQ(disk().name, "Changed"); // "No" kept the Disk
+}

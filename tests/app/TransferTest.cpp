@@ -1,0 +1,203 @@
+// Send and Receive against the built-in emulator, through the real tasks and progress windows.
+#include "AppTestSupport.h"
+
+#include "Settings.h"
+#include "TransferTasks.h"
+
+class TransferTest : public AppTest {
+protected:
+    void SetUp() override
+    {
+        AppTest::SetUp();
+        if (HasFatalFailure())
+            return;
+        useEmulator();
+        newDisk();
+    }
+    // Presses the progress window's own Cancel button.
+    void pressCancel()
+    {
+        auto* window = content->runningTask()->getAlertWindow();
+        ASSERT_NE(window, nullptr);
+        for (auto* child : window->getChildren())
+            if (auto* button = dynamic_cast<juce::TextButton*>(child); button != nullptr && button->getButtonText() == "Cancel") {
+                button->triggerClick();
+                return;
+            }
+        FAIL() << "no Cancel button";
+    }
+};
+
+TEST_F(TransferTest, ReceivesNameNewSystemsByTheFirstFreeNumber)
+{
+    receive();
+    ASSERT_TRUE(dialogs.errors.empty()) << dialogs.errors[0];
+    EXPECT_EQ(listedNames(), (std::vector<std::string>{"New System 1"}));
+    EXPECT_EQ(content->systemList.getSelectedRow(0), 0); // the first received System is selected
+    EXPECT_TRUE(content->systemList.getWantsKeyboardFocus());
+    EXPECT_TRUE(disk().modified);
+    EXPECT_EQ(disk().systems[0].multisoundList, emulator->system().multisoundList);
+    EXPECT_EQ(disk().multisounds.size(), emulator->system().multisounds.size());
+
+    receive();
+    receive();
+    EXPECT_EQ(listedNames(), (std::vector<std::string>{"New System 1", "New System 2", "New System 3"}));
+    EXPECT_EQ(content->systemList.getSelectedRow(0), 0); // later ones do not move the selection
+    EXPECT_EQ(disk().multisounds.size(), emulator->system().multisounds.size()); // shared, not copied thrice
+
+    content->systemList.selectRow(1);
+    dialogs.customAnswers.push_back([](juce::AlertWindow& window) {
+        window.getTextEditor("SystemNameTextbox")->setText("Strings");
+        return 1;
+    });
+    click(content->renameButton);
+    receive();
+    EXPECT_EQ(listedNames(), (std::vector<std::string>{"New System 1", "Strings", "New System 3", "New System 2"}));
+    EXPECT_TRUE(dialogs.errors.empty());
+}
+
+TEST_F(TransferTest, SendWritesTheSelectedSystemIntoTheInstrument)
+{
+    // A Disk whose second System differs from the emulator's demo in its first program.
+    SystemImage changed = demoImage("Changed");
+    changed.programs[0].name = "CHANGED ";
+    {
+        Disk saved("Send");
+        saved.addSystem(demoImage("Demo"));
+        saved.addSystem(changed);
+        saved.save(dir.getChildFile("send.dssdsk").getFullPathName().toStdString());
+    }
+    open(dir.getChildFile("send.dssdsk"));
+    content->systemList.selectRow(1);
+
+    dialogs.answers = {false};
+    click(content->sendButton);
+    EXPECT_FALSE(content->transferRunning());
+    ASSERT_EQ(dialogs.questions.back().title, "Send System to DSS-1");
+    EXPECT_EQ(dialogs.questions.back().message,
+              "This will overwrite the System currently in your DSS-1. Are you sure you want to Send?");
+
+    dialogs.answers = {true};
+    click(content->sendButton);
+    ASSERT_TRUE(content->transferRunning());
+    EXPECT_EQ(content->runningTask()->getAlertWindow()->getName(), "Sending System");
+    waitForTransfer();
+    ASSERT_TRUE(dialogs.errors.empty()) << dialogs.errors[0];
+    EXPECT_EQ(emulator->programs()[0].name, "CHANGED ");
+    EXPECT_EQ(emulator->multisoundList(), changed.multisoundList);
+    EXPECT_FALSE(disk().modified); // a Send changes nothing on the Disk
+    EXPECT_EQ(content->systemList.getSelectedRow(0), 1);
+}
+
+TEST_F(TransferTest, SilentInstrumentGivesTheCouldNotCommunicateTexts)
+{
+    EmulatorFaults silent;
+    silent.noAnswer = true;
+    emulator->setFaults(silent);
+
+    receive();
+    ASSERT_EQ(dialogs.errors.size(), 1u);
+    EXPECT_EQ(dialogs.errors[0], kReceiveNoAnswerMessage);
+    EXPECT_EQ(dialogs.errors[0], "Could not communicate with the DSS-1. Please check the MIDI connection. Make "
+                                 "sure the DSS-1 is powered on");
+    EXPECT_TRUE(listedNames().empty());
+
+    emulator->setFaults({});
+    receive();
+    emulator->setFaults(silent);
+    dialogs.answers = {true};
+    click(content->sendButton);
+    waitForTransfer();
+    ASSERT_EQ(dialogs.errors.size(), 2u);
+    EXPECT_EQ(dialogs.errors[1], "Could not communicate with the DSS-1. Please check the MIDI connection. Make "
+                                 "sure the DSS-1 is powered on.");
+}
+
+TEST_F(TransferTest, DeviceThatCannotBeOpenedIsReportedAndAddsNothing)
+{
+    content->settings().setValue(SettingsKeys::midiInDevice, "");
+    const bool sendBefore = content->sendButton.isEnabled();
+    receive();
+    ASSERT_EQ(dialogs.errors.size(), 1u);
+    EXPECT_FALSE(dialogs.errors[0].isEmpty());
+    EXPECT_TRUE(listedNames().empty());
+    EXPECT_EQ(content->sendButton.isEnabled(), sendBefore);
+}
+
+TEST_F(TransferTest, CancelDuringATransferShowsNothingAndAddsNothing)
+{
+    emulator->setThrottled(true);
+    click(content->receiveButton);
+    ASSERT_TRUE(content->transferRunning());
+    EXPECT_EQ(content->runningTask()->getAlertWindow()->getName(), "Receiving System");
+    pump(300);
+    ASSERT_TRUE(content->transferRunning()); // still going: the Cancel lands mid-transfer
+    pressCancel();
+    waitForTransfer();
+    EXPECT_TRUE(dialogs.errors.empty());
+    EXPECT_TRUE(listedNames().empty());
+    EXPECT_FALSE(disk().modified);
+
+    emulator->setThrottled(false);
+    receive();
+    emulator->setThrottled(true);
+    dialogs.answers = {true};
+    click(content->sendButton);
+    pump(300);
+    ASSERT_TRUE(content->transferRunning()); // still going: the Cancel lands mid-transfer
+    pressCancel();
+    waitForTransfer();
+    EXPECT_TRUE(dialogs.errors.empty());
+}
+
+TEST_F(TransferTest, ChannelSettingSelectsTheInstrumentsChannel)
+{
+    // The emulator listens on channel index 15 (MIDI channel 16): "16" and "" both reach it, "1" does not.
+    content.reset();
+    emulator = std::make_shared<Dss1Emulator>(15);
+    drivers = makeDefaultMidiDrivers(emulator, false);
+    makeContent();
+    useEmulator();
+    newDisk();
+    const struct {
+        const char* channel;
+        bool answers;
+    } cases[] = {{"16", true}, {"", true}, {"1", false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.channel);
+        content->settings().setValue(SettingsKeys::midiChannel, c.channel);
+        dialogs.errors.clear();
+        receive();
+        EXPECT_EQ(dialogs.errors.empty(), c.answers);
+    }
+    EXPECT_EQ(listedNames().size(), 2u);
+}
+
+TEST_F(TransferTest, NameConflictOnReceiveIsShownAndLeavesTheDiskUnchanged)
+{
+    receive();
+    ASSERT_EQ(listedNames().size(), 1u);
+    const auto poolBefore = disk().multisounds.size();
+    const auto firstPcm = disk().multisounds[0]->pcmData;
+
+    // The instrument now holds a multisound of the same name with one sample byte changed.
+    SystemImage altered = emulator->system();
+    ASSERT_FALSE(altered.multisounds.empty());
+    altered.multisounds[0]->pcmData[0] ^= 0x01;
+    emulator->load(altered);
+    const std::string name = altered.multisounds[0]->name();
+
+    receive();
+    ASSERT_EQ(dialogs.errors.size(), 1u);
+    EXPECT_EQ(dialogs.errors[0], juce::String("Name conflict when adding System to Disk. A different multisound named " +
+                                              name + " is already in the Disk."));
+    EXPECT_FALSE(content->transferRunning()); // the task was released
+    EXPECT_EQ(listedNames(), (std::vector<std::string>{"New System 1"}));
+    EXPECT_EQ(disk().multisounds.size(), poolBefore);
+    EXPECT_EQ(disk().multisounds[0]->pcmData, firstPcm);
+
+    // And the next receive works again.
+    emulator->resetToDemo();
+    receive();
+    EXPECT_EQ(listedNames(), (std::vector<std::string>{"New System 1", "New System 2"}));
+}

@@ -1,0 +1,341 @@
+"""Drives the Tabrel window under a private Xvfb server the way a person would: with the pointer,
+clicks and key presses sent through xdotool, and screenshots taken with ImageMagick's import.
+
+Every run gets its own X display, home and settings folders. The session ends everything it
+started (the app, the X server) when it is closed, also after a failure or when it is killed.
+
+Python standard library only; the X tools are the ones the setup script installs.
+"""
+
+import ctypes
+import fcntl
+import os
+import shutil
+import signal
+import subprocess
+import sys
+import tempfile
+import time
+from pathlib import Path
+
+LIGHT_GREY = (0xD3, 0xD3, 0xD3)  # the window's background
+SKY_BLUE = (0x87, 0xCE, 0xFA)  # buttons, outlines, highlights and the selected row
+
+SKIP = 77  # ctest's SKIP_RETURN_CODE
+
+# JUCE keeps its single-instance lock in one file for the whole machine, whatever HOME or DISPLAY
+# say: while any Tabrel runs there, a start hands over to it and ends at once.
+INSTANCE_LOCK = Path("/var/tmp" if os.path.isdir("/var/tmp") else "/tmp") / "juceAppLock_Tabrel"
+
+
+def _die_with_parent():
+    """Runs in each child before exec: if the test is killed outright (a ctest time-out), the
+    kernel ends the X server and the app too, instead of leaving them behind."""
+    PR_SET_PDEATHSIG = 1
+    ctypes.CDLL(None, use_errno=True).prctl(PR_SET_PDEATHSIG, signal.SIGKILL)
+
+
+class Failure(Exception):
+    pass
+
+
+def check(condition, message):
+    if not condition:
+        raise Failure(message)
+
+
+def bluish(px):
+    """A sky-blue button or selection, possibly shaded by the look and feel's gradient."""
+    r, g, b = px
+    return b - r >= 40 and b >= 150
+
+
+def tinted(px):
+    """Any shade of the sky-blue glass, enabled or drawn half transparent when disabled."""
+    return px[2] - px[0] >= 12
+
+
+def greyish(px, tolerance=0):
+    return all(abs(c - LIGHT_GREY[i]) <= tolerance for i, c in enumerate(px))
+
+
+class Screenshot:
+    """A grab of the whole X screen, read from ImageMagick's binary PPM output."""
+
+    def __init__(self, data):
+        # P6 header: magic, width, height, maxval, separated by whitespace, then the raw pixels.
+        fields, pos = [], 0
+        while len(fields) < 4:
+            while data[pos:pos + 1].isspace():
+                pos += 1
+            if data[pos:pos + 1] == b"#":
+                pos = data.index(b"\n", pos) + 1
+                continue
+            end = pos
+            while not data[end:end + 1].isspace():
+                end += 1
+            fields.append(data[pos:end])
+            pos = end
+        check(fields[0] == b"P6" and fields[3] == b"255", "unexpected screenshot format")
+        self.width, self.height = int(fields[1]), int(fields[2])
+        self.pixels = data[pos + 1:]
+
+    def at(self, x, y):
+        i = (y * self.width + x) * 3
+        return tuple(self.pixels[i:i + 3])
+
+    def row(self, y, x0, x1):
+        return [self.at(x, y) for x in range(x0, x1)]
+
+    def column(self, x, y0, y1):
+        return [self.at(x, y) for y in range(y0, y1)]
+
+
+def runs(values, predicate):
+    """(first, last) index pairs of the stretches of `values` where `predicate` holds."""
+    found, start = [], None
+    for i, v in enumerate(values):
+        if predicate(v) and start is None:
+            start = i
+        elif not predicate(v) and start is not None:
+            found.append((start, i - 1))
+            start = None
+    if start is not None:
+        found.append((start, len(values) - 1))
+    return found
+
+
+class Window:
+    def __init__(self, wid, x, y, w, h):
+        self.wid, self.x, self.y, self.w, self.h = wid, x, y, w, h
+
+    def __repr__(self):
+        return f"window {self.wid} at ({self.x}, {self.y}) size {self.w} x {self.h}"
+
+
+class Session:
+    def __init__(self, test_name):
+        args = dict(a.split("=", 1) for a in sys.argv[1:] if "=" in a)
+        self.app = args.get("app") or os.environ.get("TABREL_APP", "")
+        default_artifacts = args.get("artifacts") or os.path.join(os.getcwd(), "artifacts")
+        self.artifacts = Path(os.environ.get("TABREL_ARTIFACTS") or default_artifacts) / "gui" / test_name
+        self.test_name = test_name
+        self.processes = []
+        self.xvfb = None
+        self.root = Path(tempfile.mkdtemp(prefix=f"tabrel-{test_name}-"))
+        self.home = self.root / "home"
+        self.config = self.root / "config"
+        self.work = self.root / "work"
+        for d in (self.home, self.config, self.work):
+            d.mkdir()
+        self.step = 0
+
+    # ---- set-up and tear-down -------------------------------------------------------------
+
+    def __enter__(self):
+        missing = [t for t in ("Xvfb", "xdotool", "import", "xwininfo") if shutil.which(t) is None]
+        if missing:
+            print("skipped: missing " + ", ".join(missing))
+            sys.exit(SKIP)
+        if not self.app or not os.access(self.app, os.X_OK):
+            print(f"skipped: no Tabrel executable at '{self.app}'")
+            sys.exit(SKIP)
+        self.artifacts.mkdir(parents=True, exist_ok=True)
+        for old in self.artifacts.glob("*.png"):
+            old.unlink()
+        for sig in (signal.SIGTERM, signal.SIGINT, signal.SIGHUP):
+            signal.signal(sig, self._interrupted)
+        self._start_xvfb()
+        return self
+
+    def __exit__(self, kind, value, tb):
+        if kind is not None and self.xvfb is not None:
+            try:
+                self.screenshot("failure")
+            except Exception as e:  # the grab is a courtesy; the original error matters
+                print(f"(no failure screenshot: {e})")
+        if kind is not None:
+            for log in sorted(self.root.glob("app-*.log")):
+                print(f"--- {log.name}:\n{log.read_text(errors='replace')[-3000:]}")
+        self.close()
+        if kind is Failure:
+            print(f"FAILED: {value}")
+            sys.exit(1)
+        return False
+
+    def _interrupted(self, signum, frame):
+        self.close()
+        sys.exit(128 + signum)
+
+    def _start_xvfb(self):
+        # Xvfb picks a free display number itself and writes it to the pipe once it accepts clients.
+        read_fd, write_fd = os.pipe()
+        self.xvfb = subprocess.Popen(
+            ["Xvfb", "-displayfd", str(write_fd), "-screen", "0", "1024x768x24", "-nolisten", "tcp",
+             "-noreset"],
+            pass_fds=(write_fd,), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
+            preexec_fn=_die_with_parent)
+        os.close(write_fd)
+        number = b""
+        deadline = time.monotonic() + 15
+        with os.fdopen(read_fd, "rb") as pipe:
+            while not number.endswith(b"\n") and time.monotonic() < deadline:
+                chunk = pipe.read(1)
+                if not chunk:
+                    break
+                number += chunk
+        check(number.strip().isdigit(), "Xvfb did not start")
+        self.display = ":" + number.strip().decode()
+        self.env = dict(os.environ, DISPLAY=self.display, HOME=str(self.home),
+                        XDG_CONFIG_HOME=str(self.config))
+        self.env.pop("TABREL_ARTIFACTS", None)
+        print(f"Xvfb on display {self.display}; temporary folder {self.root}")
+
+    def close(self):
+        for p in self.processes:
+            if p.poll() is None:
+                p.kill()
+                p.wait()
+        self.processes = []
+        if self.xvfb is not None and self.xvfb.poll() is None:
+            self.xvfb.terminate()
+            try:
+                self.xvfb.wait(5)
+            except subprocess.TimeoutExpired:
+                self.xvfb.kill()
+                self.xvfb.wait()
+        self.xvfb = None
+        shutil.rmtree(self.root, ignore_errors=True)
+
+    # ---- the application --------------------------------------------------------------------
+
+    @staticmethod
+    def instance_running():
+        try:
+            fd = os.open(INSTANCE_LOCK, os.O_RDWR)
+        except FileNotFoundError:
+            return False
+        try:
+            fcntl.lockf(fd, fcntl.LOCK_EX | fcntl.LOCK_NB)
+            return False
+        except OSError:
+            return True
+        finally:
+            os.close(fd)  # also lets go of the lock just taken
+
+    def wait_no_instance(self, timeout=60):
+        """Waits until no Tabrel holds the machine's single-instance lock (another test's or a
+        person's); a start now would only hand over to that instance."""
+        deadline = time.monotonic() + timeout
+        if self.instance_running():
+            print(f"another Tabrel holds {INSTANCE_LOCK}; waiting up to {timeout} s")
+        while self.instance_running():
+            if time.monotonic() > deadline:
+                raise Failure(f"another Tabrel instance on this machine holds {INSTANCE_LOCK}; "
+                              "quit it and run the test again")
+            time.sleep(0.5)
+
+    def start_app(self, first=True):
+        """Starts Tabrel; `first` (the usual case) waits until no other instance runs."""
+        if first:
+            self.wait_no_instance()
+        log = open(self.root / f"app-{len(self.processes)}.log", "wb")
+        p = subprocess.Popen([self.app], cwd=self.work, env=self.env, stdout=log, stderr=subprocess.STDOUT,
+                             preexec_fn=_die_with_parent)
+        self.processes.append(p)
+        return p
+
+    def wait_exit(self, process, timeout, what):
+        try:
+            return process.wait(timeout)
+        except subprocess.TimeoutExpired:
+            raise Failure(f"{what}: the process is still running after {timeout} s")
+
+    # ---- X helpers -----------------------------------------------------------------------
+
+    def x(self, *args, check_rc=True):
+        r = subprocess.run(list(args), env=self.env, capture_output=True, text=True, timeout=20)
+        if check_rc and r.returncode != 0:
+            raise Failure(f"{' '.join(args)} failed: {r.stderr.strip()}")
+        return r.stdout
+
+    def find_windows(self, title):
+        """Visible windows whose title is exactly `title`."""
+        out = self.x("xdotool", "search", "--onlyvisible", "--name", f"^{title}$", check_rc=False)
+        return [w for w in out.split() if w.strip()]
+
+    def wait_window(self, title, timeout=15, process=None):
+        """Waits for a visible window titled `title`; fails early when `process` ends first."""
+        deadline = time.monotonic() + timeout
+        while time.monotonic() < deadline:
+            if process is not None and process.poll() is not None:
+                raise Failure(f'Tabrel ended with exit code {process.returncode} before showing "{title}"')
+            wins = self.find_windows(title)
+            if wins:
+                win = self.geometry(wins[-1])
+                if win.w > 1 and win.h > 1:
+                    time.sleep(0.3)  # let the first paint finish before anyone looks at it
+                    return self.geometry(wins[-1])
+            time.sleep(0.1)
+        raise Failure(f'no window titled "{title}" within {timeout} s')
+
+    def wait_gone(self, title, timeout=15):
+        deadline = time.monotonic() + timeout
+        while time.monotonic() < deadline:
+            if not self.find_windows(title):
+                time.sleep(0.2)
+                return
+            time.sleep(0.1)
+        raise Failure(f'the window titled "{title}" is still there after {timeout} s')
+
+    def geometry(self, wid):
+        out = self.x("xdotool", "getwindowgeometry", "--shell", str(wid))
+        v = dict(line.split("=", 1) for line in out.split() if "=" in line)
+        return Window(str(wid), int(v["X"]), int(v["Y"]), int(v["WIDTH"]), int(v["HEIGHT"]))
+
+    def click(self, x, y):
+        self.x("xdotool", "mousemove", "--sync", str(x), str(y))
+        time.sleep(0.1)
+        self.x("xdotool", "click", "1")
+        time.sleep(0.2)
+
+    def point(self, x, y):
+        self.x("xdotool", "mousemove", "--sync", str(x), str(y))
+
+    def key(self, *keys, window=None):
+        if window is not None:
+            self.x("xdotool", "windowfocus", "--sync", window.wid, check_rc=False)
+        for k in keys:
+            self.x("xdotool", "key", k)
+            time.sleep(0.15)
+
+    def type(self, text):
+        self.x("xdotool", "type", "--delay", "20", text)
+        time.sleep(0.2)
+
+    def eventually(self, checks, timeout=5):
+        """Runs `checks` on fresh screen grabs until it passes (a busy machine may still be painting)
+        or the time is up, then raises its last failure. Returns the grab that passed."""
+        deadline = time.monotonic() + timeout
+        while True:
+            shot = self.grab()
+            try:
+                checks(shot)
+                return shot
+            except Failure:
+                if time.monotonic() > deadline:
+                    raise
+                time.sleep(0.3)
+
+    def grab(self):
+        data = subprocess.run(["import", "-window", "root", "-depth", "8", "ppm:-"], env=self.env,
+                              capture_output=True, timeout=20).stdout
+        return Screenshot(data)
+
+    def screenshot(self, name):
+        time.sleep(0.3)  # let the last repaint land
+        self.step += 1
+        path = self.artifacts / f"{self.step:02d}-{name}.png"
+        self.x("import", "-window", "root", str(path))
+        print(f"screenshot: {path}")
+        return path
