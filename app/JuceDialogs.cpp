@@ -1,31 +1,56 @@
 #include "JuceDialogs.h"
 
+namespace {
+
+// Without a compositor (a bare X server, some remote desktops) the area a closed dialog covered
+// is not always repainted until the next input event; ask every window to repaint once the
+// dialog has gone so the user never looks at a blank window.
+struct RepaintWindowsAfterwards {
+    RepaintWindowsAfterwards() = default;
+    RepaintWindowsAfterwards(const RepaintWindowsAfterwards&) = delete;
+    RepaintWindowsAfterwards& operator=(const RepaintWindowsAfterwards&) = delete;
+    ~RepaintWindowsAfterwards()
+    {
+        auto& desktop = juce::Desktop::getInstance();
+        for (int i = 0; i < desktop.getNumComponents(); ++i)
+            if (auto* window = desktop.getComponent(i))
+                window->repaint();
+    }
+};
+
+} // namespace
+
 bool JuceDialogs::askQuestion(const juce::String& title, const juce::String& message,
                               const juce::String& button1, const juce::String& button2,
                               juce::Component* associatedComponent)
 {
+    const RepaintWindowsAfterwards repaint;
     return juce::AlertWindow::showOkCancelBox(juce::MessageBoxIconType::QuestionIcon, title, message, button1,
                                               button2, associatedComponent, nullptr);
 }
 
 void JuceDialogs::showError(const juce::String& message)
 {
+    const RepaintWindowsAfterwards repaint;
     juce::AlertWindow::showMessageBox(juce::MessageBoxIconType::WarningIcon, "Error:", message, "OK", nullptr);
 }
 
 void JuceDialogs::showInfo(const juce::String& title, const juce::String& message)
 {
+    const RepaintWindowsAfterwards repaint;
     juce::AlertWindow::showMessageBox(juce::MessageBoxIconType::InfoIcon, title, message, "OK", nullptr);
 }
 
 int JuceDialogs::runCustom(juce::AlertWindow& window)
 {
+    const RepaintWindowsAfterwards repaint;
     return window.runModalLoop();
 }
 
 std::optional<juce::File> JuceDialogs::chooseFileToOpen(const juce::String& title, const juce::File& initial,
                                                         const juce::String& patterns)
 {
+    const RepaintWindowsAfterwards repaint;
     juce::FileChooser chooser(title, initial, patterns, true);
     if (!chooser.browseForFileToOpen())
         return std::nullopt;
@@ -35,6 +60,7 @@ std::optional<juce::File> JuceDialogs::chooseFileToOpen(const juce::String& titl
 std::optional<juce::File> JuceDialogs::chooseFileToSave(const juce::String& title, const juce::File& initial,
                                                         const juce::String& patterns, bool nativeDialog)
 {
+    const RepaintWindowsAfterwards repaint;
     juce::FileChooser chooser(title, initial, patterns, nativeDialog);
     if (!chooser.browseForFileToSave(true))
         return std::nullopt;
