@@ -90,8 +90,8 @@ void printJson(const Disk& disk, std::ostream& out)
 
 void printText(const Disk& disk, std::ostream& out)
 {
-    out << "Disk " << quoted(disk.name) << ": " << disk.systems.size() << " Systems, " << disk.multisounds.size()
-        << " multisounds\n";
+    out << "Disk " << quoted(disk.name) << ": " << disk.systems.size() << (disk.systems.size() == 1 ? " System, " : " Systems, ")
+        << disk.multisounds.size() << (disk.multisounds.size() == 1 ? " multisound\n" : " multisounds\n");
     for (std::size_t s = 0; s < disk.systems.size(); ++s) {
         const System& system = disk.systems[s];
         out << "\nSystem " << s + 1 << " " << quoted(system.name) << "\n  Programs (name, multisound numbers):\n";
