@@ -1,5 +1,5 @@
 #include "Disk.h"
-#include "ModelFixtures.h"
+#include "SyntheticSystem.h"
 
 #include <gtest/gtest.h>
 
@@ -27,9 +27,9 @@ TEST(Disk, NewDiskIsEmptyAndUnmodified)
 
 TEST(Disk, SharedMultisoundStaysUntilItsLastSystemGoes)
 {
-    const Multisound piano = makeMultisound("PIANO", {10, 20});
+    const Multisound piano = makeLoopedMultisound("PIANO", {10, 20});
     Disk disk;
-    disk.addSystem(makeImage("One", {piano, makeMultisound("BASS", {5})}));
+    disk.addSystem(makeImage("One", {piano, makeLoopedMultisound("BASS", {5})}));
     disk.addSystem(makeImage("Two", {piano}));
     EXPECT_EQ(poolNames(disk), (std::vector<std::string>{"PIANO   ", "BASS    "}));
     EXPECT_TRUE(disk.modified);
@@ -46,13 +46,13 @@ TEST(Disk, SharedMultisoundStaysUntilItsLastSystemGoes)
 TEST(Disk, NameConflictLeavesTheDiskUnchanged)
 {
     Disk disk;
-    disk.addSystem(makeImage("One", {makeMultisound("PIANO", {10, 20})}));
+    disk.addSystem(makeImage("One", {makeLoopedMultisound("PIANO", {10, 20})}));
     disk.modified = false;
 
-    Multisound changed = makeMultisound("PIANO", {10, 20});
+    Multisound changed = makeLoopedMultisound("PIANO", {10, 20});
     changed.pcmData[17] ^= 1;
     try {
-        disk.addSystem(makeImage("Two", {makeMultisound("BASS", {5}), changed}));
+        disk.addSystem(makeImage("Two", {makeLoopedMultisound("BASS", {5}), changed}));
         FAIL() << "a different PIANO was accepted";
     } catch (const std::runtime_error& e) {
         EXPECT_STREQ(e.what(), "Name conflict when adding System to Disk. A different multisound named PIANO    is "
@@ -65,10 +65,10 @@ TEST(Disk, NameConflictLeavesTheDiskUnchanged)
 
 TEST(Disk, SameMultisoundAtTwoPositionsIsNumberedPerSystem)
 {
-    const Multisound shared = makeMultisound("SHARED", {10});
+    const Multisound shared = makeLoopedMultisound("SHARED", {10});
     Disk disk;
     disk.addSystem(makeImage("First", {shared}));
-    disk.addSystem(makeImage("Second", {makeMultisound("A", {1}), makeMultisound("B", {2}), makeMultisound("C", {3}), shared}));
+    disk.addSystem(makeImage("Second", {makeLoopedMultisound("A", {1}), makeLoopedMultisound("B", {2}), makeLoopedMultisound("C", {3}), shared}));
     ASSERT_EQ(disk.multisounds.size(), 4u);
 
     const SystemImage first = disk.systemImage("First");
@@ -85,7 +85,7 @@ TEST(Disk, SameMultisoundAtTwoPositionsIsNumberedPerSystem)
 TEST(Disk, SystemImageIsACopyAndSkipsMissingMultisounds)
 {
     Disk disk;
-    disk.addSystem(makeImage("One", {makeMultisound("A", {4}), makeMultisound("B", {4}), makeMultisound("C", {4})}));
+    disk.addSystem(makeImage("One", {makeLoopedMultisound("A", {4}), makeLoopedMultisound("B", {4}), makeLoopedMultisound("C", {4})}));
     std::erase_if(disk.multisounds, [](const auto& m) { return m->name() == "B       "; });
 
     SystemImage image = disk.systemImage("One");
@@ -107,8 +107,8 @@ TEST(Disk, SystemImageIsACopyAndSkipsMissingMultisounds)
 TEST(Disk, RemoveTakesTheFirstOfTwoSystemsWithOneName)
 {
     Disk disk;
-    disk.addSystem(makeImage("Twin", {makeMultisound("A", {4}), makeMultisound("B", {4})}));
-    disk.addSystem(makeImage("Twin", {makeMultisound("B", {4})}));
+    disk.addSystem(makeImage("Twin", {makeLoopedMultisound("A", {4}), makeLoopedMultisound("B", {4})}));
+    disk.addSystem(makeImage("Twin", {makeLoopedMultisound("B", {4})}));
     disk.removeSystem("Twin");
     ASSERT_EQ(disk.systems.size(), 1u);
     EXPECT_EQ(disk.systems[0].multisoundList.size(), 1u);
@@ -165,9 +165,9 @@ TEST(Disk, SwapExchangesTheSystems)
 TEST(Disk, ByPositionActsOnThatSystemWhenTwoShareAName)
 {
     Disk disk;
-    disk.addSystem(makeImage("Twin", {makeMultisound("A", {4})}));
-    disk.addSystem(makeImage("Other", {makeMultisound("B", {4})}));
-    disk.addSystem(makeImage("Twin", {makeMultisound("C", {4}), makeMultisound("B", {4})}));
+    disk.addSystem(makeImage("Twin", {makeLoopedMultisound("A", {4})}));
+    disk.addSystem(makeImage("Other", {makeLoopedMultisound("B", {4})}));
+    disk.addSystem(makeImage("Twin", {makeLoopedMultisound("C", {4}), makeLoopedMultisound("B", {4})}));
 
     const SystemImage second = disk.systemImageAt(2);
     ASSERT_EQ(second.multisounds.size(), 2u);

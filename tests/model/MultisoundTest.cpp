@@ -1,4 +1,4 @@
-#include "ModelFixtures.h"
+#include "SyntheticSystem.h"
 
 #include <gtest/gtest.h>
 
@@ -14,7 +14,7 @@ TEST(Multisound, BlankMultisoundIsNamedInit)
 
 TEST(Multisound, SoundStartsAddUpEarlierLengths)
 {
-    const Multisound m = makeMultisound("PIANO", {100, 250, 7});
+    const Multisound m = makeLoopedMultisound("PIANO", {100, 250, 7});
     EXPECT_EQ(m.soundStart(0), 0);
     EXPECT_EQ(m.soundStart(-1), 0);
     EXPECT_EQ(m.soundStart(1), 100);
@@ -25,7 +25,7 @@ TEST(Multisound, SoundStartsAddUpEarlierLengths)
 
 TEST(Multisound, SoundCountIgnoresTheLoopSwitch)
 {
-    Multisound m = makeMultisound("PIANO", {10, 10});
+    Multisound m = makeLoopedMultisound("PIANO", {10, 10});
     m.params[15] = 0x40 | 2;
     EXPECT_EQ(m.soundCount(), 2);
     EXPECT_TRUE(m.loopSwitch());
@@ -43,12 +43,12 @@ TEST(Multisound, SoundNamesFollowTheRootKey)
         {5, "BASS", "[BASS    ]_F-1"},     {0, "X", "[X       ]_C-1"},       {13, "PNO? 1", "[PNO? 1  ]_C#0"},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(makeMultisound(c.name, {4}, c.rootKey).extractSound(0).name, c.expected) << c.rootKey;
+        EXPECT_EQ(makeLoopedMultisound(c.name, {4}, c.rootKey).extractSound(0).name, c.expected) << c.rootKey;
 }
 
 TEST(Multisound, ExtractSoundCutsItsWordsAndRebasesTheLoop)
 {
-    const Multisound m = makeMultisound("PIANO", {100, 250});
+    const Multisound m = makeLoopedMultisound("PIANO", {100, 250});
     const ByteVector recordBefore(m.params.begin() + 17 + 36, m.params.end());
 
     const Sound s = m.extractSound(1);
@@ -61,7 +61,7 @@ TEST(Multisound, ExtractSoundCutsItsWordsAndRebasesTheLoop)
 
 TEST(Multisound, ExtractSoundOfDamagedDataKeepsOnlyTheWordsPresent)
 {
-    Multisound m = makeMultisound("PIANO", {100, 250});
+    Multisound m = makeLoopedMultisound("PIANO", {100, 250});
     m.pcmData.resize(2 * 180); // sample data cut off inside the second sound
 
     const Sound second = m.extractSound(1);
@@ -80,7 +80,7 @@ TEST(Multisound, ExtractSoundOfDamagedDataKeepsOnlyTheWordsPresent)
 
 TEST(Multisound, SameContentIgnoresOnlyTheMultisoundNumber)
 {
-    const Multisound a = makeMultisound("PIANO", {10, 20});
+    const Multisound a = makeLoopedMultisound("PIANO", {10, 20});
     struct Case {
         const char* what;
         void (*change)(Multisound&);

@@ -1,4 +1,4 @@
-#include "ModelFixtures.h"
+#include "SyntheticSystem.h"
 
 #include <gtest/gtest.h>
 
@@ -32,7 +32,7 @@ TEST(System, MultisoundNamesMatchAllEightCharacters)
 
 TEST(SystemImage, CopiesAreDeep)
 {
-    SystemImage source = makeImage("One", {makeMultisound("PIANO", {10})});
+    SystemImage source = makeImage("One", {makeLoopedMultisound("PIANO", {10})});
     SystemImage copy = source;
     copy.multisounds[0]->pcmData[0] ^= 0x7F;
     copy.programs[3].params[0] = 0;
@@ -47,6 +47,6 @@ TEST(SystemImage, CopiesAreDeep)
 
 TEST(SystemImage, TotalWordsSumsTheMultisounds)
 {
-    const SystemImage image = makeImage("One", {makeMultisound("A", {100, 20}), makeMultisound("B", {0x3FF00 - 120 + 0x100})});
+    const SystemImage image = makeImage("One", {makeLoopedMultisound("A", {100, 20}), makeLoopedMultisound("B", {0x3FF00 - 120 + 0x100})});
     EXPECT_EQ(image.totalWords(), kMaxSystemWords);
 }
