@@ -4,7 +4,6 @@
 
 #include <algorithm>
 #include <ostream>
-#include <string>
 
 namespace {
 constexpr std::uint32_t kGuardPoints = 4;
@@ -19,13 +18,7 @@ std::uint32_t Chunk_smpl::totalSize() const
 void Chunk_smpl::write(std::ostream& out) const
 {
     writeHeader(out);
-    std::string bytes(2 * samples.size(), '\0');
-    for (std::size_t k = 0; k < samples.size(); ++k) {
-        const auto value = static_cast<std::uint16_t>(samples[k]);
-        bytes[2 * k] = static_cast<char>(value & 0xFF);
-        bytes[2 * k + 1] = static_cast<char>(value >> 8);
-    }
-    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    littleEndian::putSamples16(out, samples);
 }
 
 SamplePlacement Chunk_smpl::addSound(const std::vector<std::int16_t>& v, std::uint32_t loopStart, std::uint32_t loopEnd)

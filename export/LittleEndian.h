@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <ostream>
 #include <string>
+#include <vector>
 
 // RIFF files are little-endian whatever the host is: numbers are written byte by byte.
 namespace littleEndian {
@@ -25,6 +26,18 @@ inline void putText(std::ostream& out, const std::string& text, std::size_t widt
 {
     for (std::size_t i = 0; i < width; ++i)
         out.put(i < text.size() ? text[i] : '\0');
+}
+
+// Signed 16-bit samples, two bytes each, in one write.
+inline void putSamples16(std::ostream& out, const std::vector<std::int16_t>& samples)
+{
+    std::string bytes(2 * samples.size(), '\0');
+    for (std::size_t k = 0; k < samples.size(); ++k) {
+        const auto value = static_cast<std::uint16_t>(samples[k]);
+        bytes[2 * k] = static_cast<char>(value & 0xFF);
+        bytes[2 * k + 1] = static_cast<char>(value >> 8);
+    }
+    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
 }
 
 } // namespace littleEndian

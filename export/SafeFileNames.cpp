@@ -21,9 +21,10 @@ std::string lowerCase(std::string text)
 // Windows reserves these names whatever extension follows and ignores trailing spaces before it.
 bool isDeviceName(const std::string& name)
 {
-    static const std::array<const char*, 22> devices = {"con",  "prn",  "aux",  "nul",  "com1", "com2", "com3", "com4",
-                                                        "com5", "com6", "com7", "com8", "com9", "lpt1", "lpt2", "lpt3",
-                                                        "lpt4", "lpt5", "lpt6", "lpt7", "lpt8", "lpt9"};
+    static const std::array<const char*, 26> devices = {"con",  "prn",  "aux",  "nul",  "conin$", "conout$", "com0",
+                                                        "com1", "com2", "com3", "com4", "com5",   "com6",    "com7",
+                                                        "com8", "com9", "lpt0", "lpt1", "lpt2",   "lpt3",    "lpt4",
+                                                        "lpt5", "lpt6", "lpt7", "lpt8", "lpt9"};
     std::string stem = lowerCase(name.substr(0, name.find('.')));
     stem.erase(stem.find_last_not_of(' ') + 1);
     return std::any_of(devices.begin(), devices.end(), [&](const char* device) { return stem == device; });

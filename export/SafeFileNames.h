@@ -6,7 +6,7 @@
 // DSS-1 names come from the instrument or from files and may hold any byte. A file name made from
 // one replaces with "_" every path separator ("/", "\"), ":" and the other characters that common
 // file systems refuse (< > " | ? *), control characters and bytes outside 7-bit ASCII, and gets a
-// leading "_" when Windows would take it for a device (CON, NUL, COM1 ...).
+// leading "_" when Windows would take it for a device (CON, NUL, COM0 ... COM9, CONIN$ ...).
 std::string safeFileName(const std::string& name);
 
 // Hands out names that no earlier one of the same archive already took, compared without regard

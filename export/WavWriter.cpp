@@ -53,12 +53,5 @@ void Sound::writeWav(std::ostream& out) const
     littleEndian::put16(out, 16);
     out.write("data", 4);
     littleEndian::put32(out, dataSize);
-
-    std::string bytes(dataSize, '\0');
-    for (std::size_t k = 0; k < samples.size(); ++k) {
-        const auto value = static_cast<std::uint16_t>(samples[k]);
-        bytes[2 * k] = static_cast<char>(value & 0xFF);
-        bytes[2 * k + 1] = static_cast<char>(value >> 8);
-    }
-    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    littleEndian::putSamples16(out, samples);
 }

@@ -1,6 +1,7 @@
 #include "ZipLibrary.h"
 
 #include "ExportLog.h"
+#include "ZipFileAccess.h"
 
 #include <boost/date_time/posix_time/posix_time.hpp>
 #include <boost/filesystem/fstream.hpp>
@@ -48,7 +49,8 @@ bool ZipLibrary::CreateLibrary(const std::string& zipPath)
         return false;
     }
 
-    zipFile archive = zipOpen(zipPath.c_str(), APPEND_STATUS_CREATE);
+    zlib_filefunc_def fileFunctions = utf8FileFunctions();
+    zipFile archive = zipOpen2(zipPath.c_str(), APPEND_STATUS_CREATE, nullptr, &fileFunctions);
     // Closes the archive should entryStarted throw (a cancelled export).
     const auto closeOnUnwind = [](void* handle) { zipClose(handle, nullptr); };
     std::unique_ptr<void, decltype(closeOnUnwind)> guard(archive, closeOnUnwind);

@@ -1,5 +1,6 @@
-// Exported files checked by real consumers: FluidSynth plays every SoundFont, libsndfile reads
-// every WAV file, and unzip tests every archive.
+// Exported files checked by real consumers: FluidSynth plays every SoundFont (measured as a
+// listener hears it: pitch, level, loop and release), libsndfile reads every WAV file, and unzip
+// tests every archive.
 #include "ExportArchive.h"
 #include "ExportFixtures.h"
 #include "ZipReading.h"
@@ -10,6 +11,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <numbers>
 
 namespace {
 
@@ -107,6 +109,141 @@ TEST(ExportConsumers, FluidSynthPlaysEveryZoneOfEverySoundFont)
         delete_fluid_settings(settings);
         EXPECT_EQ(fluidMessages, std::vector<std::string>{});
     }
+}
+
+// Pure sines with a whole number of periods in every loop, so that what FluidSynth renders can
+// be measured as a listener hears it: its pitch, its level, and whether it holds until note-off.
+struct SineSound {
+    SoundShape shape;
+    double hz; // frequency of the recorded sine
+};
+
+Multisound makeSineMultisound(const std::string& name, const std::vector<SineSound>& sounds, bool loopSwitch)
+{
+    std::vector<SoundShape> shapes;
+    for (const auto& s : sounds)
+        shapes.push_back(s.shape);
+    Multisound m = makeMultisound(name, shapes, loopSwitch);
+    m.pcmData.clear();
+    for (const auto& s : sounds) {
+        const double rate = expectedRate(s.shape.frequency);
+        for (int w = 0; w < s.shape.words; ++w) {
+            const int u = 2048 + static_cast<int>(std::lround(1500.0 * std::sin(2.0 * std::numbers::pi * s.hz * w / rate)));
+            m.pcmData.push_back(static_cast<std::uint8_t>((u & 0x1F) << 2));
+            m.pcmData.push_back(static_cast<std::uint8_t>((u >> 5) & 0x7F));
+        }
+    }
+    return m;
+}
+
+constexpr double kRenderRate = 44100.0;
+
+std::size_t at(double seconds)
+{
+    return static_cast<std::size_t>(seconds * kRenderRate);
+}
+
+// Rising zero crossings, placed between samples by linear interpolation.
+double pitchHz(const std::vector<float>& x, std::size_t from, std::size_t to)
+{
+    std::vector<double> crossings;
+    for (std::size_t i = from + 1; i < to; ++i)
+        if (x[i - 1] < 0 && x[i] >= 0)
+            crossings.push_back(static_cast<double>(i - 1) + x[i - 1] / (x[i - 1] - x[i]));
+    if (crossings.size() < 2)
+        return 0;
+    return static_cast<double>(crossings.size() - 1) * kRenderRate / (crossings.back() - crossings.front());
+}
+
+double rmsDb(const std::vector<float>& x, std::size_t from, std::size_t to)
+{
+    double sum = 0;
+    for (std::size_t i = from; i < to; ++i)
+        sum += static_cast<double>(x[i]) * x[i];
+    return 10.0 * std::log10(sum / static_cast<double>(to - from) + 1e-30);
+}
+
+// One note held for `hold` seconds, then one second after its note-off.
+std::vector<float> renderNote(const std::string& font, int key, double hold)
+{
+    fluid_settings_t* settings = new_fluid_settings();
+    fluid_settings_setnum(settings, "synth.sample-rate", kRenderRate);
+    fluid_settings_setint(settings, "synth.reverb.active", 0);
+    fluid_settings_setint(settings, "synth.chorus.active", 0);
+    fluid_synth_t* synth = new_fluid_synth(settings);
+    fluid_synth_set_channel_type(synth, 9, CHANNEL_TYPE_MELODIC);
+    fluid_synth_bank_select(synth, 9, 0);
+    const int id = fluid_synth_sfload(synth, font.c_str(), 1);
+    std::vector<float> left(at(hold + 1.0)), right(left.size());
+    if (id >= 0 && fluid_synth_program_select(synth, 0, id, 0, 0) == FLUID_OK) {
+        fluid_synth_noteon(synth, 0, key, 127);
+        fluid_synth_write_float(synth, static_cast<int>(at(hold)), left.data(), 0, 1, right.data(), 0, 1);
+        fluid_synth_noteoff(synth, 0, key);
+        const int rest = static_cast<int>(left.size() - at(hold));
+        fluid_synth_write_float(synth, rest, left.data() + at(hold), 0, 1, right.data() + at(hold), 0, 1);
+    }
+    delete_fluid_synth(synth);
+    delete_fluid_settings(settings);
+    return left;
+}
+
+TEST(ExportConsumers, FluidSynthPlaysEachSoundAtItsPitchAndLevelAndHoldsItsLoop)
+{
+    ScratchDirectory dir;
+    // Sounds of 0.128 s each, looped over their second half; a one-second note must sustain.
+    const std::vector<SineSound> sounds = {
+        {{4096, 59, 48, 2048, 1024, 0x00, 64, 64}, 500.0},   // 32 kHz, root C3
+        {{3072, 95, 72, 1536, 768, 0x01, 127, 48}, 500.0},   // 24 kHz, root C5, +50 cents, level 48
+        {{6144, 127, 108, 3072, 1536, 0x43, 64, 64}, 1000.0}, // 48 kHz, the same pitch on every key
+    };
+    const SystemImage image = makeImage("Sines", {makeSineMultisound("SINES", sounds, true),
+                                                  makeSineMultisound("ONESHOT", {sounds[0]}, false)});
+    const std::string zip = dir.file("sines.zip");
+    ASSERT_EQ(exportSoundFontArchive(image, zip), 2);
+    const auto entries = readZip(zip);
+    ASSERT_EQ(entries.size(), 2u);
+    const std::string looped = dir.file("looped.sf2"), oneShot = dir.file("oneshot.sf2");
+    writeTextFile(looped, entries[0].data);
+    writeTextFile(oneShot, entries[1].data);
+
+    const double hold = 1.0;
+    const double fullLevel = rmsDb(renderNote(looped, 48, hold), at(0.05), at(0.25));
+    const double cents50 = std::pow(2.0, 50.0 / 1200.0);
+    const struct {
+        int key;
+        double hz;
+        double levelDb; // relative to the sound at full level
+    } rows[] = {
+        {48, 500.0, 0.0},
+        {36, 250.0, 0.0},
+        {59, 500.0 * std::pow(2.0, 11.0 / 12.0), 0.0},
+        // Level 48 is 366 cB of initial attenuation, which FluidSynth, like the EMU hardware the
+        // format was made for, applies at 0.4: 14.6 dB.
+        {72, 500.0 * cents50, -14.64},
+        {84, 1000.0 * cents50, -14.64},
+        {108, 1000.0, 0.0},
+        {120, 1000.0, 0.0},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE("key " + std::to_string(row.key));
+        const std::vector<float> x = renderNote(looped, row.key, hold);
+        EXPECT_NEAR(pitchHz(x, at(0.05), at(0.25)), row.hz, row.hz * 0.001);
+        EXPECT_NEAR(pitchHz(x, at(hold - 0.2), at(hold)), row.hz, row.hz * 0.001);
+        const double early = rmsDb(x, at(0.05), at(0.25));
+        EXPECT_NEAR(early - fullLevel, row.levelDb, 0.5);
+        // The loop holds the level until note-off, with no gap in any 10 ms.
+        for (double t = 0.05; t + 0.01 <= hold; t += 0.01)
+            ASSERT_NEAR(rmsDb(x, at(t), at(t + 0.01)), early, 1.0) << "at " << t << " s";
+        // Then the release fades it out over seconds rather than cutting it.
+        const double afterOff = rmsDb(x, at(hold + 0.25), at(hold + 0.5));
+        EXPECT_LT(afterOff, early - 1.0);
+        EXPECT_GT(afterOff, early - 20.0);
+    }
+
+    // With the loop switch off the sound plays once: silent after its 0.128 s at the root key.
+    const std::vector<float> once = renderNote(oneShot, 48, hold);
+    EXPECT_NEAR(rmsDb(once, at(0.02), at(0.1)), fullLevel, 1.0);
+    EXPECT_LT(rmsDb(once, at(0.2), at(hold)), -100.0);
 }
 
 TEST(ExportConsumers, LibsndfileReadsEveryWaveFileAtItsRateAndLength)

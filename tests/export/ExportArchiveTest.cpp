@@ -239,12 +239,14 @@ TEST_F(ExportArchiveTest, AnExportStoppedByItsProgressCallbackCleansUp)
 
 TEST_F(ExportArchiveTest, ASuccessfulExportReplacesAnExistingArchive)
 {
-    fs::create_directories(out);
-    const std::string zip = (out / "a.zip").string();
+    // A folder whose name is not ASCII: the archive is opened by its UTF-8 path.
+    const fs::path folder = out / "\xC3\x9C" "bungen \xC3\xA9t\xC3\xA9";
+    fs::create_directories(folder);
+    const std::string zip = (folder / "a.zip").string();
     writeTextFile(zip, "old archive");
     EXPECT_EQ(exportSoundFontArchive(makeVarietyImage(), zip), 3);
     EXPECT_EQ(readZip(zip).size(), 3u);
-    EXPECT_EQ(filesIn(out), (std::vector<std::string>{"a.zip"}));
+    EXPECT_EQ(filesIn(folder), (std::vector<std::string>{"a.zip"}));
 }
 
 } // namespace
