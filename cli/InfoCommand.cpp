@@ -106,7 +106,8 @@ void printText(const Disk& disk, std::ostream& out)
     out << "\nMultisounds:\n";
     for (const auto& multisound : disk.multisounds) {
         out << "  " << quoted(multisound->name()) << ": " << multisound->lengthInWords() << " words, loop "
-            << (multisound->loopSwitch() ? "on" : "off") << ", " << multisound->soundCount() << " sounds\n";
+            << (multisound->loopSwitch() ? "on" : "off") << ", " << multisound->soundCount()
+            << (multisound->soundCount() == 1 ? " sound\n" : " sounds\n");
         for (int i = 0; i < multisound->soundCount(); ++i) {
             const SoundInfo sound = soundInfo(*multisound, i);
             out << "    " << quoted(sound.name) << " top key " << sound.topKey << ", root key " << sound.rootKey << ", "

@@ -53,8 +53,14 @@ private:
 NewFile createBeside(const std::string& path, const std::string& shownPath)
 {
     static std::atomic<unsigned> counter{0};
+    // Named after the target where the name allows it (255 bytes on the usual file systems);
+    // a target whose own name is near that length gets a short hidden name instead, so that a
+    // file that can be written can also be saved.
+    const std::size_t nameLength = pathUtf8(utf8Path(path).filename()).size();
+    const std::size_t cut = path.size() - nameLength;
     for (int attempt = 0; attempt < 100; ++attempt) {
-        const std::string candidate = path + ".tmp-" + std::to_string(::getpid()) + "-" + std::to_string(counter++);
+        const std::string suffix = ".tmp-" + std::to_string(::getpid()) + "-" + std::to_string(counter++);
+        const std::string candidate = nameLength + suffix.size() <= 255 ? path + suffix : path.substr(0, cut) + ".tabrel" + suffix;
         const int fd = ::open(candidate.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
         if (fd >= 0)
             return NewFile(candidate, fd);

@@ -32,6 +32,23 @@ std::size_t headerSize(const std::string& key)
     return 2 + std::min(key.find('\0'), key.size());
 }
 
+// Whether a byte can follow an element inside a document: a supported type byte, or the
+// document's terminator.
+bool continuesDocument(BSONBytes buffer, std::size_t offset)
+{
+    if (offset >= buffer.size())
+        return false;
+    switch (buffer[offset]) {
+    case 0x00:
+    case BSONElementString::kType:
+    case BSONElementDocument::kType:
+    case BSONElementArray::kType:
+    case BSONElementBinary::kType:
+    case BSONElementInt32::kType: return true;
+    default: return false;
+    }
+}
+
 } // namespace
 
 std::size_t BSONElementString::encodedSize() const { return headerSize(elementKey) + 4 + value.size() + 1; }
@@ -64,9 +81,11 @@ std::size_t BSONElementString::readFrom(BSONBytes buffer, std::size_t offset, un
     value = bson::readCString(buffer, text, &end);
     // The text normally ends at its first 0x00. A value that itself holds 0x00 bytes (program
     // names from a floppy may) is taken whole when the length field accounts for it exactly:
-    // the length ends on a 0x00 beyond the first one.
+    // the length ends on a 0x00 beyond the first one, and the document goes on from there.
+    // Without that last test a length that merely disagrees with its text could end on a 0x00
+    // inside the next element and swallow it.
     const auto declaredEnd = text + static_cast<std::size_t>(length > 0 ? length : 0);
-    if (declaredEnd > end && buffer[declaredEnd - 1] == 0) {
+    if (declaredEnd > end && buffer[declaredEnd - 1] == 0 && continuesDocument(buffer, declaredEnd)) {
         value.assign(reinterpret_cast<const char*>(buffer.data() + text), static_cast<std::size_t>(length) - 1);
         end = declaredEnd;
     }

@@ -64,12 +64,13 @@ System importSlot(const ByteVector& data, std::size_t slot, const std::vector<Mu
         program.name = textAt(data, slot * kSlotNamesSize + i * Program::kNameLength, Program::kNameLength);
         for (std::size_t b = 0; b < Program::kParamsSize; ++b)
             program.params[b] = at(data, kProgramStart + slot * kSlotProgramsSize + i * Program::kParamsSize + b);
-        // A number the directory does not have points at multisound 0. With an empty
-        // directory that is what the program keeps: the instrument's first multisound.
+        // A number the directory does not have points at multisound 0, which the program
+        // then plays, so entry 0 belongs in the list. With an empty directory there is no
+        // entry 0: the program keeps 0, the instrument's first multisound, and the list stays empty.
         for (const std::size_t b : {Program::kMultisound1, Program::kMultisound2}) {
             if (program.params[b] >= entries)
                 program.params[b] = 0;
-            else
+            if (entries > 0)
                 used.insert(program.params[b]);
         }
     }

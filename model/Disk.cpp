@@ -53,11 +53,19 @@ const Multisound* Disk::findMultisound(const std::string& multisoundName) const
 
 void Disk::addSystem(const SystemImage& image)
 {
-    for (const auto& incoming : image.multisounds) {
+    for (auto incoming = image.multisounds.begin(); incoming != image.multisounds.end(); ++incoming) {
         for (const auto& pooled : multisounds) {
-            if (pooled->name() == incoming->name() && !pooled->sameContent(*incoming))
+            if (pooled->name() == (*incoming)->name() && !pooled->sameContent(**incoming))
                 throw std::runtime_error("Name conflict when adding System to Disk. A different multisound named "
-                                         + incoming->name() + " is already in the Disk.");
+                                         + (*incoming)->name() + " is already in the Disk.");
+        }
+        // The pool keeps one multisound per name, so of two different ones that share a name
+        // in the image the second would be dropped unseen, its samples lost. The instrument
+        // still holds both; the user can rename one there and receive again.
+        for (auto earlier = image.multisounds.begin(); earlier != incoming; ++earlier) {
+            if ((*earlier)->name() == (*incoming)->name() && !(*earlier)->sameContent(**incoming))
+                throw std::runtime_error("Name conflict when adding System to Disk. The System holds two different "
+                                         "multisounds named " + (*incoming)->name() + ".");
         }
     }
 

@@ -27,7 +27,8 @@ public:
     void swapSystems(unsigned a, unsigned b);
 
     // Adds a copy of the image's System and the multisounds the pool lacks. Throws, leaving the
-    // Disk unchanged, when the pool holds a different multisound under one of the image's names.
+    // Disk unchanged, when the pool holds a different multisound under one of the image's names
+    // or the image itself holds two different multisounds of one name.
     void addSystem(const SystemImage& image);
     // Removes the first System of that name and the multisounds no other System uses.
     void removeSystem(const std::string& systemName);

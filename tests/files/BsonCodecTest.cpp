@@ -109,6 +109,12 @@ TEST(BsonDecoding, LenientWhereTheFormatAllows)
                                                   length < 0 ? 0xFF : 0, 'D', 'i', 's', 'k', 0})));
         EXPECT_EQ(bsonAs<BSONElementString>(doc.find("s"))->value, "Disk");
     }
+    // ... also when the stated length happens to end on a 0x00 inside the next element.
+    const auto overlong = decode(documentOf(bytes({0x02, 's', 0, 9, 0, 0, 0, 0, 0x05, 'P', 'a', 'r', 'a', 'm', 's', 0, 6, 0, 0, 0,
+                                                   0x80, 1, 2, 3, 4, 5, 6})));
+    EXPECT_EQ(bsonAs<BSONElementString>(overlong.find("s"))->value, "");
+    ASSERT_NE(bsonAs<BSONElementBinary>(overlong.find("Params")), nullptr);
+    EXPECT_EQ(bsonAs<BSONElementBinary>(overlong.find("Params"))->value, bytes({1, 2, 3, 4, 5, 6}));
 
     // The empty document reads back and ends at offset 5.
     BSONDocument empty;

@@ -47,15 +47,6 @@ CliRun cli(const std::vector<std::string>& args)
     return {WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, textOf(capture.file("out")), textOf(capture.file("err"))};
 }
 
-std::vector<std::string> filesIn(const std::filesystem::path& dir)
-{
-    std::vector<std::string> names;
-    for (const auto& entry : std::filesystem::directory_iterator(dir))
-        names.push_back(entry.path().filename().string());
-    std::sort(names.begin(), names.end());
-    return names;
-}
-
 void writeSmallDisk(const std::string& path)
 {
     Disk disk("Q\"\\\x7F");
@@ -91,6 +82,7 @@ TEST(CliInfo, JsonHasTheContractsShapeAndKeepsEveryCharacter)
     const CliRun text = cli({"info", dir.file("small.dssdsk")});
     EXPECT_EQ(text.status, 0);
     EXPECT_NE(text.out.find("System 1 \"S 1\""), std::string::npos) << text.out;
+    EXPECT_NE(text.out.find("\"PNO? 1  \": 10 words, loop on, 1 sound\n"), std::string::npos) << text.out;
     EXPECT_NE(text.out.find("\"[PNO? 1  ]_C4\" top key 60, root key 60, 32000 Hz, 10 words, loop start 0, loop length 10"),
               std::string::npos)
         << text.out;

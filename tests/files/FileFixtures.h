@@ -63,5 +63,7 @@ private:
 
 void writeFile(const std::string& path, const ByteVector& bytes);
 ByteVector readFile(const std::string& path);
+// The names of the entries of dir, sorted.
+std::vector<std::string> filesIn(const std::filesystem::path& dir);
 
 } // namespace fixtures

@@ -175,6 +175,24 @@ TEST(FloppyImport, EmptyDirectoryLeavesProgramsOnMultisoundZero)
         EXPECT_EQ(multisoundsOf(program), std::make_pair(0, 0));
 }
 
+TEST(FloppyImport, ClampedNumberPlaysTheFirstDirectoryEntry)
+{
+    // Only the clamped number leads to entry 0: it must still be listed, or the program would
+    // point at whatever the list holds first.
+    FloppySystem floppy;
+    floppy.slotNames = {{0, "P"}};
+    floppy.programMultisounds[0].assign(32, {2, 2});
+    floppy.programMultisounds[0][5] = {9, 2};
+    floppy.directory = sampleFloppy().directory;
+    Disk disk;
+    importFloppySystem(disk, floppy.bytes(), "/nonexistent/", "");
+    ASSERT_EQ(disk.systems.size(), 1u);
+    const System& system = disk.systems[0];
+    EXPECT_EQ(system.multisoundNames(), (std::vector<std::string>{"PNO? 1  ", "BASS    "}));
+    EXPECT_EQ(multisoundsOf(system.programs[5]), std::make_pair(0, 1));
+    EXPECT_EQ(multisoundsOf(system.programs[0]), std::make_pair(1, 1));
+}
+
 TEST(FloppyImport, DirectoryCountBeyondItsAreaStopsAt64Entries)
 {
     // Entries past 64 would be read out of the program blocks.

@@ -13,15 +13,6 @@ using namespace fixtures;
 
 namespace {
 
-std::vector<std::string> filesIn(const std::filesystem::path& dir)
-{
-    std::vector<std::string> names;
-    for (const auto& entry : std::filesystem::directory_iterator(dir))
-        names.push_back(entry.path().filename().string());
-    std::sort(names.begin(), names.end());
-    return names;
-}
-
 TEST(DiskFileSave, FailedSaveKeepsTheOldFileAndReportsTheReason)
 {
     TempDir dir;
@@ -81,6 +72,14 @@ TEST(DiskFileSave, FailedSaveKeepsTheOldFileAndReportsTheReason)
     disk.save(dir.file("link.dssdsk"));
     EXPECT_TRUE(std::filesystem::is_symlink(dir.file("link.dssdsk")));
     EXPECT_EQ(readFile(dir.file("d.dssdsk")), saveToBytes(disk));
+
+    // A name as long as the file system allows can be saved, though a new file named after it
+    // would be too long.
+    TempDir longDir;
+    const std::string longName = std::string(248, 'x') + ".dssdsk";
+    disk.save(longDir.file(longName));
+    EXPECT_EQ(readFile(longDir.file(longName)), saveToBytes(disk));
+    EXPECT_EQ(filesIn(longDir.path()), (std::vector<std::string>{longName}));
 }
 
 } // namespace

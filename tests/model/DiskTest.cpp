@@ -61,6 +61,24 @@ TEST(Disk, NameConflictLeavesTheDiskUnchanged)
     EXPECT_EQ(disk.systemNames(), (std::vector<std::string>{"One"}));
     EXPECT_EQ(poolNames(disk), (std::vector<std::string>{"PIANO   "}));
     EXPECT_FALSE(disk.modified);
+
+    // Two different multisounds of one name inside the image: the pool could keep only one.
+    Multisound bass = makeLoopedMultisound("BASS", {5});
+    Multisound otherBass = bass;
+    otherBass.pcmData[0] ^= 1;
+    try {
+        disk.addSystem(makeImage("Three", {bass, otherBass}));
+        FAIL() << "the second BASS would have been dropped";
+    } catch (const std::runtime_error& e) {
+        EXPECT_STREQ(e.what(), "Name conflict when adding System to Disk. The System holds two different multisounds named "
+                               "BASS    .");
+    }
+    EXPECT_EQ(disk.systemNames(), (std::vector<std::string>{"One"}));
+    EXPECT_EQ(poolNames(disk), (std::vector<std::string>{"PIANO   "}));
+    EXPECT_FALSE(disk.modified);
+
+    disk.addSystem(makeImage("Four", {bass, bass})); // the same one twice is one multisound
+    EXPECT_EQ(poolNames(disk), (std::vector<std::string>{"PIANO   ", "BASS    "}));
 }
 
 TEST(Disk, SameMultisoundAtTwoPositionsIsNumberedPerSystem)
