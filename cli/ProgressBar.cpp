@@ -19,12 +19,45 @@ void onInterrupt(int)
     interrupted = true;
 }
 
+// Set while a bar is drawn on a line not yet ended; and once any bar has been drawn.
+std::atomic<bool> barLineOpen{false};
+std::atomic<bool> barDrawn{false};
+
+int percentOf(std::uint32_t current, std::uint32_t total)
+{
+    const double fraction = total > 0 ? static_cast<double>(current) / static_cast<double>(total) : 0.0;
+    return static_cast<int>(fraction * 100.0 + 0.5);
+}
+
 struct BarState {
+    BarState() = default;
+    BarState(const BarState&) = delete;
+    BarState& operator=(const BarState&) = delete;
+    ~BarState()
+    {
+        if (barLineOpen.exchange(false))
+            std::fputc('\n', stderr);
+    }
+
     int shownPercent = -1;
     std::string shownText;
 };
 
 } // namespace
+
+std::string progressBarLine(const std::string& text, std::uint32_t current, std::uint32_t total)
+{
+    constexpr int width = 30;
+    const double fraction = total > 0 ? static_cast<double>(current) / static_cast<double>(total) : 0.0;
+    const int filled = std::min(width, std::max(0, static_cast<int>(fraction * width)));
+    std::string line = "[" + std::string(static_cast<std::size_t>(filled), '#')
+                       + std::string(static_cast<std::size_t>(width - filled), '.') + "] ";
+    const std::string percent = std::to_string(percentOf(current, total));
+    line += std::string(percent.size() < 3 ? 3 - percent.size() : 0, ' ') + percent + "% ";
+    for (const char c : text)
+        line += c >= 0x20 && c < 0x7F ? c : '?';
+    return line;
+}
 
 ProgressCallback terminalProgress(const std::atomic<bool>& cancel)
 {
@@ -33,16 +66,13 @@ ProgressCallback terminalProgress(const std::atomic<bool>& cancel)
     return [&cancel, terminal, state](std::string message, std::uint32_t current, std::uint32_t total, bool done) {
         if (terminal) {
             const std::string text = done ? "Done" : message;
-            const double fraction = total > 0 ? static_cast<double>(current) / static_cast<double>(total) : 0.0;
-            const int percent = static_cast<int>(fraction * 100.0 + 0.5);
+            const int percent = percentOf(current, total);
             if (percent != state->shownPercent || text != state->shownText) {
-                constexpr int width = 30;
-                const int filled = std::min(width, std::max(0, static_cast<int>(fraction * width)));
-                std::string bar(static_cast<std::size_t>(filled), '#');
-                bar.append(static_cast<std::size_t>(width - filled), '.');
-                std::fprintf(stderr, "\r[%s] %3d%% %s\x1b[K", bar.c_str(), percent, text.c_str());
+                std::fprintf(stderr, "\r%s\x1b[K", progressBarLine(text, current, total).c_str());
                 if (done)
                     std::fputc('\n', stderr);
+                barLineOpen = !done;
+                barDrawn = true;
                 std::fflush(stderr);
                 state->shownPercent = percent;
                 state->shownText = text;
@@ -55,6 +85,7 @@ ProgressCallback terminalProgress(const std::atomic<bool>& cancel)
 CancelOnInterrupt::CancelOnInterrupt()
 {
     interrupted = false;
+    barDrawn = false;
     previousInt = std::signal(SIGINT, onInterrupt);
     previousTerm = std::signal(SIGTERM, onInterrupt);
 }
@@ -63,7 +94,8 @@ CancelOnInterrupt::~CancelOnInterrupt()
 {
     std::signal(SIGINT, previousInt);
     std::signal(SIGTERM, previousTerm);
-    if (::isatty(STDERR_FILENO) && interrupted)
+    // The terminal echoed ^C where the cursor stood; a bar ends its own line.
+    if (::isatty(STDERR_FILENO) && interrupted && !barDrawn)
         std::fputc('\n', stderr);
 }
 

@@ -3,11 +3,20 @@
 #include "Multisound.h"
 
 #include <atomic>
+#include <cstdint>
+#include <string>
 
 // The transfer's progress callback for the command line: a progress bar with the app's status
 // text on standard error when it is a terminal, nothing otherwise. Returns false once `cancel`
 // is set (Ctrl+C), which stops the transfer as the app's Cancel button does.
+// A bar left unfinished (the transfer failed or was stopped) ends its line once the callback and
+// every copy of it are gone, so that what follows starts on a line of its own.
 ProgressCallback terminalProgress(const std::atomic<bool>& cancel);
+
+// The bar and the status text as drawn. Bytes of the text outside printable ASCII show as '?':
+// names come from the instrument and from files, and must not reach the terminal as control
+// sequences.
+std::string progressBarLine(const std::string& text, std::uint32_t current, std::uint32_t total);
 
 // Sets the flag on SIGINT and SIGTERM while alive; the previous handlers come back afterwards.
 class CancelOnInterrupt {

@@ -35,8 +35,13 @@ void EmulatorStreamBridge::start()
 {
     if (running())
         return;
-    if (::pipe2(wake_, O_CLOEXEC | O_NONBLOCK) != 0)
+    // pipe and fcntl rather than pipe2, which not every POSIX system has.
+    if (::pipe(wake_) != 0)
         throw std::runtime_error(std::string("Cannot start the emulator bridge: ") + std::strerror(errno));
+    for (const int end : wake_) {
+        ::fcntl(end, F_SETFD, FD_CLOEXEC);
+        ::fcntl(end, F_SETFL, ::fcntl(end, F_GETFL) | O_NONBLOCK);
+    }
     savedFlags_ = ::fcntl(fd_, F_GETFL);
     if (savedFlags_ != -1)
         ::fcntl(fd_, F_SETFL, savedFlags_ | O_NONBLOCK);
@@ -68,10 +73,14 @@ bool EmulatorStreamBridge::waitUntil(Clock::time_point deadline)
         const auto now = Clock::now();
         if (now >= deadline)
             return true;
-        const auto left = std::chrono::duration_cast<std::chrono::nanoseconds>(deadline - now).count();
-        const timespec timeout{static_cast<time_t>(left / 1000000000), static_cast<long>(left % 1000000000)};
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - now).count();
+        if (left == 0) {
+            // Less than poll's millisecond resolution: a stop is seen once this short wait is over.
+            std::this_thread::sleep_until(deadline);
+            continue;
+        }
         pollfd wake{wake_[0], POLLIN, 0};
-        ::ppoll(&wake, 1, &timeout, nullptr);
+        ::poll(&wake, 1, static_cast<int>(left));
     }
 }
 

@@ -99,7 +99,7 @@ void MidiInPort::start(std::uint32_t size)
     connection_->receiver().addBuffer(buffer.get());
     buffers_.push_back(std::move(buffer));
     if (!connection_->alive()) {
-        stop();
+        releaseBuffers(); // not started yet: stop would leave the buffer queued
         throw std::runtime_error("Error starting MIDI In recording.");
     }
     connection_->receiver().start();
@@ -141,7 +141,12 @@ void MidiInPort::stop()
 {
     if (!open_ || !started_)
         return;
+    releaseBuffers();
+    started_ = false;
+}
+
+void MidiInPort::releaseBuffers()
+{
     connection_->receiver().reset();
     buffers_.clear();
-    started_ = false;
 }

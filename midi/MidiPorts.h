@@ -27,6 +27,7 @@ public:
 
 private:
     void attach(std::unique_ptr<MidiInputConnection> connection);
+    void releaseBuffers();
 
     MidiDrivers& drivers_;
     std::unique_ptr<MidiInputConnection> connection_;

@@ -1,7 +1,10 @@
 #include "DefaultMidiDrivers.h"
 
 #include "EmulatorMidiDriver.h"
+
+#ifdef TABREL_HAVE_RAW_STREAMS
 #include "RawStreamDriver.h"
+#endif
 
 #ifdef TABREL_HAVE_JUCE_MIDI
 #include "JuceMidiDriver.h"
@@ -16,7 +19,9 @@ std::unique_ptr<MidiDrivers> makeDefaultMidiDrivers(std::shared_ptr<Dss1Emulator
 #else
     (void)includeSystemPorts;
 #endif
+#ifdef TABREL_HAVE_RAW_STREAMS
     drivers->add(std::make_unique<RawStreamDriver>());
+#endif
     drivers->add(std::make_unique<EmulatorMidiDriver>(std::move(emulator)));
     return drivers;
 }

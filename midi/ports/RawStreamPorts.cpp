@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
+#include <iterator>
 #include <fcntl.h>
 #include <poll.h>
 #include <termios.h>
@@ -18,27 +19,57 @@ int openStream(const std::string& path, int access)
     return fd;
 }
 
-// Raw mode for a terminal: bytes pass untranslated and unechoed.
-void makeRaw(int fd)
+bool sameMode(const termios& a, const termios& b)
 {
-    termios mode{};
-    if (!::isatty(fd) || ::tcgetattr(fd, &mode) != 0)
-        return;
-    ::cfmakeraw(&mode);
-    mode.c_cc[VMIN] = 1;
-    mode.c_cc[VTIME] = 0;
-    ::tcsetattr(fd, TCSANOW, &mode);
+    return a.c_iflag == b.c_iflag && a.c_oflag == b.c_oflag && a.c_cflag == b.c_cflag && a.c_lflag == b.c_lflag
+           && std::equal(std::begin(a.c_cc), std::end(a.c_cc), std::begin(b.c_cc));
+}
+
+// Makes a pipe whose two ends are non-blocking and closed on exec (pipe2 is not everywhere).
+bool makeWakePipe(int (&ends)[2])
+{
+    if (::pipe(ends) != 0)
+        return false;
+    for (const int fd : ends) {
+        ::fcntl(fd, F_SETFD, FD_CLOEXEC);
+        ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) | O_NONBLOCK);
+    }
+    return true;
 }
 
 } // namespace
 
+void RawTerminalMode::makeRaw(int fd)
+{
+    if (!::isatty(fd) || ::tcgetattr(fd, &found_) != 0)
+        return;
+    termios mode = found_;
+    ::cfmakeraw(&mode);
+    // A serial MIDI adapter has no modem lines to wait for; its receiver must be on.
+    mode.c_cflag |= CLOCAL | CREAD;
+    mode.c_cc[VMIN] = 1;
+    mode.c_cc[VTIME] = 0;
+    if (::tcsetattr(fd, TCSANOW, &mode) != 0 || ::tcgetattr(fd, &raw_) != 0)
+        return;
+    applied_ = true;
+}
+
+void RawTerminalMode::restore(int fd)
+{
+    termios now{};
+    if (applied_ && ::tcgetattr(fd, &now) == 0 && sameMode(now, raw_))
+        ::tcsetattr(fd, TCSANOW, &found_);
+    applied_ = false;
+}
+
 RawStreamInput::RawStreamInput(const std::string& path)
 {
     fd_ = openStream(path, O_RDONLY);
-    makeRaw(fd_);
+    mode_.makeRaw(fd_);
     int wake[2];
-    if (::pipe2(wake, O_CLOEXEC | O_NONBLOCK) != 0) {
+    if (!makeWakePipe(wake)) {
         const int error = errno;
+        mode_.restore(fd_);
         ::close(fd_);
         throw MidiOpenError(openFailureFromErrno(error));
     }
@@ -52,6 +83,7 @@ RawStreamInput::~RawStreamInput()
     const std::uint8_t byte = 0;
     [[maybe_unused]] const auto written = ::write(wakeWrite_, &byte, 1);
     reader_.join();
+    mode_.restore(fd_);
     ::close(fd_);
     ::close(wakeRead_);
     ::close(wakeWrite_);
@@ -89,11 +121,12 @@ void RawStreamInput::readLoop()
 RawStreamOutput::RawStreamOutput(const std::string& path)
 {
     fd_ = openStream(path, O_WRONLY);
-    makeRaw(fd_);
+    mode_.makeRaw(fd_);
 }
 
 RawStreamOutput::~RawStreamOutput()
 {
+    mode_.restore(fd_);
     ::close(fd_);
 }
 

@@ -7,8 +7,24 @@
 #include <string>
 #include <thread>
 
+#include <termios.h>
+
 // A MIDI byte stream at a path: an ALSA rawmidi device, a serial MIDI adapter, a pseudo-terminal.
-// A terminal is put in raw mode (no echo, no character translation) and left so: it carries MIDI.
+// A terminal is put in raw mode (no echo, no character translation) while it is open.
+
+// Raw mode for a terminal, and its mode as found put back on close, unless someone (the other
+// direction opened on the same terminal) has set another mode since: a terminal named by mistake,
+// the user's own for instance, is not left without echo and line editing.
+class RawTerminalMode {
+public:
+    void makeRaw(int fd);
+    void restore(int fd);
+
+private:
+    bool applied_ = false;
+    termios found_{};
+    termios raw_{};
+};
 
 class RawStreamInput : public MidiInputConnection {
 public:
@@ -21,6 +37,7 @@ private:
     void readLoop();
 
     int fd_ = -1;
+    RawTerminalMode mode_;
     int wakeRead_ = -1;
     int wakeWrite_ = -1;
     std::atomic<bool> lost_{false};
@@ -39,4 +56,5 @@ public:
 
 private:
     int fd_ = -1;
+    RawTerminalMode mode_;
 };

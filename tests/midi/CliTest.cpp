@@ -2,11 +2,15 @@
 #include "Disk.h"
 #include "Dss1Emulator.h"
 #include "EmulatorFixture.h"
+#include "EmulatorStreamBridge.h"
 #include "MidiSettings.h"
+#include "ProgressBar.h"
+#include "PseudoTerminal.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <fcntl.h>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -55,14 +59,26 @@ protected:
             << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n\n<PROPERTIES>\n" << values << "</PROPERTIES>\n";
     }
 
-    CliRun run(const std::vector<std::string>& args)
+    // The shell command that runs the program with these arguments, its standard output and
+    // error going to the given paths.
+    std::string commandLine(const std::vector<std::string>& args, const std::string& out, const std::string& err) const
     {
         std::string command = "XDG_CONFIG_HOME=" + quoted((dir / "config").string()) + " " + quoted(TABREL_CLI_PATH);
         for (const auto& arg : args)
             command += " " + quoted(arg);
-        command += " >" + quoted((dir / "out").string()) + " 2>" + quoted((dir / "err").string()) + " </dev/null";
+        return command + " >" + quoted(out) + " 2>" + quoted(err) + " </dev/null";
+    }
+
+    static int exitStatus(const std::string& command)
+    {
         const int status = std::system(command.c_str());
-        return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, slurp(dir / "out"), slurp(dir / "err")};
+        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    }
+
+    CliRun run(const std::vector<std::string>& args)
+    {
+        const int status = exitStatus(commandLine(args, (dir / "out").string(), (dir / "err").string()));
+        return {status, slurp(dir / "out"), slurp(dir / "err")};
     }
 
     fs::path dir;
@@ -129,6 +145,100 @@ TEST_F(Cli, FailedReceiveLeavesTheDiskAsItWas)
     const std::string missing = (dir / "missing.dssdsk").string();
     EXPECT_EQ(run({"receive", missing, "--in", "DSS-1 Emulator", "--out", "Nowhere"}).err, "MIDI Output device not found.\n");
     EXPECT_FALSE(fs::exists(missing));
+}
+
+// An emulator behind a pseudo-terminal, which the command opens by its path.
+struct BridgedEmulator {
+    BridgedEmulator()
+    {
+        if (!path.empty())
+            bridge.start();
+    }
+
+    PseudoTerminal pty;
+    const std::string path = pty.slavePath();
+    Dss1Emulator emulator;
+    EmulatorStreamBridge bridge{emulator, pty.master()}; // last: stops before the others go
+};
+
+TEST_F(Cli, ReceiveFailingMidwayLeavesTheDiskAsItWas)
+{
+    BridgedEmulator instrument;
+    if (instrument.path.empty())
+        GTEST_SKIP() << "no pseudo-terminal available";
+    EmulatorFaults faults;
+    faults.wrongChecksumInPcmReply = 2;
+    instrument.emulator.setFaults(faults);
+    const std::vector<std::string> bridged = {"--in", instrument.path, "--out", instrument.path};
+
+    const std::string disk = (dir / "kept.dssdsk").string();
+    ASSERT_EQ(run(with({"receive", disk}, kEmulator)).status, 0);
+    const std::string before = slurp(disk);
+    CliRun r = run(with({"receive", disk}, bridged));
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err, "Received data checksum failed.\n");
+    EXPECT_EQ(slurp(disk), before);
+
+    instrument.emulator.setFaults(faults);
+    const std::string missing = (dir / "missing.dssdsk").string();
+    EXPECT_EQ(run(with({"receive", missing}, bridged)).err, "Received data checksum failed.\n");
+    EXPECT_FALSE(fs::exists(missing));
+}
+
+// Slow: the instrument is throttled to MIDI speed so that the receive is still running when the
+// command is asked to stop (SIGTERM, handled as Ctrl+C is) a second after it started.
+TEST_F(Cli, SlowCancelledReceiveLeavesTheDiskAsItWas)
+{
+    BridgedEmulator instrument;
+    if (instrument.path.empty())
+        GTEST_SKIP() << "no pseudo-terminal available";
+    const std::string disk = (dir / "kept.dssdsk").string();
+    ASSERT_EQ(run(with({"receive", disk}, kEmulator)).status, 0);
+    const std::string before = slurp(disk);
+    instrument.emulator.setThrottled(true);
+
+    const std::string started = commandLine({"receive", disk, "--in", instrument.path, "--out", instrument.path},
+                                            "/dev/null", (dir / "err").string());
+    EXPECT_EQ(exitStatus(started + " & pid=$!; sleep 1; kill -TERM $pid; wait $pid"), 1);
+    EXPECT_EQ(slurp(dir / "err"), "Cancelled.\n");
+    EXPECT_EQ(slurp(disk), before);
+}
+
+TEST(ProgressBarLine, ShowsTheShareDoneAndOnlyPrintableText)
+{
+    EXPECT_EQ(progressBarLine("Program: PIANO  1", 1, 2), "[###############...............]  50% Program: PIANO  1");
+    EXPECT_EQ(progressBarLine("Done", 7, 7), "[##############################] 100% Done");
+    EXPECT_EQ(progressBarLine("Multisound list", 0, 0), "[..............................]   0% Multisound list");
+    EXPECT_EQ(progressBarLine("Program: \x1b[2J\x07\x9b" "1\x7f", 0, 1),
+              "[..............................]   0% Program: ?[2J??1?");
+}
+
+TEST_F(Cli, BarOnATerminalShowsSafeNamesAndEndsItsLineBeforeAnError)
+{
+    BridgedEmulator instrument;
+    PseudoTerminal terminal;
+    if (instrument.path.empty() || terminal.slavePath().empty())
+        GTEST_SKIP() << "no pseudo-terminal available";
+    SystemImage image = instrument.emulator.system();
+    image.programs[0].name = "\x1b[2JBAD!";
+    instrument.emulator.load(image);
+    EmulatorFaults faults;
+    faults.wrongChecksumInPcmReply = 2;
+    instrument.emulator.setFaults(faults);
+
+    const std::vector<std::string> args = {"receive", (dir / "d.dssdsk").string(), "--in", instrument.path,
+                                           "--out", instrument.path};
+    EXPECT_EQ(exitStatus(commandLine(args, "/dev/null", terminal.slavePath())), 1);
+
+    ::fcntl(terminal.master(), F_SETFL, ::fcntl(terminal.master(), F_GETFL) | O_NONBLOCK);
+    std::string shown;
+    char buffer[4096];
+    for (ssize_t n; (n = ::read(terminal.master(), buffer, sizeof buffer)) > 0;)
+        shown.append(buffer, static_cast<std::size_t>(n));
+    EXPECT_NE(shown.find("% Program: ?[2JBAD!"), std::string::npos) << shown;
+    EXPECT_EQ(shown.find("\x1b[2J"), std::string::npos);
+    // The terminal turns each line end into CR LF.
+    EXPECT_TRUE(shown.ends_with("\x1b[K\r\nReceived data checksum failed.\r\n")) << shown;
 }
 
 TEST_F(Cli, SendNeedsYesWithoutATerminal)

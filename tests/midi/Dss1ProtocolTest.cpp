@@ -49,16 +49,6 @@ protected:
     Dss1Protocol protocol;
 };
 
-std::string errorOf(const std::function<void()>& action)
-{
-    try {
-        action();
-    } catch (const std::runtime_error& e) {
-        return e.what();
-    }
-    return "(no error)";
-}
-
 Bytes split(int value)
 {
     Bytes bytes(6);
@@ -148,6 +138,13 @@ TEST_F(Dss1ProtocolTest, WriteProgramSendsDumpThenWriteRequest)
     ASSERT_EQ(messages.size(), 2u);
     EXPECT_EQ(messages[0], concat({Bytes{0xF0, 0x42, 0x32, 0x0B, 0x40}, params, Bytes{'P', 'I', 'A', 'N', 'O', ' ', ' ', '1', 0xF7}}));
     EXPECT_EQ(messages[1], (Bytes{0xF0, 0x42, 0x32, 0x0B, 0x11, 0x07, 0xF7}));
+
+    // A short block is filled with zeros and a short name with spaces; the dump is always 94 bytes.
+    replies({ack(0x23, 2), ack(0x21, 2)});
+    protocol.writeProgram(1, "ABC", Bytes{9, 8, 7});
+    Bytes padded{9, 8, 7};
+    padded.resize(80, 0);
+    EXPECT_EQ(sent()[2], concat({Bytes{0xF0, 0x42, 0x32, 0x0B, 0x40}, padded, Bytes{'A', 'B', 'C', ' ', ' ', ' ', ' ', ' ', 0xF7}}));
 }
 
 TEST_F(Dss1ProtocolTest, WriteProgramFailures)

@@ -27,16 +27,6 @@ protected:
     std::shared_ptr<ScriptedDriver::State> state;
 };
 
-std::string errorOf(const std::function<void()>& action)
-{
-    try {
-        action();
-    } catch (const std::runtime_error& e) {
-        return e.what();
-    }
-    return "(no error)";
-}
-
 TEST_F(MidiIoDeviceTest, NamesAreListedInDriverOrder)
 {
     drivers.add(std::make_unique<ScriptedDriver>());
@@ -147,6 +137,26 @@ TEST_F(MidiIoDeviceTest, TransactRefusesBadBuffersBeforeSending)
     EXPECT_EQ(errorOf([&] { device.transact(t); }), "Parameter is out of range.");
     EXPECT_TRUE(state->sent.empty());
     EXPECT_FALSE(t.done);
+}
+
+TEST_F(MidiIoDeviceTest, InputThatGoesAwayFailsTheStartAndNothingStaysQueued)
+{
+    MidiIoDevice device(drivers);
+    device.open("Scripted In", "Scripted Out");
+    Transaction t;
+    t.request = {0xF0, 0xF7};
+    t.reply.assign(4, 0);
+    for (const auto& [checks, message] : std::vector<std::pair<int, std::string>>{
+             {0, "Error adding MIDI In buffer."}, {1, "Error starting MIDI In recording."}}) {
+        state->aliveChecks = checks;
+        EXPECT_EQ(errorOf([&] { device.transact(t); }), message);
+    }
+    EXPECT_TRUE(state->sent.empty());
+
+    state->aliveChecks = -1;
+    answerWith({{0xF0, 5, 0xF7}});
+    EXPECT_EQ(device.transact(t), 3);
+    EXPECT_EQ(t.reply, (Bytes{0xF0, 5, 0xF7, 0}));
 }
 
 TEST_F(MidiIoDeviceTest, WriteSendsAndReportsFailure)

@@ -4,6 +4,7 @@
 #include "EmulatorFixture.h"
 #include "EmulatorStreamBridge.h"
 #include "MidiIoDevice.h"
+#include "PseudoTerminal.h"
 #include "RawStreamDriver.h"
 
 #include <gtest/gtest.h>
@@ -12,35 +13,10 @@
 #include <filesystem>
 #include <fstream>
 #include <stdlib.h>
+#include <termios.h>
 #include <unistd.h>
 
 namespace {
-
-class PseudoTerminal {
-public:
-    PseudoTerminal()
-    {
-        master_ = ::posix_openpt(O_RDWR | O_NOCTTY);
-        if (master_ >= 0 && ::grantpt(master_) == 0 && ::unlockpt(master_) == 0)
-            slave_ = ::ptsname(master_);
-    }
-    ~PseudoTerminal()
-    {
-        if (master_ >= 0)
-            ::close(master_);
-    }
-    int master() const { return master_; }
-    void closeMaster()
-    {
-        ::close(master_);
-        master_ = -1;
-    }
-    const std::string& slavePath() const { return slave_; }
-
-private:
-    int master_ = -1;
-    std::string slave_;
-};
 
 TEST(RawStream, ReceivesAndSendsThroughAPseudoTerminalDespiteNoise)
 {
@@ -96,6 +72,32 @@ TEST(RawStream, StreamWhoseFarEndHasGoneIsRefusedAtOnce)
         }
     }
     EXPECT_EQ(error, "Error adding MIDI In buffer.");
+}
+
+TEST(RawStream, TerminalIsRawWhileOpenAndGetsItsModeBack)
+{
+    PseudoTerminal pty;
+    if (pty.slavePath().empty())
+        GTEST_SKIP() << "no pseudo-terminal available";
+    const auto lineMode = [&] {
+        termios mode{};
+        EXPECT_EQ(::tcgetattr(pty.master(), &mode), 0); // a pty pair shares the slave's mode
+        return mode.c_lflag & (ECHO | ICANON);
+    };
+    ASSERT_EQ(lineMode(), tcflag_t{ECHO | ICANON}); // a fresh pseudo-terminal echoes and edits lines
+    MidiDrivers drivers;
+    drivers.add(std::make_unique<RawStreamDriver>("/nonexistent"));
+    {
+        MidiIoDevice device(drivers);
+        device.open(pty.slavePath(), pty.slavePath());
+        EXPECT_EQ(lineMode(), tcflag_t{0});
+        termios mode{};
+        ASSERT_EQ(::tcgetattr(pty.master(), &mode), 0);
+        EXPECT_EQ(mode.c_oflag & OPOST, tcflag_t{0}); // no character translation either way
+        EXPECT_EQ(mode.c_iflag & (ICRNL | IXON), tcflag_t{0});
+        EXPECT_EQ(mode.c_cflag & (CLOCAL | CREAD), tcflag_t{CLOCAL | CREAD}); // no modem lines to wait for
+    }
+    EXPECT_EQ(lineMode(), tcflag_t{ECHO | ICANON});
 }
 
 TEST(RawStream, ListsRawMidiDevicesInCardAndDeviceOrder)

@@ -1,6 +1,7 @@
 #include "ScriptedDriver.h"
 
 #include <algorithm>
+#include <stdexcept>
 
 namespace {
 
@@ -17,6 +18,11 @@ public:
         std::lock_guard lock(state_->mutex);
         state_->input = nullptr;
         --state_->inputsOpen;
+    }
+    bool alive() const override
+    {
+        std::lock_guard lock(state_->mutex);
+        return state_->aliveChecks < 0 || state_->aliveChecks-- > 0;
     }
 
 private:
@@ -69,6 +75,16 @@ std::unique_ptr<MidiOutputConnection> ScriptedDriver::openOutput(std::size_t)
     if (state_->failOutputOpen)
         throw MidiOpenError(state_->outputOpenFailure);
     return std::make_unique<ScriptedOutput>(state_);
+}
+
+std::string errorOf(const std::function<void()>& action)
+{
+    try {
+        action();
+    } catch (const std::runtime_error& e) {
+        return e.what();
+    }
+    return "(no error)";
 }
 
 Bytes frame(std::uint8_t channel, std::uint8_t function, const Bytes& data)

@@ -29,6 +29,7 @@ public:
         MidiOpenFailure inputOpenFailure{};
         MidiOpenFailure outputOpenFailure{};
         bool failInputOpen = false;
+        int aliveChecks = -1; // the input's alive() answers true this many times, then false (-1: always true)
         bool failOutputOpen = false;
     };
 
@@ -45,6 +46,9 @@ public:
 private:
     std::shared_ptr<State> state_;
 };
+
+// The text of the std::runtime_error that the action throws, or "(no error)".
+std::string errorOf(const std::function<void()>& action);
 
 // Helpers to make replies.
 Bytes frame(std::uint8_t channel, std::uint8_t function, const Bytes& data = {});

@@ -1,6 +1,8 @@
 // Whole-System transfers between a SystemImage and the emulator: content, progress, cancel.
 #include "EmulatorFixture.h"
 
+#include "SplitValue.h"
+
 namespace {
 
 using Transfer = EmulatorFixture;
@@ -88,6 +90,99 @@ TEST_F(Transfer, SendProgressSequence)
     const ByteVector wave = emulator->waveMemory(0, 2011);
     EXPECT_TRUE(ByteVector(wave.begin(), wave.begin() + 4002) == image.multisounds[0]->pcmData);
     EXPECT_TRUE(ByteVector(wave.begin() + 4002, wave.end()) == image.multisounds[1]->pcmData);
+}
+
+// The function code and, for sample data, the word range of every SysEx message the
+// instrument received, in order.
+std::vector<std::string> messagesSeen(const Dss1Emulator& emulator)
+{
+    std::vector<std::string> seen;
+    for (const auto& m : emulator.receivedLog()) {
+        std::string text = std::to_string(m.size() > 4 ? m[4] : 0);
+        if (m.size() > 16 && (m[4] == 0x14 || m[4] == 0x43))
+            text += "@" + std::to_string(readSplitValue(m.data() + 5)) + "-" + std::to_string(readSplitValue(m.data() + 11));
+        else if (m.size() == 7)
+            text += "#" + std::to_string(m[5]);
+        seen.push_back(text);
+    }
+    return seen;
+}
+
+std::vector<std::string> programRequests(const char* function, const char* then = nullptr)
+{
+    std::vector<std::string> seen;
+    for (int k = 0; k < 32; ++k) {
+        seen.push_back(std::string(function) + (then ? "" : "#" + std::to_string(k)));
+        if (then)
+            seen.push_back(std::string(then) + "#" + std::to_string(k));
+    }
+    return seen;
+}
+
+TEST_F(Transfer, WholeSequencesOfAnEmptyAndA2001WordMultisound)
+{
+    // Worked out by hand from the two tables: N = 2, S = 2001, A = 80 * 32 + 14 * 2 + 40 = 2628,
+    // E = 2 * S = 4002, T = A + 2 * S = 6630; the list estimate starts at 2560 + 264 + 524288.
+    const SystemImage source = makeImage({0, 2001});
+    std::vector<ProgressCall> calls;
+    SystemImage sent = source;
+    emulator->clearReceivedLog();
+    ASSERT_TRUE(sent.send(protocol, recorder(calls)));
+    std::vector<ProgressCall> expected = {{"Multisound: MSOUND0 ", 0, 6630, false},
+                                          {"Multisound: MSOUND1 ", 0, 6630, false},
+                                          {"Multisound: MSOUND1 ", 4000, 6630, false},
+                                          {"Multisound: MSOUND1 ", 4002, 6630, false},
+                                          {"Multisound list", 4002, 6630, false}};
+    for (const auto& call : programCalls(4002 + 28, 80, 6630))
+        expected.push_back(call);
+    expected.push_back({"Done", 6630, 6630, true});
+    EXPECT_EQ(calls, expected);
+    // The empty multisound moves no sample data; the other starts at word 0.
+    std::vector<std::string> seenExpected = {"19", "68", "68", "67@0-2000", "67@2000-2001", "69"};
+    for (const auto& m : programRequests("64", "17"))
+        seenExpected.push_back(m);
+    EXPECT_EQ(messagesSeen(*emulator), seenExpected);
+
+    calls.clear();
+    emulator->clearReceivedLog();
+    SystemImage received;
+    ASSERT_TRUE(received.receive(protocol, recorder(calls)));
+    expected = {{"Multisound list", 0, 2824 + 524288, false}, {"Program name list", 28, 6630, false}};
+    for (const auto& call : programCalls(28 + 256 + 80, 80, 6630))
+        expected.push_back(call);
+    for (const ProgressCall& call : std::vector<ProgressCall>{{"Multisound: MSOUND0 ", 2628, 6630, false},
+                                                              {"Multisound: MSOUND1 ", 2628, 6630, false},
+                                                              {"Multisound: MSOUND1 ", 2628 + 4000, 6630, false},
+                                                              {"Multisound: MSOUND1 ", 6630, 6630, false},
+                                                              {"Done", 6630, 6630, true}})
+        expected.push_back(call);
+    EXPECT_EQ(calls, expected);
+    seenExpected = {"19", "22", "23"};
+    for (const auto& m : programRequests("16"))
+        seenExpected.push_back(m);
+    for (const char* m : {"21#0", "21#1", "20@0-2000", "20@2000-2001"})
+        seenExpected.push_back(m);
+    EXPECT_EQ(messagesSeen(*emulator), seenExpected);
+    expectSameImage(received, source);
+}
+
+TEST(TransferOnAChannel, TenthChannelRoundTripsAndEndsOnProgramOne)
+{
+    // The instrument on MIDI channel 10 answers only requests on 0x39; the identity request and
+    // the transfer start travel on their fixed bytes all the same.
+    auto emulator = std::make_shared<Dss1Emulator>(9);
+    MidiDrivers drivers;
+    drivers.add(std::make_unique<EmulatorMidiDriver>(emulator));
+    MidiIoDevice device(drivers);
+    device.open("DSS-1 Emulator", "DSS-1 Emulator");
+    Dss1Protocol protocol{&device, channelIndexFromSetting("10")};
+    ASSERT_TRUE(protocol.identify());
+    SystemImage sent = makeImage({2001, 0});
+    ASSERT_TRUE(sent.send(protocol, {}));
+    EXPECT_EQ(emulator->outputBuffer(), emulator->programs()[0]); // the program change on C9
+    SystemImage received;
+    ASSERT_TRUE(received.receive(protocol, {}));
+    expectSameImage(received, sent);
 }
 
 TEST_F(Transfer, EmptyMultisoundIsOneCallAndNoSampleData)
