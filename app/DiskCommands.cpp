@@ -110,6 +110,9 @@ void MainContentComponent::refreshList()
     systemListModel.disk = disk.get();
     systemList.setMinimumContentWidth(systemListModel.widestNameWidth());
     systemList.updateContent();
+    // updateContent redraws only rows whose index or selection changed; a Disk of as many Systems
+    // (an Open) would otherwise go on showing the previous Disk's names.
+    systemList.repaint();
 }
 
 void MainContentComponent::newDisk()
@@ -172,6 +175,12 @@ void MainContentComponent::saveDisk()
 {
     if (disk == nullptr || currentFilePath.empty())
         return;
+    // A DSS-1 floppy system file is what the Disk was imported from, not a Disk file: writing the
+    // Disk over it would destroy the floppy's own file. Ask for a Disk file (NAME.dssdsk) instead.
+    if (fileAt(toJuceString(currentFilePath)).getFileExtension().equalsIgnoreCase(".DS1")) {
+        saveDiskAs();
+        return;
+    }
     if (!dialogs.askQuestion("Save Disk", "Save Disk to file  " + toJuceString(currentFilePath) + " ?", "OK",
                              "Cancel", this))
         return;
@@ -232,9 +241,12 @@ void MainContentComponent::renameSelectedSystem()
     window.addButton("Cancel", 0, juce::KeyPress(juce::KeyPress::escapeKey));
     if (dialogs.runCustom(window) == 0)
         return;
-    const std::string newName = window.getTextEditor("SystemNameTextbox")->getText().toStdString();
-    if (newName == oldName)
+    // Compared as shown: a stored name that is not UTF-8 is shown byte by byte, and Ok alone must
+    // keep its bytes rather than store their UTF-8 spelling.
+    const juce::String typed = window.getTextEditor("SystemNameTextbox")->getText();
+    if (typed == toJuceString(oldName))
         return;
+    const std::string newName = typed.toStdString();
     disk->renameSystem(static_cast<unsigned>(row), newName);
     systemList.setMinimumContentWidth(systemListModel.widestNameWidth());
     systemList.updateContent();

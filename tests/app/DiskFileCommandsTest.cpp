@@ -192,3 +192,35 @@ TEST_F(DiskViewTest, SaveThatCannotWriteShowsTheErrorAndKeepsModified)
     EXPECT_FALSE(target.exists());
     EXPECT_EQ(content->filePath(), target.getFullPathName().toStdString());
 }
+
+TEST_F(DiskViewTest, SaveOfAnOpenedFloppyFileAsksForADiskFileAndKeepsTheFloppyFile)
+{
+    // A DSS-1 floppy system file (11979 bytes; all zeros hold no System) is what the Disk was
+    // imported from, not a Disk file: Save must not replace it with one.
+    const juce::File floppy = dir.getChildFile("SYSTEM.DS1");
+    const juce::MemoryBlock zeros(11979, true);
+    ASSERT_TRUE(floppy.replaceWithData(zeros.getData(), zeros.getSize()));
+    open(floppy);
+    ASSERT_TRUE(dialogs.errors.empty()) << dialogs.errors[0];
+    EXPECT_EQ(content->diskNameLabel.getText(), ""); // the floppy import leaves the Disk nameless
+    EXPECT_EQ(content->filePath(), floppy.getFullPathName().toStdString());
+    EXPECT_TRUE(content->saveButton.isEnabled());
+
+    const juce::File diskFile = dir.getChildFile("SYSTEM.dssdsk");
+    dialogs.files = {diskFile};
+    click(content->saveButton);
+    EXPECT_TRUE(dialogs.questions.empty()); // no "Save Disk to file ...SYSTEM.DS1 ?"
+    ASSERT_EQ(dialogs.fileRequests.size(), 2u);
+    EXPECT_EQ(dialogs.fileRequests[1].title, "Choose a file to save...");
+    EXPECT_EQ(dialogs.fileRequests[1].initial, diskFile);
+    juce::MemoryBlock after;
+    ASSERT_TRUE(floppy.loadFileAsData(after));
+    EXPECT_EQ(after, zeros);
+    EXPECT_TRUE(diskFile.existsAsFile());
+    EXPECT_EQ(content->filePath(), diskFile.getFullPathName().toStdString());
+
+    // From now on Save writes the Disk file, as usual.
+    dialogs.answers = {true};
+    click(content->saveButton);
+    EXPECT_EQ(dialogs.questions.back().title, "Save Disk");
+}

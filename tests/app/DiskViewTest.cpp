@@ -94,26 +94,32 @@ TEST_F(DiskViewTest, RenameAcceptsEmptyAndSameNamesAndLimitsTheEditor)
     EXPECT_EQ(dialogs.customTitles.back(), "Rename System");
     EXPECT_EQ(initialText, "First");
 
+    // newName null: Ok without touching the editor.
     const struct {
         const char* name;
+        const char* oldName;
         const char* newName;
         int result;
         bool modified;
         const char* expected;
     } cases[] = {
-        {"same name", "Second", 1, false, "Second"},
-        {"cancel", "Changed", 0, false, "Second"},
-        {"empty", "", 1, true, ""},
-        {"another System's name", "First", 1, true, "First"},
+        {"same name", "Second", "Second", 1, false, "Second"},
+        {"cancel", "Second", "Changed", 0, false, "Second"},
+        {"empty", "Second", "", 1, true, ""},
+        {"another System's name", "Second", "First", 1, true, "First"},
+        // A stored name that is not UTF-8 is shown byte by byte; Ok alone must keep its bytes.
+        {"not UTF-8, untouched", "Caf\xE9", nullptr, 1, false, "Caf\xE9"},
+        {"not UTF-8, retyped", "Caf\xE9", "Cafe", 1, true, "Cafe"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         makeContent();
-        open(writeDiskFile("r2.dssdsk", {"First", "Second"}));
+        open(writeDiskFile("r2.dssdsk", {"First", c.oldName}));
         content->systemList.selectRow(1);
         const ButtonState before = buttons();
         dialogs.customAnswers.push_back([&](juce::AlertWindow& window) {
-            window.getTextEditor("SystemNameTextbox")->setText(c.newName);
+            if (c.newName != nullptr)
+                window.getTextEditor("SystemNameTextbox")->setText(c.newName);
             return c.result;
         });
         click(content->renameButton);
@@ -279,5 +285,45 @@ TEST_F(DiskViewTest, FirstPaintGivesTheKeyboardFocusToNew)
     content->toFront(false); // no focus from the window system: only the first paint gives it
     EXPECT_TRUE(pumpUntil([this] { return content->newButton.hasKeyboardFocus(false); }, 5000));
     EXPECT_FALSE(content->systemList.getWantsKeyboardFocus());
+    content->removeFromDesktop();
+}
+
+namespace {
+// Forwards to the real model and counts the rows it is asked to draw.
+struct CountingModel : juce::ListBoxModel {
+    explicit CountingModel(SystemListboxModel& model) : real(model) {}
+    int getNumRows() override { return real.getNumRows(); }
+    void paintListBoxItem(int row, juce::Graphics& g, int width, int height, bool selected) override
+    {
+        ++paints;
+        real.paintListBoxItem(row, g, width, height, selected);
+    }
+    void selectedRowsChanged(int row) override { real.selectedRowsChanged(row); }
+    SystemListboxModel& real;
+    int paints = 0;
+};
+} // namespace
+
+TEST_F(DiskViewTest, OpeningADiskOfAsManySystemsRedrawsTheList)
+{
+    // Defined after the first-paint test, which must be the first to paint in a whole-binary run.
+    // Same row count, same widest name, row 0 selected before and after: only the names change,
+    // and the list must still be drawn again rather than go on showing the old Disk.
+    content->addToDesktop(0);
+    content->setVisible(true);
+    open(writeDiskFile("first.dssdsk", {"One", "Two"}));
+    auto* real = dynamic_cast<SystemListboxModel*>(content->systemList.getModel());
+    ASSERT_NE(real, nullptr);
+    CountingModel counting(*real);
+    content->systemList.setModel(&counting);
+    EXPECT_TRUE(pumpUntil([&] { return counting.paints > 0; }, 5000));
+    pump(100);
+
+    counting.paints = 0;
+    open(writeDiskFile("second.dssdsk", {"Two", "One"}));
+    ASSERT_EQ(listedNames(), (std::vector<std::string>{"Two", "One"}));
+    EXPECT_TRUE(pumpUntil([&] { return counting.paints >= 2; }, 2000)) << counting.paints << " rows drawn";
+
+    content->systemList.setModel(real);
     content->removeFromDesktop();
 }
