@@ -56,8 +56,3 @@ long settingMidiChannel(const juce::PropertySet& settings)
     const std::string text = settingString(settings, SettingsKeys::midiChannel);
     return std::strtol(text.c_str(), nullptr, 10);
 }
-
-std::uint8_t midiChannelIndex(long channel)
-{
-    return static_cast<std::uint8_t>((static_cast<unsigned long>(channel) - 1u) & 0x0Fu);
-}

@@ -32,6 +32,3 @@ std::string settingString(const juce::PropertySet& settings, const char* key);
 // "midichannel" as a number by the C atol rule: leading blanks, an optional sign and the leading
 // decimal digits; text that does not start with a digit reads as 0.
 long settingMidiChannel(const juce::PropertySet& settings);
-
-// The DSS-1 channel index for a "midichannel" value: (channel - 1) & 0x0F, so 0 gives 15.
-std::uint8_t midiChannelIndex(long channel);

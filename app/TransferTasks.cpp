@@ -36,11 +36,11 @@ void runTransfer(juce::ThreadWithProgressWindow& window, juce::PropertySet& sett
     try {
         const std::string inName = settingString(settings, SettingsKeys::midiInDevice);
         const std::string outName = settingString(settings, SettingsKeys::midiOutDevice);
-        const long channel = settingMidiChannel(settings);
+        const std::uint8_t channel = channelIndexFromSetting(settingString(settings, SettingsKeys::midiChannel));
 
         MidiIoDevice device(drivers);
         device.open(inName, outName);
-        Dss1Protocol protocol{&device, midiChannelIndex(channel)};
+        Dss1Protocol protocol{&device, channel};
         if (!protocol.identify())
             throw std::runtime_error(noAnswerMessage);
         succeeded = transfer(protocol, progressFor(window));

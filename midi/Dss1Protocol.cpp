@@ -90,7 +90,10 @@ std::uint8_t dss1Checksum(const std::uint8_t* data, std::size_t size)
 
 std::uint8_t channelIndexFromSetting(const std::string& midichannel)
 {
-    return static_cast<std::uint8_t>((std::atol(midichannel.c_str()) - 1) & 0x0F);
+    // strtol reads as atol does but saturates instead of overflowing; the subtraction is done
+    // unsigned so that even a saturated negative value wraps as atol's arithmetic would.
+    const auto channel = static_cast<unsigned long>(std::strtol(midichannel.c_str(), nullptr, 10));
+    return static_cast<std::uint8_t>((channel - 1u) & 0x0Fu);
 }
 
 bool Dss1Protocol::identify()

@@ -3,6 +3,7 @@
 
 #include "AboutBox.h"
 #include "CommandTable.h"
+#include "Dss1Protocol.h"
 #include "Settings.h"
 #include "TabrelLookAndFeel.h"
 
@@ -212,7 +213,7 @@ TEST(SettingsFile, MidiChannelIsReadByTheAtolRule)
         juce::PropertySet settings;
         settings.setValue(SettingsKeys::midiChannel, c.text);
         EXPECT_EQ(settingMidiChannel(settings), c.channel);
-        EXPECT_EQ(midiChannelIndex(settingMidiChannel(settings)), c.index);
+        EXPECT_EQ(channelIndexFromSetting(settingString(settings, SettingsKeys::midiChannel)), c.index);
     }
 }
 
