@@ -36,8 +36,10 @@ void Disk::save(const std::string& path)
     modified = false;
 }
 
-void Disk::load(const std::string& path)
+LoadReport Disk::load(const std::string& path)
 {
+    LoadReport report;
+    report.filesRead.push_back(path);
     FileBytes file = readFileBytes(path);
     if (file.size == 0)
         throw std::runtime_error("File size is 0");
@@ -49,8 +51,9 @@ void Disk::load(const std::string& path)
         std::string directory = pathUtf8(folder);
         directory.push_back('/');
         importFloppySystem(*this, ByteVector(file.data.get(), file.data.get() + file.size), directory, "");
+        report.floppy = true;
         modified = false;
-        return;
+        return report;
     }
 
     BSONDocument document;
@@ -60,4 +63,5 @@ void Disk::load(const std::string& path)
     file.data.reset();
     readDiskTakingData(*this, document);
     modified = false;
+    return report;
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "LoadReport.h"
 #include "System.h"
 
 #include <memory>
@@ -49,8 +50,9 @@ public:
     const Multisound* findMultisound(const std::string& multisoundName) const;
 
     // Disk file (and DSS-1 floppy system file for load); both leave modified false on success.
+    // load says what it could not carry over (a floppy set's missing ".DMS" files, for instance).
     void save(const std::string& path);
-    void load(const std::string& path);
+    LoadReport load(const std::string& path);
 
     BSONDocument toBson() const;
     void fromBson(const BSONDocument& document);

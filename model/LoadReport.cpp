@@ -1,0 +1,14 @@
+#include "LoadReport.h"
+
+std::vector<std::string> LoadReport::lines() const
+{
+    std::vector<std::string> out;
+    out.reserve(problems.size());
+    for (const auto& p : problems) {
+        std::string line = p.file.empty() ? p.problem : p.file + ": " + p.problem;
+        if (!p.kept.empty())
+            line += "; kept: " + p.kept;
+        out.push_back(std::move(line));
+    }
+    return out;
+}
