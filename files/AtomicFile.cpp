@@ -9,10 +9,12 @@
 #include <stdexcept>
 #include <system_error>
 
+#ifndef _WIN32
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+// Windows has its own writeFileAtomically (AtomicFileWindows.cpp).
 namespace {
 
 // Owns a file descriptor and, until released, the path of the file it created.
@@ -117,6 +119,7 @@ void writeFileAtomically(const std::string& requestedPath, const std::vector<std
         ::close(dirFd);
     }
 }
+#endif
 
 FileBytes readFileBytes(const std::string& path)
 {

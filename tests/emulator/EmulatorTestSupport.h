@@ -3,7 +3,9 @@
 #include "Dss1Emulator.h"
 #include "SplitValue.h"
 
+#include <algorithm>
 #include <cstdint>
+#include <iterator>
 #include <vector>
 
 using Bytes = std::vector<std::uint8_t>;
@@ -11,9 +13,12 @@ using Bytes = std::vector<std::uint8_t>;
 // F0 42 3n 0B function data... F7 (n = channel).
 inline Bytes dss1Message(std::uint8_t channel, std::uint8_t function, const Bytes& data = {})
 {
-    Bytes m{0xF0, 0x42, static_cast<std::uint8_t>(0x30 | channel), 0x0B, function};
-    m.insert(m.end(), data.begin(), data.end());
-    m.push_back(0xF7);
+    // Sized once: GCC 12 misreads an insert into the five-byte head as an overflow (-Warray-bounds).
+    Bytes m(data.size() + 6);
+    const std::uint8_t head[] = {0xF0, 0x42, static_cast<std::uint8_t>(0x30 | channel), 0x0B, function};
+    std::copy(std::begin(head), std::end(head), m.begin());
+    std::copy(data.begin(), data.end(), m.begin() + 5);
+    m.back() = 0xF7;
     return m;
 }
 
