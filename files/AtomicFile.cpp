@@ -123,7 +123,7 @@ void writeFileAtomically(const std::string& requestedPath, const std::vector<std
 
 FileBytes readFileBytes(const std::string& path)
 {
-    const auto fsPath = utf8Path(path);
+    const auto fsPath = openablePath(path);
     std::error_code error;
     if (std::filesystem::is_directory(fsPath, error))
         throw std::runtime_error("Unable to open the file.");

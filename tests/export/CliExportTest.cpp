@@ -1,30 +1,30 @@
 #include "Disk.h"
 #include "ExportFixtures.h"
+#include "RunProgram.h"
 #include "ZipReading.h"
 
 #include <gtest/gtest.h>
 
+#ifndef _WIN32
 #include <sys/wait.h>
+#endif
 
 namespace {
 
-struct CliRun {
-    int status;
-    std::string out, err;
-};
+using CliRun = ProgramRun;
 
 // Runs tabrel-cli with stdout and stderr going to files (so neither is a terminal).
-CliRun runCli(const ScratchDirectory& dir, const std::string& arguments)
+CliRun runCli(const std::vector<std::string>& arguments)
 {
-    const std::string out = dir.file("stdout"), err = dir.file("stderr");
-    const int raw = std::system((std::string("'") + TABREL_CLI + "' " + arguments + " >'" + out + "' 2>'" + err + "' </dev/null").c_str());
-    return {WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, readFile(out), readFile(err)};
+    return runProgram(TABREL_CLI, arguments);
 }
 
+#ifndef _WIN32
 std::string shellQuoted(const std::string& s)
 {
     return "'" + s + "'";
 }
+#endif
 
 class CliExportTest : public ::testing::Test {
 protected:
@@ -42,13 +42,13 @@ protected:
 
 TEST_F(CliExportTest, ExportsQuietlyToExactlyThePathGiven)
 {
-    const CliRun wav = runCli(dir, "export-wav " + shellQuoted(diskPath) + " '#1' " + shellQuoted(dir.file("waves")));
+    const CliRun wav = runCli({"export-wav", diskPath, "#1", dir.file("waves")});
     EXPECT_EQ(wav.status, 0) << wav.err;
     EXPECT_EQ(wav.err, "");
     EXPECT_EQ(wav.out, "");
     EXPECT_EQ(readZip(dir.file("waves")).size(), 8u);
 
-    const CliRun sf2 = runCli(dir, "export-sf2 " + shellQuoted(diskPath) + " Variety " + shellQuoted(dir.file("fonts.ZIP")));
+    const CliRun sf2 = runCli({"export-sf2", diskPath, "Variety", dir.file("fonts.ZIP")});
     EXPECT_EQ(sf2.status, 0) << sf2.err;
     EXPECT_EQ(sf2.err, "");
     EXPECT_EQ(entryNames(readZip(dir.file("fonts.ZIP"))),
@@ -59,26 +59,26 @@ TEST_F(CliExportTest, FailuresExitWithTheMessageAndWriteNothing)
 {
     const struct {
         const char* what;
-        std::string arguments;
+        std::vector<std::string> arguments;
         int status;
         std::string errStart;
     } rows[] = {
-        {"unknown System", "export-wav " + shellQuoted(diskPath) + " Missing " + shellQuoted(dir.file("x.zip")), 1,
+        {"unknown System", {"export-wav", diskPath, "Missing", dir.file("x.zip")}, 1,
          "The System named Missing does not exist on the Disk named Test Disk."},
-        {"System number too high", "export-sf2 " + shellQuoted(diskPath) + " '#3' " + shellQuoted(dir.file("x.zip")), 1,
+        {"System number too high", {"export-sf2", diskPath, "#3", dir.file("x.zip")}, 1,
          "The Disk has no System number 3"},
-        {"folder missing", "export-sf2 " + shellQuoted(diskPath) + " '#1' " + shellQuoted(dir.file("no/x.zip")), 1,
+        {"folder missing", {"export-sf2", diskPath, "#1", dir.file("no/x.zip")}, 1,
          "Could not write the ZIP file " + dir.file("no/x.zip") + " : CreateLibrary couldn't open the zip library: "},
-        {"no multisounds", "export-sf2 " + shellQuoted(diskPath) + " Nothing " + shellQuoted(dir.file("x.zip")), 1,
+        {"no multisounds", {"export-sf2", diskPath, "Nothing", dir.file("x.zip")}, 1,
          "The System Nothing holds no multisounds: no SoundFont archive was written."},
-        {"not a Disk", "export-wav " + shellQuoted(dir.file("stdout")) + " '#1' " + shellQuoted(dir.file("x.zip")), 1,
+        {"not a Disk", {"export-wav", dir.file("stdout"), "#1", dir.file("x.zip")}, 1,
          "Unable to load the file."},
-        {"too few arguments", "export-wav " + shellQuoted(diskPath) + " '#1'", 2, "usage: tabrel-cli export-wav DISK SYSTEM OUT"},
-        {"too many arguments", "export-sf2 a b c d", 2, "usage: tabrel-cli export-sf2 DISK SYSTEM OUT"},
+        {"too few arguments", {"export-wav", diskPath, "#1"}, 2, "usage: tabrel-cli export-wav DISK SYSTEM OUT"},
+        {"too many arguments", {"export-sf2", "a", "b", "c", "d"}, 2, "usage: tabrel-cli export-sf2 DISK SYSTEM OUT"},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.what);
-        const CliRun run = runCli(dir, row.arguments);
+        const CliRun run = runCli(row.arguments);
         EXPECT_EQ(run.status, row.status);
         EXPECT_EQ(run.err.rfind(row.errStart, 0), 0u) << run.err;
         EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 1) << run.err; // the message alone, no log lines
@@ -86,6 +86,7 @@ TEST_F(CliExportTest, FailuresExitWithTheMessageAndWriteNothing)
     }
 }
 
+#ifndef _WIN32
 TEST_F(CliExportTest, DrawsAProgressBarOnlyOnATerminal)
 {
     // script(1) gives the command a terminal; what it wrote there lands in the typescript file.
@@ -101,5 +102,6 @@ TEST_F(CliExportTest, DrawsAProgressBarOnlyOnATerminal)
     EXPECT_NE(screen.find("Packing LoopInfo.txt"), std::string::npos) << screen;
     EXPECT_EQ(readZip(dir.file("t.zip")).size(), 8u);
 }
+#endif
 
 } // namespace

@@ -1,6 +1,7 @@
 #include "ExportArchive.h"
 #include "ExportFixtures.h"
 #include "TempDirectory.h"
+#include "TestEnvironment.h"
 #include "ZipReading.h"
 
 #include <gtest/gtest.h>
@@ -18,18 +19,18 @@ class ExportArchiveTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        const char* old = std::getenv("TMPDIR");
+        const char* old = std::getenv(kTempDirectoryVariable);
         oldTmpdir = old ? old : "";
         hadTmpdir = old != nullptr;
         fs::create_directories(tmp);
-        setenv("TMPDIR", tmp.string().c_str(), 1);
+        setEnvironment(kTempDirectoryVariable, tmp.string());
     }
     void TearDown() override
     {
         if (hadTmpdir)
-            setenv("TMPDIR", oldTmpdir.c_str(), 1);
+            setEnvironment(kTempDirectoryVariable, oldTmpdir);
         else
-            unsetenv("TMPDIR");
+            unsetEnvironment(kTempDirectoryVariable);
     }
     std::size_t leftInTmp() const
     {
@@ -65,7 +66,7 @@ TEST_F(ExportArchiveTest, CreateTempDirectoryMakesAFreshRandomName)
 TEST_F(ExportArchiveTest, CreateTempDirectoryFailsWithTheSystemsReason)
 {
     writeTextFile((scratch.path / "file").string(), "x");
-    setenv("TMPDIR", (scratch.path / "file").string().c_str(), 1);
+    setEnvironment(kTempDirectoryVariable, (scratch.path / "file").string());
     try {
         createTempDirectory();
         FAIL() << "no error";
@@ -202,7 +203,7 @@ TEST_F(ExportArchiveTest, AFailedExportLeavesTheTargetAsItWasAndNoTemporaryFiles
     // An existing archive survives a failure untouched.
     const std::string existing = (out / "keep.zip").string();
     writeTextFile(existing, "old archive");
-    setenv("TMPDIR", (scratch.path / "file").string().c_str(), 1);
+    setEnvironment(kTempDirectoryVariable, (scratch.path / "file").string());
     writeTextFile((scratch.path / "file").string(), "not a directory");
     try {
         exportWaveArchive(image, existing);

@@ -1,50 +1,22 @@
 // tabrel-cli info and convert, run as the built program.
 #include "Disk.h"
 #include "FileFixtures.h"
+#include "RunProgram.h"
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <fstream>
 #include <sstream>
-
-#include <sys/wait.h>
 
 using namespace fixtures;
 
 namespace {
 
-struct CliRun {
-    int status;
-    std::string out;
-    std::string err;
-};
-
-std::string shellQuoted(const std::string& text)
-{
-    std::string quoted = "'";
-    for (char c : text)
-        quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
-    return quoted + "'";
-}
-
-std::string textOf(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream buffer;
-    buffer << in.rdbuf();
-    return buffer.str();
-}
+using CliRun = ProgramRun;
 
 CliRun cli(const std::vector<std::string>& args)
 {
-    static TempDir capture;
-    std::string command = shellQuoted(TABREL_CLI);
-    for (const auto& arg : args)
-        command += " " + shellQuoted(arg);
-    command += " >" + capture.file("out") + " 2>" + capture.file("err");
-    const int raw = std::system(command.c_str());
-    return {WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, textOf(capture.file("out")), textOf(capture.file("err"))};
+    return runProgram(TABREL_CLI, args);
 }
 
 void writeSmallDisk(const std::string& path)

@@ -1,0 +1,28 @@
+#pragma once
+
+// Runs a program as a user's shell would, without a shell: its arguments go to it unchanged, its
+// standard input is empty, and its standard output and error are captured (files, so neither is a
+// terminal). The same call on POSIX systems and on Windows.
+
+#include <string>
+#include <utility>
+#include <vector>
+
+struct ProgramRun {
+    int status = -1; // the exit status; -1 when the program could not be run or did not exit
+    std::string out;
+    std::string err;
+};
+
+using EnvironmentChanges = std::vector<std::pair<std::string, std::string>>;
+
+ProgramRun runProgram(const std::string& program, const std::vector<std::string>& args,
+                      const EnvironmentChanges& environment = {});
+
+// The variable that names the folder of the user's settings: XDG_CONFIG_HOME on Linux, APPDATA
+// on Windows. Both hold the folder "Tabrel" with "Tabrel.config" in it.
+#ifdef _WIN32
+inline constexpr const char* kSettingsFolderVariable = "APPDATA";
+#else
+inline constexpr const char* kSettingsFolderVariable = "XDG_CONFIG_HOME";
+#endif
