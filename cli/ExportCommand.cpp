@@ -3,8 +3,6 @@
 #include "ExportLog.h"
 #include "ProgressBar.h"
 
-#include <unistd.h>
-
 #include <iostream>
 #include <stdexcept>
 
@@ -15,7 +13,7 @@ namespace {
 // next step, so that it removes its temporary files and leaves the target as it was.
 class StderrProgressBar {
 public:
-    explicit StderrProgressBar(const std::atomic<bool>& cancelFlag) : active(isatty(STDERR_FILENO) != 0), cancel(cancelFlag) {}
+    explicit StderrProgressBar(const std::atomic<bool>& cancelFlag) : active(stderrIsTerminal()), cancel(cancelFlag) {}
     ~StderrProgressBar()
     {
         if (drawn)

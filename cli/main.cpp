@@ -1,4 +1,5 @@
 #include "Commands.h"
+#include "Console.h"
 
 #include <cstring>
 #include <iostream>
@@ -45,11 +46,13 @@ int usageError(const std::string& usageLine)
 
 int main(int argc, char** argv)
 {
-    if (argc < 2) {
+    const ConsoleSession console(argc, argv);
+    const std::vector<std::string>& arguments = console.arguments();
+    if (arguments.empty()) {
         std::cerr << kUsage;
         return 2;
     }
-    const std::string command = argv[1];
+    const std::string& command = arguments[0];
     if (command == "--help" || command == "-h") {
         std::cout << kHelp << kUsage;
         return 0;
@@ -69,7 +72,7 @@ int main(int argc, char** argv)
         std::cerr << "tabrel-cli: unknown command '" << command << "'\n" << kUsage;
         return 2;
     }
-    const CommandArgs args(argv + 2, argv + argc);
+    const CommandArgs args(arguments.begin() + 1, arguments.end());
     try {
         return found->second(args);
     } catch (const std::exception& e) {

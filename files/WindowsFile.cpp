@@ -69,6 +69,8 @@ std::string errorText(unsigned long error)
 {
     if (error == ERROR_SHARING_VIOLATION || error == ERROR_LOCK_VIOLATION)
         return "The file is open in another program. Close it there and try again";
+    if (error == ERROR_FILE_READ_ONLY)
+        return "The file is read-only";
     wchar_t* buffer = nullptr;
     const DWORD length = FormatMessageW(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
                                         nullptr, error, 0, reinterpret_cast<wchar_t*>(&buffer), 0, nullptr);
@@ -144,23 +146,49 @@ File createNew(const std::string& utf8Path, unsigned long& error)
     return File(handle == INVALID_HANDLE_VALUE ? nullptr : handle);
 }
 
+namespace {
+
+// Why `target` cannot be replaced, when the system says no more than "access denied": a
+// read-only file, or one that another program holds without letting it be deleted (which is
+// what a replace needs). Other reasons keep the system's code.
+unsigned long reasonForDenial(const std::wstring& target, unsigned long error)
+{
+    const DWORD attributes = GetFileAttributesW(target.c_str());
+    if (attributes == INVALID_FILE_ATTRIBUTES || (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0)
+        return error;
+    if ((attributes & FILE_ATTRIBUTE_READONLY) != 0)
+        return ERROR_FILE_READ_ONLY;
+    HANDLE probe = CreateFileW(target.c_str(), DELETE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                               OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (probe == INVALID_HANDLE_VALUE)
+        return GetLastError() == ERROR_SHARING_VIOLATION ? ERROR_SHARING_VIOLATION : error;
+    CloseHandle(probe);
+    return error;
+}
+
+} // namespace
+
 unsigned long replaceFile(const std::string& from, const std::string& to)
 {
     const std::wstring source = widePath(from);
     const std::wstring target = widePath(to);
     // Virus scanners and indexers open a new or changed file for a moment; what they hold open
     // cannot be replaced. Waits of 20, 40, 80, 160 and then 320 ms add up to about two seconds.
+    // Windows keeps a read-only file from being replaced, and so does this (some file systems
+    // would let the move through).
+    const DWORD attributes = GetFileAttributesW(target.c_str());
+    if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_READONLY) != 0
+        && (attributes & FILE_ATTRIBUTE_DIRECTORY) == 0)
+        return ERROR_FILE_READ_ONLY;
     unsigned long error = 0;
     auto wait = std::chrono::milliseconds(20);
     for (int attempt = 0; attempt < 10; ++attempt) {
         if (MoveFileExW(source.c_str(), target.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
             return 0;
         error = GetLastError();
+        if (error == ERROR_ACCESS_DENIED)
+            error = reasonForDenial(target, error);
         if (!isTransientLock(error))
-            return error;
-        // A folder in the way is no one's short hold.
-        const DWORD attributes = GetFileAttributesW(target.c_str());
-        if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0)
             return error;
         std::this_thread::sleep_for(wait);
         wait = std::min(wait * 2, std::chrono::milliseconds(320));

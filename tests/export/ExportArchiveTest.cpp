@@ -63,6 +63,9 @@ TEST_F(ExportArchiveTest, CreateTempDirectoryMakesAFreshRandomName)
     EXPECT_TRUE(fs::is_directory(a));
 }
 
+// Windows' temporary-folder lookup passes over a variable that names no folder and takes the
+// next one (TEMP, then the user's profile), so this failure cannot be made to happen there.
+#ifndef _WIN32
 TEST_F(ExportArchiveTest, CreateTempDirectoryFailsWithTheSystemsReason)
 {
     writeTextFile((scratch.path / "file").string(), "x");
@@ -74,6 +77,7 @@ TEST_F(ExportArchiveTest, CreateTempDirectoryFailsWithTheSystemsReason)
         EXPECT_EQ(std::string(e.what()).rfind("Could not create temporary directory: ", 0), 0u) << e.what();
     }
 }
+#endif
 
 TEST_F(ExportArchiveTest, TempDirectoryRefusesUnsafeNamesAndReportsFailedWrites)
 {
@@ -200,7 +204,9 @@ TEST_F(ExportArchiveTest, AFailedExportLeavesTheTargetAsItWasAndNoTemporaryFiles
         EXPECT_EQ(filesIn(out), std::vector<std::string>{});
     }
 
-    // An existing archive survives a failure untouched.
+#ifndef _WIN32
+    // An existing archive survives a failure untouched (one to come before any file is written,
+    // which only a temporary folder that is no folder gives; see above).
     const std::string existing = (out / "keep.zip").string();
     writeTextFile(existing, "old archive");
     setEnvironment(kTempDirectoryVariable, (scratch.path / "file").string());
@@ -213,6 +219,7 @@ TEST_F(ExportArchiveTest, AFailedExportLeavesTheTargetAsItWasAndNoTemporaryFiles
     }
     EXPECT_EQ(readFile(existing), "old archive");
     EXPECT_EQ(filesIn(out), (std::vector<std::string>{"keep.zip"}));
+#endif
 }
 
 TEST_F(ExportArchiveTest, AnExportStoppedByItsProgressCallbackCleansUp)

@@ -131,9 +131,13 @@ TEST(ZipLibraryCreate, ReportsEveryFailure)
     ZipLibrary directoryAsFile;
     directoryAsFile.files = {dir.path.string()};
     EXPECT_FALSE(directoryAsFile.CreateLibrary(dir.file("dir.zip")));
-    EXPECT_NE(directoryAsFile.lastError.find("CreateLibrary opened file " + dir.path.string() + " but there was a read error."),
-              std::string::npos)
-        << directoryAsFile.lastError;
+#ifdef _WIN32
+    // Windows opens no folder as a file; POSIX opens it and fails at the first read.
+    const std::string directoryFailure = "CreateLibrary could not open file for reading: " + dir.path.string();
+#else
+    const std::string directoryFailure = "CreateLibrary opened file " + dir.path.string() + " but there was a read error.";
+#endif
+    EXPECT_NE(directoryAsFile.lastError.find(directoryFailure), std::string::npos) << directoryAsFile.lastError;
 }
 
 TEST(ZipLibraryCreate, ReplacesAnExistingFile)

@@ -135,7 +135,12 @@ TEST(CliConvert, FailureLeavesInputAndOutputAlone)
 
     run = cli({"convert", dir.file("in.dssdsk"), dir.file("plain") + "/out.dssdsk"});
     EXPECT_EQ(run.status, 1);
+#ifdef _WIN32
+    // The system's own words for a path through a file follow.
+    EXPECT_EQ(run.err.rfind("Unable to write the file " + dir.file("plain") + "/out.dssdsk: ", 0), 0u) << run.err;
+#else
     EXPECT_EQ(run.err, "Unable to write the file " + dir.file("plain") + "/out.dssdsk: Not a directory\n");
+#endif
 
     EXPECT_EQ(readFile(dir.file("in.dssdsk")), in);
     EXPECT_EQ(filesIn(dir.path()), (std::vector<std::string>{"damaged.dssdsk", "in.dssdsk", "out.dssdsk", "plain"}));

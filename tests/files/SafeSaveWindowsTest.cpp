@@ -4,6 +4,7 @@
 #include "Disk.h"
 #include "FileFixtures.h"
 #include "Utf8Path.h"
+#include "WindowsFile.h"
 
 #include <gtest/gtest.h>
 
@@ -44,6 +45,23 @@ HANDLE holdOpen(const fs::path& path)
 void writeBytes(const fs::path& path, const ByteVector& bytes)
 {
     std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+}
+
+// The names in a folder of any path length, listed with the wide API itself.
+std::vector<std::string> namesIn(const std::string& folder)
+{
+    std::vector<std::string> names;
+    WIN32_FIND_DATAW found{};
+    HANDLE search = FindFirstFileW(windowsfile::widePath(folder + "\\*").c_str(), &found);
+    if (search == INVALID_HANDLE_VALUE)
+        return names;
+    do {
+        const std::wstring name = found.cFileName;
+        if (name != L"." && name != L"..")
+            names.push_back(windowsfile::utf8FromWide(name));
+    } while (FindNextFileW(search, &found));
+    FindClose(search);
+    return names;
 }
 
 ByteVector bytesOf(const fs::path& path)
@@ -95,6 +113,16 @@ TEST(DiskFileSaveWindows, FailedSaveKeepsTheOldFileAndSaysWhy)
     EXPECT_FALSE(disk.modified);
     EXPECT_EQ(readFile(dir.file("d.dssdsk")), saveToBytes(disk));
     EXPECT_EQ(filesIn(dir.path()), (std::vector<std::string>{"d.dssdsk", "folder", "plain"}));
+
+    // A read-only file is said to be one, at once.
+    SetFileAttributesW(windowsfile::widePath(dir.file("d.dssdsk")).c_str(), FILE_ATTRIBUTE_READONLY);
+    disk.setName("Again");
+    const auto readOnlyStart = std::chrono::steady_clock::now();
+    EXPECT_EQ(saveError(disk, dir.file("d.dssdsk")),
+              "Unable to write the file " + dir.file("d.dssdsk") + ": " + windowsfile::errorText(ERROR_FILE_READ_ONLY));
+    EXPECT_LT(std::chrono::steady_clock::now() - readOnlyStart, std::chrono::milliseconds(500));
+    SetFileAttributesW(windowsfile::widePath(dir.file("d.dssdsk")).c_str(), FILE_ATTRIBUTE_NORMAL);
+    EXPECT_EQ(filesIn(dir.path()), (std::vector<std::string>{"d.dssdsk", "folder", "plain"}));
 }
 
 TEST(DiskFileSaveWindows, PathsAreUtf8WhateverTheCodePageAndLengthAre)
@@ -116,7 +144,9 @@ TEST(DiskFileSaveWindows, PathsAreUtf8WhateverTheCodePageAndLengthAre)
         SCOPED_TRACE(row.what);
         const std::string folder = pathUtf8(dir.path()) + "\\" + row.folder;
         const std::string path = folder + "\\" + row.name;
-        ASSERT_TRUE(fs::create_directories(utf8Path("\\\\?\\" + folder)));
+        ASSERT_TRUE(CreateDirectoryW(windowsfile::widePath(folder.substr(0, folder.rfind('\\'))).c_str(), nullptr)
+                    || GetLastError() == ERROR_ALREADY_EXISTS);
+        ASSERT_TRUE(CreateDirectoryW(windowsfile::widePath(folder).c_str(), nullptr));
         disk.save(path);
         disk.save(path); // the replace of an existing file too
 
@@ -124,10 +154,7 @@ TEST(DiskFileSaveWindows, PathsAreUtf8WhateverTheCodePageAndLengthAre)
         loaded.load(path);
         EXPECT_EQ(loaded.name, "Ünïcødé");
         EXPECT_EQ(loaded.systemNames(), disk.systemNames());
-        std::vector<std::string> names;
-        for (const auto& entry : fs::directory_iterator(utf8Path("\\\\?\\" + folder)))
-            names.push_back(pathUtf8(entry.path().filename()));
-        EXPECT_EQ(names, std::vector<std::string>{row.name});
+        EXPECT_EQ(namesIn(folder), std::vector<std::string>{row.name});
     }
 }
 
@@ -144,7 +171,7 @@ TEST(FloppyImportWindows, FindsTheMultisoundFilesInAFolderOfAnyName)
     Disk disk;
     disk.load(pathUtf8(folder / "SYSTEM.DS1"));
     ASSERT_EQ(disk.systems.size(), 2u);
-    EXPECT_EQ(disk.multisounds.size(), 3u);
+    EXPECT_EQ(disk.multisounds.size(), 5u); // the directory's five entries, one without its file
 
     // Saved beside the floppy files and read back byte for byte.
     const std::string saved = pathUtf8(folder / "Chœur.dssdsk");
