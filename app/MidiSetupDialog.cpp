@@ -6,6 +6,7 @@
 #include "Dss1Protocol.h"
 #include "MidiDrivers.h"
 #include "MidiIoDevice.h"
+#include "Transaction.h"
 #include "TransferTasks.h"
 
 #include <algorithm>
@@ -57,22 +58,29 @@ std::string chosenDevice(const juce::ComboBox& combo, const std::vector<std::str
     return combo.getText().toStdString();
 }
 
-// Runs the identify exchange on the chosen ports, as Send and Receive begin.
+// Runs the identify exchange on the chosen ports, as Send and Receive begin, and says on which
+// channel the instrument answered. The request is the same on every channel; the answer
+// (F0 42 3n 0B F7) carries the channel the DSS-1 listens on in its low four bits.
 void testConnection(juce::AlertWindow& window, MidiDrivers& drivers, Dialogs& dialogs,
                     const std::vector<std::string>& ins, const std::vector<std::string>& outs)
 {
-    const std::string channelText = window.getComboBoxComponent("MIDIChannel")->getText().toStdString();
     try {
         juce::MouseCursor::showWaitCursor();
         MidiIoDevice device(drivers);
         device.open(chosenDevice(*window.getComboBoxComponent("MidiIn"), ins),
                     chosenDevice(*window.getComboBoxComponent("MidiOut"), outs));
-        Dss1Protocol protocol{&device, channelIndexFromSetting(channelText)};
-        const bool answered = protocol.identify();
+        Dss1Protocol protocol{&device, 0};
+        bool answered = protocol.identify();
+        Transaction t;
+        t.request = {0xF0, 0x42, 0x40, 0xF7};
+        t.reply.assign(20, 0);
+        if (answered) {
+            device.transact(t);
+            answered = t.received == 5;
+        }
         juce::MouseCursor::hideWaitCursor();
         if (answered)
-            dialogs.showInfo("MIDI Test", "A DSS-1 answered on channel " +
-                                              juce::String(static_cast<int>(protocol.channel) + 1) + ".");
+            dialogs.showInfo("MIDI Test", "A DSS-1 answered on channel " + juce::String((t.reply[2] & 0x0F) + 1) + ".");
         else
             dialogs.showError(kSendNoAnswerMessage);
     } catch (const std::exception& e) {
