@@ -121,7 +121,8 @@ void runMidiSetup(juce::PropertiesFile& settings, MidiDrivers& drivers, Dialogs&
     window.getComboBoxComponent("MIDIChannel")->setSelectedItemIndex(channelIndex, juce::dontSendNotification);
 
     // "Test" checks the chosen ports without closing the dialog.
-    juce::TextButton testButton("Test");
+    juce::TextButton testButton; // unnamed: the dialog shows no label above it
+    testButton.setButtonText("Test");
     testButton.setComponentID("MidiTest");
     testButton.setTooltip("Ask the DSS-1 on the chosen ports and channel to answer.");
     testButton.setSize(90, 24);
