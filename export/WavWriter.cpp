@@ -1,6 +1,7 @@
 #include "Multisound.h"
 
 #include "LittleEndian.h"
+#include "SoundTuning.h"
 
 #include <ostream>
 
@@ -8,17 +9,7 @@ using namespace MultisoundLayout;
 
 int Sound::sampleRate() const
 {
-    const int code = record.size() > kFrequency ? (record[kFrequency] & 0x3F) : 0;
-    switch (code) {
-    case 0:
-        return 32000;
-    case 1:
-        return 24000;
-    case 2:
-        return 16000;
-    default:
-        return 48000;
-    }
+    return sampleRateFromCode(record.size() > kFrequency ? record[kFrequency] : 0);
 }
 
 std::vector<std::int16_t> Sound::samples16() const
