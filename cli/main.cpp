@@ -18,6 +18,8 @@ const char* const kUsage =
     "       tabrel-cli devices\n"
     "       tabrel-cli receive DISK [--in NAME] [--out NAME] [--channel N] [--name SYSTEM_NAME]\n"
     "       tabrel-cli send DISK SYSTEM [--in NAME] [--out NAME] [--channel N] [--yes]\n"
+    "       tabrel-cli plan DISK SYSTEM [--json]\n"
+    "       tabrel-cli render DISK SYSTEM MULTISOUND KEY OUT [--seconds S] [--rate HZ]\n"
     "       tabrel-cli --help | --version\n";
 
 const char* const kHelp =
@@ -30,6 +32,10 @@ const char* const kHelp =
     "  devices                   list the MIDI inputs and outputs\n"
     "  receive DISK [...]        receive the System in the DSS-1 and add it to DISK\n"
     "  send DISK SYSTEM [...]    send a System of DISK to the DSS-1\n"
+    "  plan DISK SYSTEM [--json] print how much of the DSS-1's sample memory the System fills\n"
+    "  render DISK SYSTEM MULTISOUND KEY OUT [--seconds S] [--rate HZ]\n"
+    "                            write KEY of MULTISOUND, held S seconds (2) and let go, as a WAV file\n"
+    "                            at HZ (44100); KEY is 0-127 or a note name such as C4, F#2, Bb3\n"
     "\n"
     "SYSTEM is a System's name or #N for the N-th System (from 1). --in, --out and --channel default\n"
     "to the desktop app's MIDI settings; \"DSS-1 Emulator\" is the built-in virtual instrument.\n"
@@ -62,7 +68,7 @@ int main(int argc, char** argv)
     const std::map<std::string, int (*)(const CommandArgs&)> commands = {
         {"info", runInfo},         {"convert", runConvert}, {"export-wav", runExportWav},
         {"export-sf2", runExportSf2}, {"devices", runDevices}, {"receive", runReceive},
-        {"send", runSend},
+        {"send", runSend},         {"plan", runPlan},       {"render", runRender},
     };
     const auto found = commands.find(command);
     if (found == commands.end()) {

@@ -23,9 +23,15 @@ unsigned MemoryPlan::used() const
 MemoryPlan memoryPlan(const SystemImage& image)
 {
     MemoryPlan plan;
-    for (std::size_t i = 0; i < image.multisoundList.size(); ++i) {
-        const Multisound* multisound = i < image.multisounds.size() ? image.multisounds[i].get() : nullptr;
-        plan.multisounds.push_back({image.multisoundList[i].name, entryWords(multisound, image.multisoundList[i])});
+    for (const auto& entry : image.multisoundList) {
+        // By name: an image of a Disk that lacks a multisound has fewer multisounds than entries.
+        const Multisound* multisound = nullptr;
+        for (const auto& m : image.multisounds)
+            if (m && m->name() == entry.name) {
+                multisound = m.get();
+                break;
+            }
+        plan.multisounds.push_back({entry.name, entryWords(multisound, entry)});
     }
     return plan;
 }
