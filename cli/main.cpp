@@ -19,6 +19,8 @@ const char* const kUsage =
     "       tabrel-cli devices\n"
     "       tabrel-cli receive DISK [--in NAME] [--out NAME] [--channel N] [--name SYSTEM_NAME]\n"
     "       tabrel-cli send DISK SYSTEM [--in NAME] [--out NAME] [--channel N] [--yes]\n"
+    "       tabrel-cli plan DISK SYSTEM [--json]\n"
+    "       tabrel-cli render DISK SYSTEM MULTISOUND KEY OUT [--seconds S] [--rate HZ]\n"
     "       tabrel-cli --help | --version | COMMAND --help\n";
 
 const char* const kHelp =
@@ -31,6 +33,10 @@ const char* const kHelp =
     "  devices                   list the MIDI inputs and outputs\n"
     "  receive DISK [...]        receive the System in the DSS-1 and add it to DISK\n"
     "  send DISK SYSTEM [...]    send a System of DISK to the DSS-1\n"
+    "  plan DISK SYSTEM [--json] print how much of the DSS-1's sample memory the System fills\n"
+    "  render DISK SYSTEM MULTISOUND KEY OUT [--seconds S] [--rate HZ]\n"
+    "                            write KEY of MULTISOUND, held S seconds (2) and let go, as a WAV file\n"
+    "                            at HZ (44100); KEY is 0-127 or a note name such as C4, F#2, Bb3\n"
     "\n"
     "SYSTEM is a System's name or #N for the N-th System (from 1). --in, --out and --channel default\n"
     "to the desktop app's MIDI settings; \"DSS-1 Emulator\" is the built-in virtual instrument.\n"
@@ -72,6 +78,8 @@ int main(int argc, char** argv)
         {"devices", {runDevices, "tabrel-cli devices"}},
         {"receive", {runReceive, "tabrel-cli receive DISK [--in NAME] [--out NAME] [--channel N] [--name SYSTEM_NAME]"}},
         {"send", {runSend, "tabrel-cli send DISK SYSTEM [--in NAME] [--out NAME] [--channel N] [--yes]"}},
+        {"plan", {runPlan, "tabrel-cli plan DISK SYSTEM [--json]"}},
+        {"render", {runRender, "tabrel-cli render DISK SYSTEM MULTISOUND KEY OUT [--seconds S] [--rate HZ]"}},
     };
     const auto found = commands.find(command);
     if (found == commands.end()) {
