@@ -1,7 +1,5 @@
 #include "DiskFileLock.h"
 
-#ifndef _WIN32
-
 #include "Utf8Path.h"
 
 #include <cerrno>
@@ -68,10 +66,3 @@ DiskFileLock::~DiskFileLock()
     if (fd >= 0)
         ::close(fd);
 }
-
-#else
-
-DiskFileLock::DiskFileLock(const std::string&, Wait) : locked(true) {}
-DiskFileLock::~DiskFileLock() = default;
-
-#endif

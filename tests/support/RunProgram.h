@@ -19,6 +19,10 @@ using EnvironmentChanges = std::vector<std::pair<std::string, std::string>>;
 ProgramRun runProgram(const std::string& program, const std::vector<std::string>& args,
                       const EnvironmentChanges& environment = {});
 
+// The words of a command line written for a POSIX shell with blanks between words and single
+// quotes around those that hold blanks or quote marks ('it'\''s' is it's); nothing is expanded.
+std::vector<std::string> shellWords(const std::string& line);
+
 // The variable that names the folder of the user's settings: XDG_CONFIG_HOME on Linux, APPDATA
 // on Windows. Both hold the folder "Tabrel" with "Tabrel.config" in it.
 #ifdef _WIN32
