@@ -6,6 +6,10 @@
 #include "RawStreamDriver.h"
 #endif
 
+#ifdef TABREL_HAVE_SERIAL_PORTS
+#include "SerialPortDriver.h"
+#endif
+
 #ifdef TABREL_HAVE_JUCE_MIDI
 #include "JuceMidiDriver.h"
 #endif
@@ -21,6 +25,9 @@ std::unique_ptr<MidiDrivers> makeDefaultMidiDrivers(std::shared_ptr<Dss1Emulator
 #endif
 #ifdef TABREL_HAVE_RAW_STREAMS
     drivers->add(std::make_unique<RawStreamDriver>());
+#endif
+#ifdef TABREL_HAVE_SERIAL_PORTS
+    drivers->add(std::make_unique<SerialPortDriver>());
 #endif
     drivers->add(std::make_unique<EmulatorMidiDriver>(std::move(emulator)));
     return drivers;

@@ -142,7 +142,12 @@ TEST(DiskSession, ACopyNeverGoesOverAFileItWasReadFrom)
     TempDir dir;
     writeDisk(dir.file("in.dssdsk"), {"One"});
     const ByteVector in = readFile(dir.file("in.dssdsk"));
+#ifdef _WIN32
+    // Symbolic links need a privilege on Windows; a hard link is another name for the file too.
+    std::filesystem::create_hard_link(dir.file("in.dssdsk"), dir.file("link.dssdsk"));
+#else
     std::filesystem::create_symlink(dir.file("in.dssdsk"), dir.file("link.dssdsk"));
+#endif
 
     DiskSession session;
     session.open(dir.file("in.dssdsk"));
