@@ -54,9 +54,10 @@ public:
             mode.fAbortOnError = FALSE;
             set = SetCommState(handle_, &mode) != 0;
         }
-        // A read returns as soon as a byte is there, or after a second with none.
-        COMMTIMEOUTS timeouts{MAXDWORD, MAXDWORD, 1000, 0, 0};
-        if (!set || !SetCommTimeouts(handle_, &timeouts)) {
+        // A read returns at once with what has come; the reader waits for bytes with the port's
+        // receive event instead.
+        COMMTIMEOUTS timeouts{MAXDWORD, 0, 0, 0, 0};
+        if (!set || !SetCommTimeouts(handle_, &timeouts) || !SetCommMask(handle_, EV_RXCHAR)) {
             CloseHandle(handle_);
             throw std::runtime_error("The serial port " + name + " cannot be set to MIDI's speed (31250 baud, 8 data bits, "
                                      "no parity, 1 stop bit). Is it a serial MIDI adapter?");
@@ -123,40 +124,52 @@ public:
     }
 
 private:
+    // One overlapped call (ReadFile or WaitCommEvent) to its end, or until `stop`: false when
+    // stopped or failed.
+    bool finish(BOOL started, OVERLAPPED& io, DWORD& count, DWORD waitMs)
+    {
+        if (started)
+            return GetOverlappedResult(handle_, &io, &count, FALSE) != 0;
+        if (GetLastError() != ERROR_IO_PENDING) {
+            lost_ = true; // unplugged
+            return false;
+        }
+        const HANDLE waits[2] = {io.hEvent, stop_};
+        const DWORD woke = WaitForMultipleObjects(2, waits, FALSE, waitMs);
+        if (woke != WAIT_OBJECT_0) {
+            CancelIoEx(handle_, &io);
+            GetOverlappedResult(handle_, &io, &count, TRUE);
+            count = 0;
+            return woke == WAIT_TIMEOUT;
+        }
+        return GetOverlappedResult(handle_, &io, &count, FALSE) != 0;
+    }
+
     void readLoop()
     {
         std::uint8_t buffer[4096];
         OVERLAPPED io{};
         io.hEvent = CreateEventW(nullptr, TRUE, FALSE, nullptr);
-        for (;;) {
-            ResetEvent(io.hEvent);
+        while (!lost_ && WaitForSingleObject(stop_, 0) != WAIT_OBJECT_0) {
+            // Everything that has come, then a wait for more. The wait also ends every 50 ms, so
+            // that bytes arriving between the last read and the wait are never left lying.
             DWORD got = 0;
-            if (!ReadFile(handle_, buffer, sizeof buffer, &got, &io)) {
-                if (GetLastError() != ERROR_IO_PENDING) {
-                    lost_ = true; // unplugged
-                    WaitForSingleObject(stop_, INFINITE);
-                    break;
-                }
-                const HANDLE waits[2] = {io.hEvent, stop_};
-                if (WaitForMultipleObjects(2, waits, FALSE, INFINITE) != WAIT_OBJECT_0) {
-                    CancelIoEx(handle_, &io);
-                    GetOverlappedResult(handle_, &io, &got, TRUE);
-                    break;
-                }
-                if (!GetOverlappedResult(handle_, &io, &got, FALSE)) {
-                    lost_ = true;
-                    WaitForSingleObject(stop_, INFINITE);
-                    break;
-                }
-            }
+            ResetEvent(io.hEvent);
+            if (!finish(ReadFile(handle_, buffer, sizeof buffer, &got, &io), io, got, INFINITE))
+                break;
             if (got > 0) {
                 std::lock_guard lock(listener_);
                 if (input_ != nullptr)
                     input_->receiver().deliver(buffer, got);
+                continue;
             }
-            if (WaitForSingleObject(stop_, 0) == WAIT_OBJECT_0)
+            DWORD events = 0, unused = 0;
+            ResetEvent(io.hEvent);
+            if (!finish(WaitCommEvent(handle_, &events, &io), io, unused, 50) && WaitForSingleObject(stop_, 0) == WAIT_OBJECT_0)
                 break;
         }
+        if (lost_)
+            WaitForSingleObject(stop_, INFINITE);
         CloseHandle(io.hEvent);
     }
 
