@@ -2,9 +2,10 @@
 
 #include "SafeFileNames.h"
 
-#include <boost/filesystem/fstream.hpp>
 #include <boost/filesystem/operations.hpp>
 
+#include <filesystem>
+#include <fstream>
 #include <stdexcept>
 
 namespace fs = boost::filesystem;
@@ -42,7 +43,9 @@ fs::path TempDirectory::writeFile(const std::string& fileName, const std::functi
     if (!isPlainFileName(fileName))
         throw std::runtime_error("Could not write the file " + fileName + " : the name is not a plain file name.");
     const fs::path file = directory / fileName;
-    fs::ofstream out(file, std::ios::binary | std::ios::trunc);
+    // The standard stream on the native path: Boost's streams open a narrow path on MinGW, which
+    // Windows reads in the ANSI code page (a temporary folder under the user name José fails).
+    std::ofstream out(std::filesystem::path(file.native()), std::ios::binary | std::ios::trunc);
     if (out)
         writer(out);
     out.close();

@@ -4,9 +4,11 @@
 #include "ZipFileAccess.h"
 
 #include <boost/date_time/posix_time/posix_time.hpp>
-#include <boost/filesystem/fstream.hpp>
+#include <boost/filesystem/path.hpp>
 #include <zip.h>
 
+#include <filesystem>
+#include <fstream>
 #include <memory>
 #include <vector>
 
@@ -76,7 +78,8 @@ bool ZipLibrary::CreateLibrary(const std::string& zipPath)
             break;
         }
 
-        boost::filesystem::ifstream in(boost::filesystem::path(path), std::ios::binary);
+        // The native path, not a narrow one, reaches the system (see TempDirectory::writeFile).
+        std::ifstream in(std::filesystem::path(boost::filesystem::path(path).native()), std::ios::binary);
         if (!in) {
             // The entry stays open and empty; zipClose closes it.
             lastError = "CreateLibrary could not open file for reading: " + path;
