@@ -3,8 +3,8 @@
 #include "MainContentComponent.h"
 #include "Settings.h"
 
+#include "BuiltInEmulator.h"
 #include "DefaultMidiDrivers.h"
-#include "Dss1Emulator.h"
 #include "MidiDrivers.h"
 
 TabrelApplication::TabrelApplication() = default;
@@ -13,7 +13,7 @@ TabrelApplication::~TabrelApplication() = default;
 void TabrelApplication::initialise(const juce::String&)
 {
     if (midiDrivers == nullptr)
-        midiDrivers = makeDefaultMidiDrivers();
+        midiDrivers = makeDefaultMidiDrivers(builtInEmulatorBackend());
     mainWindow = std::make_unique<MainWindow>(*midiDrivers, dialogs, defaultSettingsFile(tabrelPropertiesOptions()));
 }
 
