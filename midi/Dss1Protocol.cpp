@@ -3,6 +3,7 @@
 #include "MidiIoDevice.h"
 #include "SplitValue.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <stdexcept>
 
@@ -243,6 +244,13 @@ void Dss1Protocol::requestPcm(int startAddress, int words, Bytes& destination, s
         throw std::runtime_error("Received data checksum failed.");
     if (any & 0x80)
         throw std::runtime_error("Invalid data received.");
+    // A reply that ended before its data (an identity answer, a status byte at offset 2) leaves
+    // zeros throughout, which match a zero checksum: it must not pass as sample data. So the
+    // reply must be the sample-data dump of this channel, whole, closed by its F7.
+    const Bytes expectedHeader = header(channel, 0x43);
+    if (t.received != static_cast<std::int32_t>(length) || t.reply[length - 1] != kEnd
+        || !std::equal(expectedHeader.begin(), expectedHeader.end(), t.reply.begin()))
+        throw std::runtime_error("Received data checksum failed.");
     std::copy(t.reply.begin() + kPcmDataOffset, t.reply.begin() + static_cast<std::ptrdiff_t>(kPcmDataOffset + dataSize),
               destination.begin() + static_cast<std::ptrdiff_t>(byteOffset));
 }

@@ -288,6 +288,34 @@ TEST_F(Dss1ProtocolTest, PcmRequestChecks)
     EXPECT_EQ(small, Bytes(4, 0));
 }
 
+// Replies that are not one whole sample-data dump of this channel. Each would have passed the
+// checksum and high-bit tests alone: the bytes that did not come read as zero, and zero samples
+// with a zero checksum look like a valid dump.
+TEST_F(Dss1ProtocolTest, PcmReplyThatIsNotAWholeDumpFailsTheChecksum)
+{
+    const Bytes zeros(2, 0);
+    Bytes longer = pcmReply(0, zeros); // the buffer fills before its F7: the last byte taken is data
+    longer.insert(longer.end() - 1, {0x00, 0x00});
+    const std::vector<std::pair<const char*, Bytes>> cases = {
+        {"identity answer", {0xF0, 0x42, 0x30, 0x0B, 0xF7}},
+        {"status byte in the header", {0xF0, 0x42, 0x90}},
+        {"system-common byte in the header", {0xF0, 0x42, 0x30, 0xF3}},
+        {"another message of the same length", frame(0, 0x44, concat({split(0), split(1), zeros, Bytes{0}}))},
+        {"another channel", frame(1, 0x43, concat({split(0), split(1), zeros, Bytes{0}}))},
+        {"longer than the request", longer},
+    };
+    for (const auto& [name, reply] : cases) {
+        answerAll(reply);
+        Bytes destination(2, 0x55);
+        EXPECT_EQ(errorOf([&] { protocol.requestPcm(0, 1, destination, 0); }), "Received data checksum failed.") << name;
+        EXPECT_EQ(destination, Bytes(2, 0x55)) << name;
+    }
+    answerAll(pcmReply(0, zeros)); // the same zero samples in a whole dump are taken
+    Bytes destination(2, 0x55);
+    protocol.requestPcm(0, 1, destination, 0);
+    EXPECT_EQ(destination, zeros);
+}
+
 TEST_F(Dss1ProtocolTest, DumpAcknowledgements)
 {
     const std::vector<std::pair<Bytes, bool>> answers = {
