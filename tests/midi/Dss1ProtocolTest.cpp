@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+
 namespace {
 
 class Dss1ProtocolTest : public ::testing::Test {
@@ -314,6 +316,33 @@ TEST_F(Dss1ProtocolTest, PcmReplyThatIsNotAWholeDumpFailsTheChecksum)
     Bytes destination(2, 0x55);
     protocol.requestPcm(0, 1, destination, 0);
     EXPECT_EQ(destination, zeros);
+}
+
+// A system-common byte inside a reply fails that reply at once with its own message: it is
+// neither dropped like a real-time byte (which would shift the data) nor waited out.
+TEST_F(Dss1ProtocolTest, SystemCommonByteInsideAReplyFailsItAtOnce)
+{
+    const Bytes samples{0x04, 0x40, 0x7C, 0x7F};
+    const auto start = std::chrono::steady_clock::now();
+    for (std::uint8_t common = 0xF1; common <= 0xF6; ++common) {
+        Bytes pcm = pcmReply(100, samples);
+        pcm.insert(pcm.begin() + 18, common);
+        answerAll(pcm);
+        Bytes destination(4, 0x55);
+        EXPECT_NE(errorOf([&] { protocol.requestPcm(100, 2, destination, 0); }), "(no error)") << int(common);
+        EXPECT_EQ(destination, Bytes(4, 0x55)) << int(common);
+
+        Bytes names = frame(0, 0x46, Bytes(256, 'A'));
+        names.insert(names.begin() + 100, common);
+        answerAll(names);
+        EXPECT_EQ(errorOf([&] { protocol.requestProgramNames(); }), "Receive error.") << int(common);
+
+        Bytes program = frame(0, 0x40, Bytes(80, 0x11));
+        program.insert(program.begin() + 40, common);
+        answerAll(program);
+        EXPECT_EQ(errorOf([&] { protocol.requestProgram(0); }), "Program read failed.") << int(common);
+    }
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(2)); // no time-out was waited for
 }
 
 TEST_F(Dss1ProtocolTest, DumpAcknowledgements)
