@@ -180,6 +180,10 @@ Bytes Dss1Protocol::requestMultisoundList()
     if (count > kMaxMultisounds)
         throw std::runtime_error("Receive error: the DSS-1 reported " + std::to_string(count)
                                  + " multisounds, more than the 16 it can hold.");
+    // The entries it announces, their checksum and F7 must all have come: the bytes of a reply
+    // cut short would read as zeros and as its closing bytes, a made-up entry taken as real.
+    if (static_cast<std::size_t>(t.received) < 8 + 14 * count)
+        throw std::runtime_error("Receive error.");
     return Bytes(t.reply.begin() + 5, t.reply.begin() + 6 + 14 * count);
 }
 
@@ -206,6 +210,9 @@ Bytes Dss1Protocol::requestMultisound(std::uint8_t number)
     if (sounds > kMaxSounds)
         throw std::runtime_error("Multisound read failed: the DSS-1 reported " + std::to_string(sounds)
                                  + " sounds in one multisound, more than the 16 it can hold.");
+    // Likewise the whole block of the sounds it announces, with its checksum and F7.
+    if (static_cast<std::size_t>(t.received) < 24 + 36 * sounds)
+        throw std::runtime_error("Multisound read failed.");
     return Bytes(t.reply.begin() + 5, t.reply.begin() + 22 + 36 * sounds);
 }
 

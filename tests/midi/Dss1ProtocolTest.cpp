@@ -223,12 +223,11 @@ TEST_F(Dss1ProtocolTest, MultisoundListReplies)
     answerAll(frame(0, 0x45, Bytes{0, 0})); // empty list: eight bytes
     EXPECT_EQ(protocol.requestMultisoundList(), Bytes{0});
 
-    answerAll(frame(0, 0x45, concat({Bytes{3}, entry, Bytes{0}}))); // claims three, brings one
-    const Bytes claimed = protocol.requestMultisoundList();
-    ASSERT_EQ(claimed.size(), 43u);
-    EXPECT_EQ(claimed[15], 0x00); // the reply's own checksum and F7, then nothing
-    EXPECT_EQ(claimed[16], 0xF7);
-    EXPECT_EQ(Bytes(claimed.begin() + 17, claimed.end()), Bytes(26, 0));
+    // Claims three, brings one: the other two would be made of its checksum, its F7 and zeros.
+    answerAll(frame(0, 0x45, concat({Bytes{3}, entry, Bytes{0}})));
+    EXPECT_EQ(errorOf([&] { protocol.requestMultisoundList(); }), "Receive error.");
+    answerAll(frame(0, 0x45, concat({Bytes{1}, entry}))); // the checksum missing
+    EXPECT_EQ(errorOf([&] { protocol.requestMultisoundList(); }), "Receive error.");
 
     answerAll(frame(0, 0x45, Bytes{0}));
     EXPECT_EQ(errorOf([&] { protocol.requestMultisoundList(); }), "Receive error.");
@@ -252,6 +251,10 @@ TEST_F(Dss1ProtocolTest, MultisoundBlockReplies)
 
     answerAll(frame(0, 0x44, Bytes(17, 0))); // 23 bytes
     EXPECT_EQ(errorOf([&] { protocol.requestMultisound(0); }), "Multisound read failed.");
+    Bytes twoSounds = block;
+    twoSounds[15] = 0x42; // claims a second sound whose record did not come
+    answerAll(frame(0, 0x44, concat({twoSounds, Bytes{0}})));
+    EXPECT_EQ(errorOf([&] { protocol.requestMultisound(2); }), "Multisound read failed.");
     answerAll(ack(0x24));
     EXPECT_EQ(errorOf([&] { protocol.requestMultisound(0); }), "Multisound read failed.");
 }
