@@ -11,6 +11,8 @@ inline constexpr const char* midiInDevice = "midiindevice";
 inline constexpr const char* midiOutDevice = "midioutdevice";
 inline constexpr const char* midiChannel = "midichannel";
 inline constexpr const char* lastDirectory = "lastdirectory";
+// The System windows' audio output: the audio device manager's XML state, on one line.
+inline constexpr const char* audioDevice = "audiodevice";
 } // namespace SettingsKeys
 
 // The options the settings file is made with (application and folder "Tabrel", suffix "config", XML,
