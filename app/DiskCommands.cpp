@@ -1,6 +1,5 @@
 // The Disk view: its components, the button rules and the Disk commands.
 #include "MainContentComponent.h"
-#include "SystemWindows.h"
 
 #include "Settings.h"
 #include "Utf8.h"
@@ -65,10 +64,6 @@ void MainContentComponent::buildDiskView()
     updateButtons();
 
     systemListModel.onSelectionChanged = [this](int) { updateButtons(); };
-    systemListModel.onDoubleClick = [this](int row) {
-        if (disk != nullptr && row >= 0 && static_cast<std::size_t>(row) < disk->systems.size())
-            windows->show(*disk, static_cast<unsigned>(row));
-    };
     systemList.setModel(&systemListModel);
     systemList.setMultipleSelectionEnabled(false);
     systemList.setBounds(140, 80, 260, 160);
@@ -93,8 +88,6 @@ void MainContentComponent::updateButtons()
     const bool arrows = open && systemListModel.getNumRows() > 1 && selected;
     upButton.setEnabled(arrows);
     downButton.setEnabled(arrows);
-    // Every change to the Disk's Systems ends here: the System windows follow.
-    windows->sync(disk.get());
 }
 
 void MainContentComponent::showDiskName(const std::string& name)
@@ -129,7 +122,6 @@ void MainContentComponent::newDisk()
                              "want to do this?",
                              "OK", "Cancel", this))
         return;
-    windows->closeAll(); // closed with their Disk
     auto fresh = std::make_unique<Disk>("New Disk");
     systemListModel.disk = fresh.get();
     disk = std::move(fresh);
@@ -167,7 +159,6 @@ void MainContentComponent::openDisk()
     } catch (const std::runtime_error&) {
         throw std::runtime_error(kLoadFailedMessage);
     }
-    windows->closeAll(); // closed with their Disk
     systemListModel.disk = loaded.get();
     disk = std::move(loaded);
     refreshList();
@@ -260,7 +251,6 @@ void MainContentComponent::renameSelectedSystem()
     systemList.setMinimumContentWidth(systemListModel.widestNameWidth());
     systemList.updateContent();
     systemList.repaintRow(row);
-    windows->systemRenamed(static_cast<unsigned>(row), newName);
 }
 
 void MainContentComponent::removeSelectedSystem()

@@ -10,10 +10,8 @@
 #include <memory>
 #include <string>
 
-class AuditionOutput;
 class Disk;
 class MidiDrivers;
-class SystemWindows;
 class SystemImage;
 
 // What the content component is handed by its owner: the MIDI drivers the transfers and the MIDI
@@ -22,8 +20,6 @@ struct ContentServices {
     MidiDrivers& midiDrivers;
     Dialogs& dialogs;
     juce::File settingsFile;
-    // Where the System windows play; null: the computer's audio output through JUCE.
-    AuditionOutput* auditionOutput = nullptr;
 };
 
 // The window's content: owns the current Disk, the settings store, the look and feel, the menu bar
@@ -76,7 +72,6 @@ public:
     bool transferRunning() const { return sendTask != nullptr || receiveTask != nullptr; }
     juce::ThreadWithProgressWindow* runningTask() const;
     MainMenuBarModel& menuModel() { return *menuBarModel; }
-    SystemWindows& systemWindows() { return *windows; }
     const juce::LookAndFeel_V2& tabrelLookAndFeel() const { return lookAndFeel; }
 
     // The Disk view's components (public so that the owner's tests reach the real controls).
@@ -111,7 +106,6 @@ private:
 
     // Menu commands
     void showMidiSetup();
-    void showSelectedSystem();
     void exportWaveFiles();
     void exportSoundFonts();
     void exportSelectedSystem(const juce::String& title, bool soundFonts);
@@ -127,9 +121,6 @@ private:
     std::unique_ptr<SendTask> sendTask;
     std::unique_ptr<ReceiveTask> receiveTask;
     bool listeningToDiskName = false;
-    // After the settings they read, before everything they show: gone first.
-    std::unique_ptr<AuditionOutput> ownedAuditionOutput;
-    std::unique_ptr<SystemWindows> windows;
 
     JUCE_DECLARE_NON_COPYABLE(MainContentComponent)
 };

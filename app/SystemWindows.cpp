@@ -85,6 +85,7 @@ void SystemWindows::show(const Disk& disk, unsigned index)
         existing->toFront(true);
         return;
     }
+    output.open(); // so that the window can say at once whether its keys are heard
     auto window = std::make_unique<SystemWindow>(disk.systemImageAt(index), output, dialogs, settings);
     SystemWindow* raw = window.get();
     raw->onClose = [this, raw] { close(raw); };

@@ -1,7 +1,6 @@
 #pragma once
 
 #include "Dialogs.h"
-#include "FakeAuditionOutput.h"
 #include "MainContentComponent.h"
 
 #include "DefaultMidiDrivers.h"
@@ -97,7 +96,6 @@ protected:
     std::shared_ptr<Dss1Emulator> emulator;
     std::unique_ptr<MidiDrivers> drivers;
     ScriptedDialogs dialogs;
-    FakeAuditionOutput audio;
     std::unique_ptr<juce::ApplicationCommandManager> commandManager;
     std::unique_ptr<MainContentComponent> content;
 };

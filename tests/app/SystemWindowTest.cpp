@@ -1,11 +1,13 @@
 // The System window's parts against a fixture System: its tables, the memory bar, the keyboard
-// strip, the waveform, the audition and Export Sound; and how the main window opens and closes it.
+// strip, the waveform, the audition and Export Sound; and the windows following their Systems.
 #include "AppTestSupport.h"
+#include "FakeAuditionOutput.h"
 
-#include "CommandTable.h"
 #include "KeyboardStrip.h"
 #include "SystemViewComponent.h"
 #include "SystemWindows.h"
+
+#include "Disk.h"
 
 #include "Measure.h"
 #include "SyntheticSystem.h"
@@ -233,62 +235,49 @@ TEST_F(SystemViewTest, ExportSoundWritesTheSelectedSoundAsTheWaveExportWritesIt)
     dir.deleteRecursively();
 }
 
-TEST_F(AppTest, DoubleClickOrShowSystemOpensOneWindowPerSystemThatFollowsItAndClosesWithIt)
+TEST(SystemWindows, OneWindowPerSystemFollowsItsSystemAndClosesWithItOrWithTheDisk)
 {
-    open(writeDiskFile("three.dssdsk", {"A", "B", "C"}));
-    SystemWindows& windows = content->systemWindows();
+    FakeAuditionOutput audio;
+    ScriptedDialogs dialogs;
+    juce::PropertySet settings;
+    SystemWindows windows(audio, dialogs, settings);
+    // Three Systems alike but for their names, as copies of one System are.
+    Disk disk("Disk");
+    for (const char* name : {"A", "B", "C"}) {
+        SystemImage image = fixtureSystem();
+        image.name = name;
+        disk.addSystem(image);
+    }
 
-    content->systemList.getModel()->listBoxItemDoubleClicked(1, juce::MouseEvent(
-        juce::Desktop::getInstance().getMainMouseSource(), {}, {}, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, &content->systemList,
-        &content->systemList, juce::Time::getCurrentTime(), {}, juce::Time::getCurrentTime(), 2, false));
+    windows.show(disk, 1);
+    windows.show(disk, 1); // brought forward, not opened twice
     ASSERT_EQ(windows.count(), 1u);
     EXPECT_EQ(windows.windowAt(0)->getName(), "System B");
     EXPECT_EQ(windows.windowAt(0)->view().programs.rows().size(), 32u);
-    EXPECT_EQ(windows.windowAt(0)->view().multisounds.rows().size(), disk().systems[1].multisoundList.size());
-
-    // Ctrl+I on the same System brings that window forward; on another opens a second.
-    content->systemList.selectRow(1);
-    EXPECT_TRUE(content->perform(juce::ApplicationCommandTarget::InvocationInfo(CommandIDs::showSystem)));
-    EXPECT_EQ(windows.count(), 1u);
-    content->systemList.selectRow(0);
-    EXPECT_TRUE(content->perform(juce::ApplicationCommandTarget::InvocationInfo(CommandIDs::showSystem)));
+    windows.show(disk, 0);
     ASSERT_EQ(windows.count(), 2u);
+    EXPECT_GE(audio.opens, 1); // the window says at once whether it can be heard
 
-    // Moving B up keeps its window on it; renaming it retitles the window.
-    content->systemList.selectRow(1);
-    click(content->upButton);
+    // Moved: B's window goes with B.
+    disk.swapSystems(0, 1);
+    windows.sync(&disk);
     EXPECT_EQ(windows.windowFor(0)->getName(), "System B");
     EXPECT_EQ(windows.windowFor(1)->getName(), "System A");
-    dialogs.customAnswers.push_back([](juce::AlertWindow& w) {
-        w.getTextEditor("SystemNameTextbox")->setText("Bee");
-        return 1;
-    });
-    content->systemList.selectRow(0);
-    click(content->renameButton);
+
+    // Renamed: the window takes the name and keeps following.
+    disk.renameSystem(0, "Bee");
+    windows.systemRenamed(0, "Bee");
+    windows.sync(&disk);
     EXPECT_EQ(windows.windowFor(0)->getName(), "System Bee");
 
-    // Removing A closes its window; New closes the rest.
-    content->systemList.selectRow(1);
-    dialogs.customAnswers.push_back([](juce::AlertWindow&) { return 1; });
-    click(content->removeButton);
+    // Removed: A's window closes, although C, with the same content, moves into A's place.
+    disk.removeSystemAt(1);
+    windows.sync(&disk);
     ASSERT_EQ(windows.count(), 1u);
     EXPECT_EQ(windows.windowAt(0)->getName(), "System Bee");
-    newDisk();
-    EXPECT_EQ(windows.count(), 0u);
-}
+    EXPECT_EQ(windows.windowFor(1), nullptr);
 
-TEST_F(AppTest, SystemMenuOffersShowSystemAndAudioSetup)
-{
-    juce::ApplicationCommandInfo show(CommandIDs::showSystem), audioSetup(CommandIDs::audioSetup);
-    content->getCommandInfo(CommandIDs::showSystem, show);
-    content->getCommandInfo(CommandIDs::audioSetup, audioSetup);
-    EXPECT_EQ(show.shortName, "Show System...");
-    EXPECT_EQ(show.defaultKeypresses[0], juce::KeyPress('i', juce::ModifierKeys::commandModifier, 0));
-    EXPECT_NE(show.flags & juce::ApplicationCommandInfo::isDisabled, 0); // no System selected
-    EXPECT_EQ(audioSetup.shortName, "Audio Setup...");
-    EXPECT_TRUE(content->perform(juce::ApplicationCommandTarget::InvocationInfo(CommandIDs::audioSetup)));
-    EXPECT_EQ(audio.setups, 1);
-    open(writeDiskFile("one.dssdsk", {"A"}));
-    content->getCommandInfo(CommandIDs::showSystem, show);
-    EXPECT_EQ(show.flags & juce::ApplicationCommandInfo::isDisabled, 0);
+    // Another Disk: every window closes.
+    windows.sync(nullptr);
+    EXPECT_EQ(windows.count(), 0u);
 }
