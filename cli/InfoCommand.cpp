@@ -1,7 +1,6 @@
 // tabrel-cli info FILE [--json]: what the Disk holds, as text or as one JSON object.
 #include "CliSupport.h"
 #include "Commands.h"
-#include "JsonText.h"
 #include "SplitValue.h"
 
 #include <iostream>
@@ -13,7 +12,7 @@ const char* const kUsageLine = "tabrel-cli info FILE [--json]";
 
 std::string quoted(const std::string& text)
 {
-    return jsonQuoted(text);
+    return "\"" + escapedName(text) + "\"";
 }
 
 // Program bytes 60 and 61; a damaged block that lacks them reads as 0.
@@ -118,7 +117,10 @@ int runInfo(const CommandArgs& args)
     if (file.empty())
         return usageError(kUsageLine);
 
-    const auto disk = openDiskFile(file);
+    DiskSession session;
+    session.open(file);
+    printLoadWarnings(session.loadReport());
+    const Disk* disk = &session.disk();
     // Written whole once complete, so a failure never leaves half an answer on standard output.
     std::ostringstream text;
     if (json)

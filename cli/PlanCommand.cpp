@@ -1,7 +1,7 @@
 // tabrel-cli plan DISK SYSTEM [--json]: how the System fills the instrument's sample memory.
 #include "CliSupport.h"
 #include "Commands.h"
-#include "JsonText.h"
+#include "CliSupport.h"
 #include "MemoryPlan.h"
 
 #include <cstdio>
@@ -66,7 +66,10 @@ int runPlan(const CommandArgs& args)
     if (positional.size() != 2)
         return usageError(kUsageLine);
 
-    const auto disk = openDiskFile(positional[0]);
+    DiskSession session;
+    session.open(positional[0]);
+    printLoadWarnings(session.loadReport());
+    const Disk* disk = &session.disk();
     const System& system = disk->systems[resolveSystemIndex(*disk, positional[1])];
     const MemoryPlan plan = memoryPlan(system, *disk);
     std::ostringstream text;

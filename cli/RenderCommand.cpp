@@ -83,7 +83,10 @@ int runRender(const CommandArgs& args)
         return argumentError("KEY is a MIDI note number 0-127 or a note name such as C4, F#2 or Bb3 (C4 = 60), not \""
                              + positional[3] + "\".");
 
-    const auto disk = openDiskFile(positional[0]);
+    DiskSession session;
+    session.open(positional[0]);
+    printLoadWarnings(session.loadReport());
+    const Disk* disk = &session.disk();
     const System& system = disk->systems[resolveSystemIndex(*disk, positional[1])];
     const std::string name = resolveMultisoundName(system, positional[2]);
     const Multisound* multisound = disk->findMultisound(name);
