@@ -6,7 +6,7 @@ MainMenuBarModel::MainMenuBarModel(juce::ApplicationCommandManager* manager) : c
 
 juce::StringArray MainMenuBarModel::getMenuBarNames()
 {
-    return {"MIDI", "Export", "Help"};
+    return {"MIDI", "Export", "System", "Help"};
 }
 
 juce::PopupMenu MainMenuBarModel::getMenuForIndex(int topLevelMenuIndex, const juce::String&)
@@ -21,6 +21,10 @@ juce::PopupMenu MainMenuBarModel::getMenuForIndex(int topLevelMenuIndex, const j
         menu.addCommandItem(commandManager, CommandIDs::exportSoundfont);
         break;
     case 2:
+        menu.addCommandItem(commandManager, CommandIDs::showSystem);
+        menu.addCommandItem(commandManager, CommandIDs::audioSetup);
+        break;
+    case 3:
         menu.addCommandItem(commandManager, CommandIDs::about);
         break;
     default:

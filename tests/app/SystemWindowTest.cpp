@@ -1,6 +1,7 @@
 // The System window's parts against a fixture System: its tables, the memory bar, the keyboard
-// strip, the waveform, the audition and Export Sound; and the windows following their Systems.
+// strip, the waveform, the audition and Export Sound; and how the main window opens and closes it.
 #include "AppTestSupport.h"
+#include "CommandTable.h"
 #include "FakeAuditionOutput.h"
 
 #include "KeyboardStrip.h"
@@ -280,4 +281,64 @@ TEST(SystemWindows, OneWindowPerSystemFollowsItsSystemAndClosesWithItOrWithTheDi
     // Another Disk: every window closes.
     windows.sync(nullptr);
     EXPECT_EQ(windows.count(), 0u);
+}
+
+TEST_F(AppTest, DoubleClickOrShowSystemOpensOneWindowPerSystemThatFollowsItAndClosesWithIt)
+{
+    open(writeDiskFile("three.dssdsk", {"A", "B", "C"}));
+    SystemWindows& windows = content->systemWindows();
+
+    list().getModel()->listBoxItemDoubleClicked(1, juce::MouseEvent(
+        juce::Desktop::getInstance().getMainMouseSource(), {}, {}, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, &list(), &list(),
+        juce::Time::getCurrentTime(), {}, juce::Time::getCurrentTime(), 2, false));
+    ASSERT_EQ(windows.count(), 1u);
+    EXPECT_EQ(windows.windowAt(0)->getName(), "System B");
+    EXPECT_EQ(windows.windowAt(0)->view().programs.rows().size(), 32u);
+    EXPECT_EQ(windows.windowAt(0)->view().multisounds.rows().size(), disk().systems[1].multisoundList.size());
+
+    // Ctrl+I on the same System brings that window forward; on another opens a second.
+    list().selectRow(1);
+    EXPECT_TRUE(content->perform(juce::ApplicationCommandTarget::InvocationInfo(CommandIDs::showSystem)));
+    EXPECT_EQ(windows.count(), 1u);
+    list().selectRow(0);
+    EXPECT_TRUE(content->perform(juce::ApplicationCommandTarget::InvocationInfo(CommandIDs::showSystem)));
+    ASSERT_EQ(windows.count(), 2u);
+
+    // Moving B up keeps its window on it; renaming it retitles the window.
+    list().selectRow(1);
+    click(button("upButton"));
+    EXPECT_EQ(windows.windowFor(0)->getName(), "System B");
+    EXPECT_EQ(windows.windowFor(1)->getName(), "System A");
+    dialogs.customAnswers.push_back([](juce::AlertWindow& w) {
+        w.getTextEditor("SystemNameTextbox")->setText("Bee");
+        return 1;
+    });
+    list().selectRow(0);
+    click(button("renameButton"));
+    EXPECT_EQ(windows.windowFor(0)->getName(), "System Bee");
+
+    // Removing A closes its window; New closes the rest.
+    list().selectRow(1);
+    dialogs.customAnswers.push_back([](juce::AlertWindow&) { return 1; });
+    click(button("removeButton"));
+    ASSERT_EQ(windows.count(), 1u);
+    EXPECT_EQ(windows.windowAt(0)->getName(), "System Bee");
+    newDisk();
+    EXPECT_EQ(windows.count(), 0u);
+}
+
+TEST_F(AppTest, SystemMenuOffersShowSystemAndAudioSetup)
+{
+    juce::ApplicationCommandInfo show(CommandIDs::showSystem), audioSetup(CommandIDs::audioSetup);
+    content->getCommandInfo(CommandIDs::showSystem, show);
+    content->getCommandInfo(CommandIDs::audioSetup, audioSetup);
+    EXPECT_EQ(show.shortName, "Show System...");
+    EXPECT_EQ(show.defaultKeypresses[0], juce::KeyPress('i', juce::ModifierKeys::commandModifier, 0));
+    EXPECT_NE(show.flags & juce::ApplicationCommandInfo::isDisabled, 0); // no System selected
+    EXPECT_EQ(audioSetup.shortName, "Audio Setup...");
+    EXPECT_TRUE(content->perform(juce::ApplicationCommandTarget::InvocationInfo(CommandIDs::audioSetup)));
+    EXPECT_EQ(audio.setups, 1);
+    open(writeDiskFile("one.dssdsk", {"A"}));
+    content->getCommandInfo(CommandIDs::showSystem, show);
+    EXPECT_EQ(show.flags & juce::ApplicationCommandInfo::isDisabled, 0);
 }
