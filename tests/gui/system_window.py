@@ -148,7 +148,7 @@ with Session("system_window") as s:
     # The close button closes the System window and leaves the main window.
     s.click(sw.win.x + sw.win.w - sw.border - sw.title_bar // 2 - 2, sw.win.y + sw.border + sw.title_bar // 2)
     s.wait_gone("System New System 1")
-    check(s.find_windows("Tabrel"), "the main window went with the System window")
+    check(s.find_windows("Tabrel - demo.dssdsk") and app.poll() is None, "the main window went with the System window")
     w.focus()
     s.key("ctrl+q")
     s.wait_exit(app, 10, "Ctrl+Q")
