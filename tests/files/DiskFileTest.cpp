@@ -280,7 +280,7 @@ TEST(DiskFile, LoadFailuresCarryTheirMessages)
         EXPECT_EQ(loadError(dir.file("f")), c.message);
     }
     EXPECT_EQ(loadError(dir.file("absent.dssdsk")), "Unable to open the file.");
-    EXPECT_EQ(loadError(dir.path().string()), "Unable to open the file.");
+    EXPECT_EQ(loadError(dir.path().string()), "Unable to open the file. It is not a regular file.");
 }
 
 TEST(DiskFile, FilesOf11979BytesAreToldApartByTheirStart)
