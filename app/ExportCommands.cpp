@@ -49,17 +49,24 @@ void MainContentComponent::exportSelectedSystem(const juce::String& title, bool 
 
     // The System of the selected row, even when an earlier System bears the same name.
     const SystemImage image = disk->systemImageAt(static_cast<unsigned>(row));
-    int entries = 0;
+    ExportResult result;
     try {
         // The export runs here, on the message thread; the window does not respond until it ends.
         const WaitCursor waitCursor;
-        entries = soundFonts ? exportSoundFontArchive(image, zipPath.toStdString())
-                             : exportWaveArchive(image, zipPath.toStdString());
+        result = soundFonts ? exportSoundFontArchive(image, zipPath.toStdString())
+                            : exportWaveArchive(image, zipPath.toStdString());
     } catch (const std::exception& e) {
         dialogs.showError(toJuceString(e.what()));
         return;
     }
-    if (entries == 0)
+    // The archive is in place; what could not be tidied away afterwards is said, not hidden.
+    if (!result.warnings.empty()) {
+        juce::String text;
+        for (const auto& warning : result.warnings)
+            text << toJuceString(warning) << "\n";
+        dialogs.showInfo("Export finished", text.trimEnd());
+    }
+    if (result.entries == 0)
         dialogs.showInfo("Nothing to export", "The System " + toJuceString(image.name) +
                                                   " holds no multisounds, so there is nothing to export. No file "
                                                   "was written.");

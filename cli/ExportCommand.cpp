@@ -54,12 +54,18 @@ int runExportCommand(const CommandArgs& args, const std::string& usageLine, Expo
     const auto disk = openDiskFile(args[0]);
     const SystemImage image = disk->systemImageAt(resolveSystemIndex(*disk, args[1]));
     const CancelOnInterrupt interrupt;
-    StderrProgressBar bar(interrupt.flag());
-    if (exportArchive(image, args[2], bar.callback()) == 0 && !whenEmpty.empty()) {
+    ExportResult result;
+    {
+        StderrProgressBar bar(interrupt.flag());
+        result = exportArchive(image, args[2], bar.callback());
+    }
+    if (result.entries == 0 && !whenEmpty.empty()) {
         std::string text = whenEmpty;
         if (const auto at = text.find("%s"); at != std::string::npos)
             text.replace(at, 2, image.name);
-        throw std::runtime_error(text);
+        result.warnings.insert(result.warnings.begin(), text);
     }
+    for (const auto& warning : result.warnings)
+        std::cerr << "warning: " << warning << "\n";
     return 0;
 }

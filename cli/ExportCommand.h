@@ -10,8 +10,9 @@
 // Runs one export command: DISK SYSTEM OUT. Opens the Disk, hands the System to `exportArchive`
 // and draws a progress bar on stderr when it is a terminal; Ctrl+C stops the export at its next
 // step, so that it removes its temporary files and leaves the target as it was. `whenEmpty` is the
-// failure text for an export that had nothing to pack ("" when that is no failure); it may name
-// the System with "%s". Returns the exit status.
-using ExportOperation = int (*)(const SystemImage&, const std::string&, const ExportProgress&);
+// note printed on stderr as a "warning: " line when the export had nothing to pack and wrote no
+// archive ("" for none); it may name the System with "%s". What went wrong once the archive was in
+// place is printed as "warning: " lines too. Returns the exit status.
+using ExportOperation = ExportResult (*)(const SystemImage&, const std::string&, const ExportProgress&);
 int runExportCommand(const CommandArgs& args, const std::string& usageLine, ExportOperation exportArchive,
                      const std::string& whenEmpty);

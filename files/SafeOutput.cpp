@@ -249,7 +249,7 @@ SafeOutputFile::~SafeOutputFile()
 
 void SafeOutputFile::fail(const std::string& reason) const
 {
-    throw std::runtime_error(failureText_ + " " + shownPath_ + ": " + reason);
+    throw SafeOutputError(failureText_ + " " + shownPath_ + ": " + reason, reason);
 }
 
 void SafeOutputFile::failErrno(int error) const

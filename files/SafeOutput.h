@@ -12,15 +12,24 @@
 //   process and leaves the temporary file behind;
 // - the temporary files that interrupted writers of the same target left beside it are removed
 //   once their writers are gone (see WriterLock.h).
-// Every failure throws std::runtime_error "<failureText> <path>: <reason>", with the path as the
+// Every failure throws SafeOutputError "<failureText> <path>: <reason>", with the path as the
 // caller gave it and the system's reason, removes the temporary file and leaves the target
 // untouched.
 
 #include <cstdint>
 #include <memory>
 #include <span>
+#include <stdexcept>
 #include <string>
 #include <vector>
+
+// What the service throws: the whole message, and the reason alone for callers that phrase
+// their own.
+class SafeOutputError : public std::runtime_error {
+public:
+    SafeOutputError(const std::string& message, std::string why) : std::runtime_error(message), reason(std::move(why)) {}
+    std::string reason;
+};
 
 class SafeOutputFile {
 public:

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
 #include <sys/wait.h>
 
 namespace {
@@ -57,6 +58,7 @@ TEST_F(CliExportTest, ExportsQuietlyToExactlyThePathGiven)
 
 TEST_F(CliExportTest, FailuresExitWithTheMessageAndWriteNothing)
 {
+    ASSERT_EQ(::mkfifo(dir.file("fifo").c_str(), 0600), 0);
     const struct {
         const char* what;
         std::string arguments;
@@ -68,9 +70,9 @@ TEST_F(CliExportTest, FailuresExitWithTheMessageAndWriteNothing)
         {"System number too high", "export-sf2 " + shellQuoted(diskPath) + " '#3' " + shellQuoted(dir.file("x.zip")), 1,
          "The Disk has no System number 3"},
         {"folder missing", "export-sf2 " + shellQuoted(diskPath) + " '#1' " + shellQuoted(dir.file("no/x.zip")), 1,
-         "Could not write the ZIP file " + dir.file("no/x.zip") + " : CreateLibrary couldn't open the zip library: "},
-        {"no multisounds", "export-sf2 " + shellQuoted(diskPath) + " Nothing " + shellQuoted(dir.file("x.zip")), 1,
-         "The System Nothing holds no multisounds: no SoundFont archive was written."},
+         "Could not write the ZIP file " + dir.file("no/x.zip") + ": No such file or directory\n"},
+        {"target a FIFO", "export-wav " + shellQuoted(diskPath) + " '#1' " + shellQuoted(dir.file("fifo")), 1,
+         "Could not write the ZIP file " + dir.file("fifo") + ": it is a FIFO, not a regular file\n"},
         {"not a Disk", "export-wav " + shellQuoted(dir.file("stdout")) + " '#1' " + shellQuoted(dir.file("x.zip")), 1,
          "Unable to load the file."},
         {"too few arguments", "export-wav " + shellQuoted(diskPath) + " '#1'", 2, "usage: tabrel-cli export-wav DISK SYSTEM OUT"},
@@ -84,6 +86,30 @@ TEST_F(CliExportTest, FailuresExitWithTheMessageAndWriteNothing)
         EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 1) << run.err; // the message alone, no log lines
         EXPECT_FALSE(boost::filesystem::exists(dir.file("x.zip")));
     }
+}
+
+TEST_F(CliExportTest, ASystemWithoutMultisoundsGivesNoSoundFontArchiveAndANote)
+{
+    const CliRun run = runCli(dir, "export-sf2 " + shellQuoted(diskPath) + " Nothing " + shellQuoted(dir.file("x.zip")));
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.out, "");
+    EXPECT_EQ(run.err, "warning: The System Nothing holds no multisounds: no SoundFont archive was written.\n");
+    EXPECT_FALSE(boost::filesystem::exists(dir.file("x.zip")));
+}
+
+TEST_F(CliExportTest, AnExceededFileSizeLimitFailsCleanly)
+{
+    // ulimit -f counts blocks of 512 bytes; the archive needs far more than 4 of them.
+    const std::string out = dir.file("stdout"), err = dir.file("stderr");
+    const std::string command = "ulimit -f 4; exec '" + std::string(TABREL_CLI) + "' export-wav " + shellQuoted(diskPath)
+                                + " '#1' " + shellQuoted(dir.file("big.zip"));
+    writeTextFile(dir.file("limited.sh"), command + "\n");
+    const int raw = std::system(("sh " + shellQuoted(dir.file("limited.sh")) + " >'" + out + "' 2>'" + err + "' </dev/null").c_str());
+    ASSERT_TRUE(WIFEXITED(raw)) << "ended by a signal";
+    EXPECT_EQ(WEXITSTATUS(raw), 1);
+    EXPECT_EQ(readFile(err), "Could not write the ZIP file " + dir.file("big.zip") + ": File too large\n");
+    for (const auto& entry : boost::filesystem::directory_iterator(dir.path))
+        EXPECT_EQ(entry.path().filename().string().find("big.zip"), std::string::npos) << entry.path();
 }
 
 TEST_F(CliExportTest, DrawsAProgressBarOnlyOnATerminal)

@@ -65,7 +65,7 @@ TEST(ExportConsumers, FluidSynthPlaysEveryZoneOfEverySoundFont)
     ScratchDirectory dir;
     const SystemImage image = makeVarietyImage();
     const std::string zip = dir.file("fonts.zip");
-    ASSERT_EQ(exportSoundFontArchive(image, zip), 3);
+    ASSERT_EQ(exportSoundFontArchive(image, zip).entries, 3);
     expectUnzipPasses(zip);
     const auto entries = readZip(zip);
     ASSERT_EQ(entries.size(), 3u);
@@ -199,7 +199,7 @@ TEST(ExportConsumers, FluidSynthPlaysEachSoundAtItsPitchAndLevelAndHoldsItsLoop)
     const SystemImage image = makeImage("Sines", {makeSineMultisound("SINES", sounds, true),
                                                   makeSineMultisound("ONESHOT", {sounds[0]}, false)});
     const std::string zip = dir.file("sines.zip");
-    ASSERT_EQ(exportSoundFontArchive(image, zip), 2);
+    ASSERT_EQ(exportSoundFontArchive(image, zip).entries, 2);
     const auto entries = readZip(zip);
     ASSERT_EQ(entries.size(), 2u);
     const std::string looped = dir.file("looped.sf2"), oneShot = dir.file("oneshot.sf2");
@@ -251,7 +251,7 @@ TEST(ExportConsumers, LibsndfileReadsEveryWaveFileAtItsRateAndLength)
     ScratchDirectory dir;
     const SystemImage image = makeVarietyImage();
     const std::string zip = dir.file("waves.zip");
-    ASSERT_EQ(exportWaveArchive(image, zip), 8);
+    ASSERT_EQ(exportWaveArchive(image, zip).entries, 8);
     expectUnzipPasses(zip);
     const auto entries = readZip(zip);
     ASSERT_EQ(entries.size(), 8u);
