@@ -282,4 +282,31 @@ TEST(ExportConsumers, LibsndfileReadsEveryWaveFileAtItsRateAndLength)
     }
 }
 
+TEST(ExportConsumers, FluidSynthLoadsTheSoundFontOfAMultisoundWithoutSounds)
+{
+    ScratchDirectory dir;
+    const SystemImage image = makeImage("Empty", {makeMultisound("NOSOUNDS", {})});
+    const std::string zip = dir.file("empty.zip");
+    ASSERT_EQ(exportSoundFontArchive(image, zip).entries, 1);
+    const auto entries = readZip(zip);
+    ASSERT_EQ(entries.size(), 1u);
+    const std::string path = dir.file("empty.sf2");
+    writeTextFile(path, entries[0].data);
+
+    for (fluid_log_level level : {FLUID_PANIC, FLUID_ERR, FLUID_WARN})
+        fluid_set_log_function(level, collectFluidMessage, nullptr);
+    fluidMessages.clear();
+    fluid_settings_t* settings = new_fluid_settings();
+    fluid_synth_t* synth = new_fluid_synth(settings);
+    EXPECT_GE(fluid_synth_sfload(synth, path.c_str(), 1), 0);
+    delete_fluid_synth(synth);
+    delete_fluid_settings(settings);
+    // Warnings that the font has no samples to play are its honest state; errors are not.
+    std::vector<std::string> errors;
+    for (const auto& message : fluidMessages)
+        if (message.rfind("0: ", 0) == 0 || message.rfind("1: ", 0) == 0)
+            errors.push_back(message);
+    EXPECT_EQ(errors, std::vector<std::string>{});
+}
+
 } // namespace

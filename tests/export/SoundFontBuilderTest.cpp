@@ -178,7 +178,8 @@ TEST(SoundFontBuilder, AMultisoundWithoutSoundsGivesAnInstrumentWithoutZones)
 {
     Multisound empty = makeMultisound("EMPTY", {});
     const auto chunks = readRiff(soundFontBytes(empty));
-    EXPECT_TRUE(findChunk(chunks, "RIFF:sfbk/LIST:sdta/smpl").body.empty());
+    // Not an empty sample chunk, which players refuse: the 46 zero points of the format.
+    EXPECT_EQ(findChunk(chunks, "RIFF:sfbk/LIST:sdta/smpl").body, std::string(2 * 46, '\0'));
     EXPECT_EQ(findChunk(chunks, kPdta + "ibag").body, std::string(4, '\0'));
     EXPECT_EQ(generators(findChunk(chunks, kPdta + "igen").body), (std::vector<Generator4>{{60, 0}}));
     const std::string inst = findChunk(chunks, kPdta + "inst").body;
