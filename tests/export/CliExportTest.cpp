@@ -128,4 +128,28 @@ TEST_F(CliExportTest, DrawsAProgressBarOnlyOnATerminal)
     EXPECT_EQ(readZip(dir.file("t.zip")).size(), 8u);
 }
 
+TEST_F(CliExportTest, DatesTheFilesInUtcWhereverTheUserIs)
+{
+#ifdef TABREL_FAKETIME
+    // At 20:00 UTC on 5 March it is already 6 March on Kiritimati (UTC+14).
+    const std::string command = std::string(TABREL_FAKETIME) + " '2024-03-05 20:00:00 UTC' env TZ=Pacific/Kiritimati '"
+                                + TABREL_CLI + "' export-sf2 " + shellQuoted(diskPath) + " '#1' " + shellQuoted(dir.file("dated.zip"));
+    ASSERT_EQ(std::system((command + " </dev/null").c_str()), 0);
+    const auto entries = readZip(dir.file("dated.zip"));
+    ASSERT_FALSE(entries.empty());
+    for (const auto& entry : entries) {
+        SCOPED_TRACE(entry.name);
+        const std::string icrd = "ICRD";
+        const std::size_t at = entry.data.find(icrd);
+        ASSERT_NE(at, std::string::npos);
+        EXPECT_EQ(entry.data.substr(at + 8, 14), std::string("March 5, 2024\0", 14));
+        // The ZIP timestamp too: 2024-03-05, 20 h.
+        EXPECT_EQ(entry.dosDate >> 16, (2024u - 1980) << 9 | 3u << 5 | 5u);
+        EXPECT_EQ((entry.dosDate >> 11) & 31, 20u);
+    }
+#else
+    GTEST_SKIP() << "faketime is not installed";
+#endif
+}
+
 } // namespace

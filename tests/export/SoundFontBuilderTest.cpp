@@ -202,4 +202,23 @@ TEST(SoundFontBuilder, WriteSoundFontDatesTheFileTodayInUtc)
         << text;
 }
 
+TEST(SoundFontBuilder, ASoundKeepsItsPitchOnEveryKeyWhenEitherHighBitOfByte35IsSet)
+{
+    // Bits 6 and 7 of byte 35 both take the sound off the keyboard's pitch; the rate comes from
+    // the low six bits alone.
+    const struct {
+        std::uint8_t byte35;
+        std::uint16_t scaleTuning;
+        std::uint32_t rate;
+    } rows[] = {{0x00, 100, 32000}, {0x03, 100, 48000}, {0x40, 0, 32000}, {0x80, 0, 32000}, {0x82, 0, 16000}, {0xC1, 0, 24000}};
+    for (const auto& row : rows) {
+        SCOPED_TRACE(int(row.byte35));
+        const auto chunks = readRiff(soundFontBytes(makeMultisound("TUNE", {{100, 127, 60, 0, 100, row.byte35}})));
+        const auto gens = generators(findChunk(chunks, kPdta + "igen").body);
+        ASSERT_GE(gens.size(), 4u);
+        EXPECT_EQ(gens[3], (Generator4{56, row.scaleTuning}));
+        EXPECT_EQ(le32At(findChunk(chunks, kPdta + "shdr").body, 36), row.rate);
+    }
+}
+
 } // namespace

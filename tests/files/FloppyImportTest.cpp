@@ -299,4 +299,46 @@ TEST(FloppyImport, AnUnreadableDmsFileIsReportedWithTheSystemsReason)
                                                         "; kept: a multisound without sounds or samples"}));
 }
 
+TEST(FloppyImport, EachOfTheFiveNumbersOfASoundLandsInItsOwnField)
+{
+    // Five numbers that differ, need all three of their bytes and have bit 0 set: a field taken
+    // for another, a byte dropped or a bit lost shows.
+    const int numbers[5] = {0x11171, 0x2A3B5, 0x4C6D7, 0x6E8F9, 0x7FFFD};
+    const int words = numbers[0];
+    ByteVector file(349 + 2 * static_cast<std::size_t>(words), 0);
+    file[8] = static_cast<std::uint8_t>(words), file[9] = static_cast<std::uint8_t>(words >> 8), file[10] = static_cast<std::uint8_t>(words >> 16);
+    file[11] = 0x41;
+    const std::uint8_t head[5] = {0x5F, 0x3C, 0x11, 0x42, 0x37};
+    std::copy_n(head, 5, file.begin() + 13);
+    for (int f = 0; f < 5; ++f)
+        for (int b = 0; b < 3; ++b)
+            file[13 + 5 + 3 * static_cast<std::size_t>(f) + static_cast<std::size_t>(b)] = static_cast<std::uint8_t>(numbers[f] >> (8 * b));
+    file[13 + 20] = 0x82;
+
+    const auto m = multisoundFromDms(file, 0, "BIG     ");
+    ASSERT_EQ(m->soundCount(), 1);
+    EXPECT_EQ(m->lengthInWords(), words);
+    EXPECT_EQ(ByteVector(m->params.begin() + 17, m->params.begin() + 22), ByteVector(head, head + 5));
+    const std::size_t fields[5] = {kSoundWordLength, kSoundPlayStartAddress, 17, kLoopStart, kLoopLength};
+    for (int f = 0; f < 5; ++f)
+        EXPECT_EQ(recordValue(*m, 0, fields[f]), numbers[f]) << "field at record offset " << fields[f];
+    EXPECT_EQ(m->params[17 + 35], 0x82);
+    EXPECT_EQ(m->pcmData.size(), 2u * static_cast<std::size_t>(words));
+}
+
+TEST(FloppyImport, ASlotIsInUseWhenAnyProgramIsNamedNotOnlyTheFirst)
+{
+    FloppySystem floppy;
+    floppy.directory = {{"ONE     ", 5}};
+    ByteVector data = floppy.bytes();
+    const std::string late = "LATE    ";
+    std::copy(late.begin(), late.end(), data.begin() + 256 + 7 * 8); // slot B, program 8; program 1 unnamed
+    Disk disk;
+    importFloppySystem(disk, data, "/nonexistent/", "");
+    ASSERT_EQ(disk.systems.size(), 1u);
+    EXPECT_EQ(disk.systems[0].name, "System B");
+    EXPECT_EQ(disk.systems[0].programs[0].name, std::string(8, '\0'));
+    EXPECT_EQ(disk.systems[0].programs[7].name, late);
+}
+
 } // namespace
