@@ -96,15 +96,18 @@ std::string BSONDocumentReader::readString()
         bson::badData();
 
     // The text normally ends at its first 0x00, and a length field that disagrees with it is not
-    // consulted. A value that itself holds 0x00 bytes (program names from a floppy do) is taken
-    // whole when its length ends on a 0x00 beyond the first one and the document reads on from
-    // there to exactly the end its size field declares, while it would not from the first
-    // 0x00. A length that merely disagrees with its text (a damaged file) would otherwise
-    // swallow the elements after it: when the document reads to its end either way, the first
-    // 0x00 ends the text.
+    // consulted. A value that itself holds 0x00 bytes (program and multisound names from a floppy
+    // or from the instrument do) is taken whole when its length ends on a 0x00 beyond the first
+    // one and the document reads on from there to exactly the end its size field declares. When
+    // it reads to that end from the first 0x00 as well, the length field has swallowed whole
+    // elements (a damaged file: it would load as a different Disk) unless it covers no more than
+    // an 8-character name and its terminator: only those names hold 0x00 bytes, and no element
+    // of a Disk file is as short as the 8 bytes such a length could swallow.
     std::size_t end = zero + 1;
     const std::size_t declaredEnd = text + static_cast<std::size_t>(std::max(length, 0));
-    if (length > 0 && declaredEnd > end && source_->byteAt(declaredEnd - 1) == 0 && !readsToEnd(end) && readsToEnd(declaredEnd))
+    if (length > 0 && declaredEnd > end && source_->byteAt(declaredEnd - 1) == 0
+        && readsToEnd(declaredEnd, documentEnd_, depth_)
+        && (length <= kLongestNameField || !readsToEnd(end, documentEnd_, depth_)))
         end = declaredEnd;
 
     std::string value(end - 1 - text, '\0');
@@ -161,57 +164,62 @@ void BSONDocumentReader::finish()
         skip();
 }
 
-bool BSONDocumentReader::readsToEnd(std::size_t from)
+bool BSONDocumentReader::readsToEnd(std::size_t from, std::size_t end, unsigned depth)
 {
-    // A quick structural walk of the rest of this document: element headers and the sizes of
-    // byte runs and nested documents, which are not entered. Strings take their length field
-    // when it ends on a 0x00, else their first 0x00, so the walk never branches.
+    // A structural walk of the rest of a document: element headers, byte runs by their count,
+    // nested documents entered in turn (so their content is checked too). Strings take their
+    // length field when it ends on a 0x00, else their first 0x00, so the walk never branches.
+    // Walks of this reader's own document are remembered by where they start.
+    const bool own = end == documentEnd_;
     std::vector<std::size_t> visited;
     bool result = false;
     std::size_t p = from;
     for (;;) {
-        if (const auto known = readsToEndFrom_.find(p); known != readsToEndFrom_.end()) {
-            result = known->second;
+        if (own)
+            if (const auto known = readsToEndFrom_.find(p); known != readsToEndFrom_.end()) {
+                result = known->second;
+                break;
+            }
+        if (own)
+            visited.push_back(p);
+        if (p >= end || lookAheadBudget_ < 16)
             break;
-        }
-        visited.push_back(p);
-        if (p >= documentEnd_)
-            break;
+        lookAheadBudget_ -= 16;
         const std::uint8_t type = source_->byteAt(p);
         if (type == 0) {
-            result = !oneElement_ && p + 1 == documentEnd_;
+            result = !oneElement_ && p + 1 == end;
             break;
         }
-        if (!supported(type) || p + 1 >= documentEnd_)
+        if (!supported(type) || p + 1 >= end)
             break;
-        const std::size_t zero = source_->findZero(p + 1, documentEnd_);
-        const std::size_t scanned = zero - p + 8;
-        if (zero == documentEnd_ || scanned > lookAheadBudget_)
+        const std::size_t zero = source_->findZero(p + 1, end);
+        if (zero == end || zero - p > lookAheadBudget_)
             break;
-        lookAheadBudget_ -= scanned;
+        lookAheadBudget_ -= zero - p;
         const std::size_t value = zero + 1;
-        if (value + 4 > documentEnd_)
+        if (value + 4 > end)
             break;
         const std::int64_t n = int32At(value);
         if (type == kInt32) {
             p = value + 4;
         } else if (type == kBinary) {
-            if (n < 0 || value + 5 + static_cast<std::uint64_t>(n) > documentEnd_)
+            if (n < 0 || value + 5 + static_cast<std::uint64_t>(n) > end)
                 break;
             p = value + 5 + static_cast<std::size_t>(n);
         } else if (type == kString) {
             const std::size_t text = value + 4;
-            if (n >= 1 && text + static_cast<std::uint64_t>(n) <= documentEnd_ && source_->byteAt(text + static_cast<std::size_t>(n) - 1) == 0) {
+            if (n >= 1 && text + static_cast<std::uint64_t>(n) <= end && source_->byteAt(text + static_cast<std::size_t>(n) - 1) == 0) {
                 p = text + static_cast<std::size_t>(n);
             } else {
-                const std::size_t textZero = source_->findZero(text, documentEnd_);
-                if (textZero == documentEnd_ || textZero - text > lookAheadBudget_)
+                const std::size_t textZero = source_->findZero(text, end);
+                if (textZero == end || textZero - text > lookAheadBudget_)
                     break;
                 lookAheadBudget_ -= textZero - text;
                 p = textZero + 1;
             }
-        } else { // an embedded document or array, passed over by its size
-            if (n < 5 || value + static_cast<std::uint64_t>(n) > documentEnd_ || source_->byteAt(value + static_cast<std::size_t>(n) - 1) != 0)
+        } else { // an embedded document or array: its content, up to the end its size declares
+            if (n < 5 || value + static_cast<std::uint64_t>(n) > end || depth + 1 > kMaxDepth
+                || !readsToEnd(value + 4, value + static_cast<std::size_t>(n), depth + 1))
                 break;
             p = value + static_cast<std::size_t>(n);
         }

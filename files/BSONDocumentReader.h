@@ -19,6 +19,8 @@ public:
     // Nested documents a reader accepts before it calls the data bad. A Disk file nests four
     // deep; the bound keeps a hostile file from exhausting the stack.
     static constexpr unsigned kMaxDepth = 64;
+    // The length field of an 8-character name: its characters and the terminator.
+    static constexpr std::int32_t kLongestNameField = 9;
 
     // The document whose size field is at offset; depth counts the documents around it.
     BSONDocumentReader(BSONSource& source, std::size_t offset, unsigned depth = 0);
@@ -58,7 +60,8 @@ public:
     std::size_t end() const { return position_; }
 
 private:
-    bool readsToEnd(std::size_t from);
+    // Whether the elements from `from` on end exactly at `end` with a terminator.
+    bool readsToEnd(std::size_t from, std::size_t end, unsigned depth);
     void need(std::size_t offset, std::size_t count) const;
     std::int32_t int32At(std::size_t offset);
 
@@ -72,8 +75,9 @@ private:
     bool pending_ = false; // the current element is not read yet
     bool finished_ = false;
     bool oneElement_ = false;
-    // The look-ahead that settles a string's length (see readString) visits each element start
-    // at most once per document, and scans at most a few times the document's size in all.
+    // The look-ahead that settles a string's length (see readString) walks from each element
+    // start of this document at most once, and scans at most a few times the document's size in
+    // all: a hostile file cannot make it take long.
     std::unordered_map<std::size_t, bool> readsToEndFrom_;
     std::size_t lookAheadBudget_;
 };

@@ -376,15 +376,23 @@ TEST(DiskFile, ADamagedNameLengthNeverLoadsADifferentDisk)
         EXPECT_EQ(back.multisounds.size(), sample.multisounds.size());
     }
 
-    // A name that holds 0x00 bytes is taken whole, as its length field says.
+    // Names that hold 0x00 bytes are taken whole, as their length fields say, also when what
+    // follows the first 0x00 looks like an element (an int32 "x" here) that would let the
+    // document read to its end from there.
     Disk zeros(std::string("A\0\0B", 4));
     fillSampleDisk(zeros);
+    const std::string lookalike("A\0\x10x\0abc", 8);
+    zeros.systems[0].programs[3].name = lookalike;
+    zeros.systems[1].multisoundList[1].name = std::string("\0\0\0\0\0\0\0\0", 8);
     TempDir dir;
     zeros.save(dir.file("z.dssdsk"));
     Disk back;
     back.load(dir.file("z.dssdsk"));
     EXPECT_EQ(back.name, std::string("A\0\0B", 4));
     EXPECT_EQ(back.systemNames(), zeros.systemNames());
+    EXPECT_EQ(back.systems[0].programs[3].name, lookalike);
+    EXPECT_EQ(back.systems[1].multisoundList, zeros.systems[1].multisoundList);
+    EXPECT_EQ(saveToBytes(back), saveToBytes(zeros));
 }
 
 // A Disk document whose "Systems" holds count empty System documents.
