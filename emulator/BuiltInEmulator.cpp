@@ -20,7 +20,7 @@ std::vector<std::unique_ptr<MidiDriver>> builtInEmulatorBackend(const std::strin
     auto memory = std::make_shared<EmulatorMemoryFile>(emulator, memoryPath);
     EmulatorMidiDriver::Use use;
     use.begin = [memory] {
-        // The user's data folder, made on first use as the base directory specification asks:
+        // The user's data folder, made on first use as the XDG base directory rules ask:
         // the last level readable by its owner alone.
         const auto folder = utf8Path(memory->path()).parent_path();
         std::error_code error;

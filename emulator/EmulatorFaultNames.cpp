@@ -4,14 +4,14 @@
 
 namespace {
 
-int countOf(const std::string& spec, std::size_t equals)
+int countOf(const std::string& given, std::size_t equals)
 {
     if (equals == std::string::npos)
         return 1;
-    const std::string text = spec.substr(equals + 1);
+    const std::string text = given.substr(equals + 1);
     if (text.empty() || text.size() > 6 || text.find_first_not_of("0123456789") != std::string::npos
         || std::stoi(text) < 1)
-        throw std::invalid_argument("The count of the fault " + spec + " must be a whole number from 1.");
+        throw std::invalid_argument("The count of the fault " + given + " must be a whole number from 1.");
     return std::stoi(text);
 }
 
@@ -32,16 +32,16 @@ const std::vector<EmulatorFaultName>& emulatorFaultNames()
     return names;
 }
 
-void applyEmulatorFault(EmulatorFaults& faults, const std::string& spec)
+void applyEmulatorFault(EmulatorFaults& faults, const std::string& given)
 {
-    const std::size_t equals = spec.find('=');
-    const std::string name = spec.substr(0, equals);
+    const std::size_t equals = given.find('=');
+    const std::string name = given.substr(0, equals);
     for (const auto& known : emulatorFaultNames()) {
         if (name != known.name)
             continue;
         if (!known.counted && equals != std::string::npos)
             throw std::invalid_argument("The fault " + name + " takes no count.");
-        const int count = countOf(spec, equals);
+        const int count = countOf(given, equals);
         if (name == "no-answer")
             faults.noAnswer = true;
         else if (name == "no-identity-answer")

@@ -17,4 +17,4 @@ const std::vector<EmulatorFaultName>& emulatorFaultNames();
 
 // Turns the named fault on in faults. Throws std::invalid_argument naming what is wrong: an
 // unknown name, a count where none is taken, or a count that is not a whole number from 1.
-void applyEmulatorFault(EmulatorFaults& faults, const std::string& spec);
+void applyEmulatorFault(EmulatorFaults& faults, const std::string& given);

@@ -199,7 +199,7 @@ std::string builtInEmulatorMemoryPath(const std::function<const char*(const char
     const std::string appData = get("APPDATA");
     return appData.empty() ? std::string() : appData + "\\Tabrel\\emulator.dssdsk";
 #else
-    // The base directory specification: a relative XDG_DATA_HOME is to be ignored.
+    // By the XDG base directory rules, a relative XDG_DATA_HOME is to be ignored.
     const std::string data = get("XDG_DATA_HOME");
     if (!data.empty() && data.front() == '/')
         return data + "/Tabrel/emulator.dssdsk";

@@ -21,18 +21,18 @@ TEST(EmulatorFaultNames, EachNameSetsItsFault)
         {"silent-after=10", [](EmulatorFaults& f) { f.silentAfterMessage = 10; }},
         {"real-time-noise", [](EmulatorFaults& f) { f.realTimeNoise = true; }},
     };
-    for (const auto& [spec, set] : cases) {
+    for (const auto& [given, set] : cases) {
         EmulatorFaults expected;
         set(expected);
         EmulatorFaults faults;
-        applyEmulatorFault(faults, spec);
-        EXPECT_EQ(faults, expected) << spec;
+        applyEmulatorFault(faults, given);
+        EXPECT_EQ(faults, expected) << given;
     }
     // Every name that --help lists is tried above.
     for (const auto& fault : emulatorFaultNames()) {
         bool tried = false;
-        for (const auto& [spec, set] : cases)
-            tried = tried || spec.substr(0, spec.find('=')) == fault.name;
+        for (const auto& [given, set] : cases)
+            tried = tried || given.substr(0, given.find('=')) == fault.name;
         EXPECT_TRUE(tried) << fault.name;
     }
 
@@ -44,11 +44,11 @@ TEST(EmulatorFaultNames, EachNameSetsItsFault)
 
 TEST(EmulatorFaultNames, BadNamesAndCountsAreRefused)
 {
-    for (const char* spec : {"unplugged", "", "write-error=2", "silent-after=0", "silent-after=", "silent-after=x",
+    for (const char* given : {"unplugged", "", "write-error=2", "silent-after=0", "silent-after=", "silent-after=x",
                              "silent-after=-1", "wrong-checksum=9999999", "Write-Error"}) {
         EmulatorFaults faults;
-        EXPECT_THROW(applyEmulatorFault(faults, spec), std::invalid_argument) << spec;
-        EXPECT_EQ(faults, EmulatorFaults{}) << spec;
+        EXPECT_THROW(applyEmulatorFault(faults, given), std::invalid_argument) << given;
+        EXPECT_EQ(faults, EmulatorFaults{}) << given;
     }
 }
 
