@@ -1,5 +1,6 @@
 // The Disk view: its components, the button rules and the Disk commands.
 #include "MainContentComponent.h"
+#include "SystemWindows.h"
 
 #include "Settings.h"
 #include "Utf8.h"
@@ -66,6 +67,7 @@ void MainContentComponent::buildDiskView()
     updateButtons();
 
     systemListModel.onSelectionChanged = [this](int) { updateButtons(); };
+    systemListModel.onDoubleClick = [this](int row) { showSystemWindow(row); };
     systemList.setComponentID("systemList");
     systemList.setModel(&systemListModel);
     systemList.setMultipleSelectionEnabled(false);
@@ -91,6 +93,8 @@ void MainContentComponent::updateButtons()
     const bool arrows = open && systemListModel.getNumRows() > 1 && selected;
     upButton.setEnabled(arrows);
     downButton.setEnabled(arrows);
+    // Every change to the Disk's Systems ends here: the System windows follow.
+    windows->sync(currentDisk());
 }
 
 void MainContentComponent::showDiskName(const std::string& name)
@@ -125,6 +129,7 @@ void MainContentComponent::newDisk()
                              "want to do this?",
                              "OK", "Cancel", this))
         return;
+    windows->closeAll(); // closed with their Disk
     session.newDisk();
     refreshList();
     showDiskName("New Disk");
@@ -146,8 +151,25 @@ void MainContentComponent::openDisk()
                                                  "*.dssdsk;*.ds1");
     if (!chosen)
         return;
-    const juce::String path = chosen->getFullPathName();
-    const juce::String fileName = chosen->getFileName();
+    openChosenFile(chosen->getFullPathName());
+}
+
+void MainContentComponent::openFile(const juce::String& path)
+{
+    runCommand([this, path] {
+        if (session.modified() &&
+            !dialogs.askQuestion("Changes not saved!",
+                                 "Your current Disk has not been saved since it was last modified. Are you sure you "
+                                 "want to open the new file and lose your changes?",
+                                 "OK", "Cancel", this))
+            return;
+        openChosenFile(fileAt(path).getFullPathName());
+    });
+}
+
+void MainContentComponent::openChosenFile(const juce::String& path)
+{
+    const juce::String fileName = juce::File(path).getFileName();
     if (fileName.isNotEmpty() && path.endsWith(fileName))
         properties->setValue(SettingsKeys::lastDirectory, path.dropLastCharacters(fileName.length()));
 
@@ -155,6 +177,8 @@ void MainContentComponent::openDisk()
     // leaves the user's Disk, its name, path and buttons as they were, and the error box gives
     // the reason on its second line.
     const LoadReport report = session.open(path.toStdString());
+    rememberRecentFile(*properties, path);
+    windows->closeAll(); // closed with their Disk (the Disk stays when the file cannot be read)
     refreshList();
     showDiskName(session.disk().name);
     updateButtons();
@@ -162,6 +186,7 @@ void MainContentComponent::openDisk()
         systemList.setWantsKeyboardFocus(true);
         systemList.selectRow(0);
     }
+    updateTitle();
     showLoadReport(report);
 }
 
@@ -238,6 +263,7 @@ void MainContentComponent::saveDiskAs()
     }
     // The Disk's file becomes path once it is written there; a failed save keeps the old one.
     session.saveAs(path.toStdString());
+    rememberRecentFile(*properties, path);
     updateButtons();
 }
 
@@ -252,6 +278,15 @@ void MainContentComponent::renameSelectedSystem()
     window.getTextEditor("SystemNameTextbox")->setInputRestrictions(64, juce::String());
     window.addButton("Ok", 1, juce::KeyPress(juce::KeyPress::returnKey));
     window.addButton("Cancel", 0, juce::KeyPress(juce::KeyPress::escapeKey));
+    // The name box takes the typing as soon as the dialog is up, its text selected so that typing
+    // replaces it (the dialog would give the focus to its first button otherwise).
+    juce::Component::SafePointer<juce::TextEditor> editor(window.getTextEditor("SystemNameTextbox"));
+    juce::MessageManager::callAsync([editor] {
+        if (editor != nullptr && editor->isShowing()) {
+            editor->grabKeyboardFocus();
+            editor->selectAll();
+        }
+    });
     if (dialogs.runCustom(window) == 0)
         return;
     // Compared as shown: a stored name that is not UTF-8 is shown byte by byte, and Ok alone must
@@ -264,6 +299,7 @@ void MainContentComponent::renameSelectedSystem()
     systemList.setMinimumContentWidth(systemListModel.widestNameWidth());
     systemList.updateContent();
     systemList.repaintRow(row);
+    windows->systemRenamed(static_cast<unsigned>(row), newName);
 }
 
 void MainContentComponent::removeSelectedSystem()

@@ -3,7 +3,9 @@
 #include "AboutBox.h"
 #include "CommandTable.h"
 #include "MidiSetupDialog.h"
+#include "JuceAuditionOutput.h"
 #include "Settings.h"
+#include "SystemWindows.h"
 #include "TabrelLookAndFeel.h"
 #include "Utf8.h"
 
@@ -49,9 +51,19 @@ MainContentComponent::MainContentComponent(juce::ApplicationCommandManager* mana
     properties->setFallbackPropertySet(&defaultSettings);
 
     menuBarModel = std::make_unique<MainMenuBarModel>(commandManager);
+    menuBarModel->recentFiles = [this] { return recentFileList(*properties); };
+    menuBarModel->openRecent = [this](const juce::String& path) { openFile(path); };
+    menuBarModel->clearRecent = [this] { properties->setValue(SettingsKeys::recentFiles, juce::String()); };
     menuBar = std::make_unique<juce::MenuBarComponent>(menuBarModel.get());
     menuBar->setBounds(0, 0, kWidth, lookAndFeel.getDefaultMenuBarHeight());
     addAndMakeVisible(*menuBar);
+
+    AuditionOutput* output = services.auditionOutput;
+    if (output == nullptr) {
+        ownedAuditionOutput = std::make_unique<JuceAuditionOutput>(*properties);
+        output = ownedAuditionOutput.get();
+    }
+    windows = std::make_unique<SystemWindows>(*output, dialogs, *properties);
 
     buildDiskView();
 }
@@ -59,6 +71,7 @@ MainContentComponent::MainContentComponent(juce::ApplicationCommandManager* mana
 MainContentComponent::~MainContentComponent()
 {
     juce::PopupMenu::dismissAllActiveMenus();
+    windows.reset();
     menuBar.reset();
     // Stop a running transfer while everything it uses is still there.
     sendTask.reset();
@@ -109,6 +122,12 @@ bool MainContentComponent::perform(const InvocationInfo& info)
         case CommandIDs::about:
             showAbout(dialogs);
             return true;
+        case CommandIDs::showSystem:
+            showSystemWindow(selectedRow());
+            return true;
+        case CommandIDs::audioSetup:
+            windows->audioOutput().showSetup(dialogs);
+            return true;
         default:
             return false;
         }
@@ -117,12 +136,13 @@ bool MainContentComponent::perform(const InvocationInfo& info)
     } catch (...) {
         dialogs.showError("Unknown exception");
     }
+    updateTitle();
     return true;
 }
 
 void MainContentComponent::buttonClicked(juce::Button* button)
 {
-    try {
+    runCommand([this, button] {
         if (button == &newButton)
             newDisk();
         else if (button == &openButton)
@@ -143,11 +163,53 @@ void MainContentComponent::buttonClicked(juce::Button* button)
             moveSystemUp();
         else if (button == &downButton)
             moveSystemDown();
+    });
+}
+
+void MainContentComponent::runCommand(const std::function<void()>& command)
+{
+    try {
+        command();
     } catch (const std::exception& e) {
         dialogs.showError(toJuceString(e.what()));
     } catch (...) {
         dialogs.showError("Unknown exception");
     }
+    updateTitle();
+}
+
+juce::String MainContentComponent::documentTitle() const
+{
+    juce::String title = "Tabrel";
+    if (!session.path().empty())
+        title += " - " + juce::File::getCurrentWorkingDirectory().getChildFile(toJuceString(session.path())).getFileName();
+    if (session.modified())
+        title += " *";
+    return title;
+}
+
+void MainContentComponent::updateTitle()
+{
+    const juce::String title = documentTitle();
+    if (title == shownTitle)
+        return;
+    shownTitle = title;
+    if (onTitleChanged)
+        onTitleChanged(title);
+}
+
+bool MainContentComponent::isInterestedInFileDrag(const juce::StringArray& files)
+{
+    if (files.size() != 1)
+        return false;
+    const juce::String extension = juce::File(files[0]).getFileExtension();
+    return extension.equalsIgnoreCase(".dssdsk") || extension.equalsIgnoreCase(".ds1");
+}
+
+void MainContentComponent::filesDropped(const juce::StringArray& files, int, int)
+{
+    if (isInterestedInFileDrag(files))
+        openFile(files[0]);
 }
 
 void MainContentComponent::labelTextChanged(juce::Label* label)
@@ -155,11 +217,14 @@ void MainContentComponent::labelTextChanged(juce::Label* label)
     if (label != &diskNameLabel || !session.isOpen())
         return;
     session.disk().setName(diskNameLabel.getText().toStdString());
+    updateTitle();
 }
 
 void MainContentComponent::editorShown(juce::Label*, juce::TextEditor& editor)
 {
     editor.setInputRestrictions(64, juce::String());
+    // Typing replaces the name, as in any name box that opens.
+    editor.selectAll();
 }
 
 bool MainContentComponent::confirmQuit(juce::Component* associatedComponent)
@@ -187,4 +252,10 @@ int MainContentComponent::selectedRow() const
 void MainContentComponent::showMidiSetup()
 {
     runMidiSetup(*properties, midiDrivers, dialogs);
+}
+
+void MainContentComponent::showSystemWindow(int row)
+{
+    if (session.isOpen() && row >= 0 && static_cast<std::size_t>(row) < session.disk().systems.size())
+        windows->show(session.disk(), static_cast<unsigned>(row));
 }

@@ -1,18 +1,23 @@
 #pragma once
 
 #include "Dialogs.h"
+#include "DimmingArrowButton.h"
 #include "DiskSession.h"
 #include "MainMenuBarModel.h"
 #include "SystemListboxModel.h"
+#include "TabrelLookAndFeel.h"
 #include "TransferTasks.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include <functional>
 #include <memory>
 #include <string>
 
+class AuditionOutput;
 class Disk;
 class MidiDrivers;
+class SystemWindows;
 class SystemImage;
 
 // What the content component is handed by its owner: the MIDI drivers the transfers and the MIDI
@@ -21,6 +26,8 @@ struct ContentServices {
     MidiDrivers& midiDrivers;
     Dialogs& dialogs;
     juce::File settingsFile;
+    // Where the System windows play; null: the computer's audio output through JUCE.
+    AuditionOutput* auditionOutput = nullptr;
 };
 
 // The window's content: owns the current Disk, the settings store, the look and feel, the menu bar
@@ -28,12 +35,13 @@ struct ContentServices {
 class MainContentComponent : public juce::Component,
                              public juce::ApplicationCommandTarget,
                              public juce::Button::Listener,
-                             public juce::Label::Listener {
+                             public juce::Label::Listener,
+                             public juce::FileDragAndDropTarget {
     // Declared first so that they outlive every component below (and the menu bar its model).
     juce::ApplicationCommandManager* commandManager;
     MidiDrivers& midiDrivers;
     Dialogs& dialogs;
-    juce::LookAndFeel_V2 lookAndFeel;
+    TabrelLookAndFeel lookAndFeel;
     std::unique_ptr<MainMenuBarModel> menuBarModel;
     std::unique_ptr<juce::MenuBarComponent> menuBar;
     SystemListboxModel systemListModel;
@@ -61,6 +69,19 @@ public:
     void labelTextChanged(juce::Label* label) override;
     void editorShown(juce::Label* label, juce::TextEditor& editor) override;
 
+    // juce::FileDragAndDropTarget: one Disk file or floppy system file dropped on the window opens
+    // as Open opens it.
+    bool isInterestedInFileDrag(const juce::StringArray& files) override;
+    void filesDropped(const juce::StringArray& files, int x, int y) override;
+
+    // Opens a file as Open does once the file is chosen (asking first when the Disk is modified):
+    // a drop, a recent file, a file on the command line or one handed over by a second start.
+    void openFile(const juce::String& path);
+    // "Tabrel", or "Tabrel - " and the Disk file's name, with " *" while the Disk is modified.
+    juce::String documentTitle() const;
+    // Called whenever documentTitle may have changed.
+    std::function<void(const juce::String&)> onTitleChanged;
+
     // Asked before the program quits (close button, Ctrl+Q, the operating system): true when there
     // are no unsaved changes or the user agrees to lose them.
     bool confirmQuit(juce::Component* associatedComponent);
@@ -74,6 +95,7 @@ public:
     bool transferRunning() const { return sendTask != nullptr || receiveTask != nullptr; }
     juce::ThreadWithProgressWindow* runningTask() const;
     MainMenuBarModel& menuModel() { return *menuBarModel; }
+    SystemWindows& systemWindows() { return *windows; }
     const juce::LookAndFeel_V2& tabrelLookAndFeel() const { return lookAndFeel; }
 
 private:
@@ -82,8 +104,8 @@ private:
     juce::Label hintLabel, diskNameLabel;
     juce::TextButton newButton, openButton, saveButton, saveAsButton, sendButton, receiveButton, renameButton,
         removeButton;
-    juce::ArrowButton upButton{"UpButton", 0.75f, juce::Colours::black};
-    juce::ArrowButton downButton{"DownButton", 0.25f, juce::Colours::black};
+    DimmingArrowButton upButton{"UpButton", 0.75f, juce::Colours::black};
+    DimmingArrowButton downButton{"DownButton", 0.25f, juce::Colours::black};
     juce::ListBox systemList;
 
     // Disk view (DiskCommands.cpp)
@@ -93,6 +115,10 @@ private:
     void refreshList();
     void newDisk();
     void openDisk();
+    void openChosenFile(const juce::String& path);
+    // Runs a command, showing what it throws in the error box, then brings the title up to date.
+    void runCommand(const std::function<void()>& command);
+    void updateTitle();
     void saveDisk();
     void saveDiskAs();
     void renameSelectedSystem();
@@ -109,6 +135,7 @@ private:
 
     // Menu commands
     void showMidiSetup();
+    void showSystemWindow(int row);
     void exportWaveFiles();
     void exportSoundFonts();
     void exportSelectedSystem(const juce::String& title, ExportFormat format);
@@ -126,6 +153,10 @@ private:
     std::unique_ptr<SendTask> sendTask;
     std::unique_ptr<ReceiveTask> receiveTask;
     bool listeningToDiskName = false;
+    juce::String shownTitle;
+    // After the settings they read, before everything they show: gone first.
+    std::unique_ptr<AuditionOutput> ownedAuditionOutput;
+    std::unique_ptr<SystemWindows> windows;
 
     JUCE_DECLARE_NON_COPYABLE(MainContentComponent)
 };
