@@ -8,8 +8,11 @@
 
 #include <io.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cstdint>
 #include <thread>
+#include <vector>
 
 namespace windowsfile {
 
@@ -139,9 +142,10 @@ unsigned long File::close()
     return result;
 }
 
-File createNew(const std::string& utf8Path, unsigned long& error)
+File createNew(const std::string& utf8Path, unsigned long& error, bool deletable)
 {
-    HANDLE handle = CreateFileW(widePath(utf8Path).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+    HANDLE handle = CreateFileW(widePath(utf8Path).c_str(), GENERIC_WRITE | (deletable ? DELETE : 0), 0, nullptr, CREATE_NEW,
+                                FILE_ATTRIBUTE_NORMAL, nullptr);
     error = handle == INVALID_HANDLE_VALUE ? GetLastError() : 0;
     return File(handle == INVALID_HANDLE_VALUE ? nullptr : handle);
 }
@@ -168,23 +172,37 @@ unsigned long reasonForDenial(const std::wstring& target, unsigned long error)
 
 } // namespace
 
-unsigned long replaceFile(const std::string& from, const std::string& to)
+namespace {
+
+// One rename of the open file over target (FILE_RENAME_INFO with the target's full path).
+bool renameHandle(HANDLE handle, const std::wstring& target)
 {
-    const std::wstring source = widePath(from);
+    const std::size_t bytes = sizeof(FILE_RENAME_INFO) + target.size() * sizeof(wchar_t);
+    std::vector<std::uint8_t> buffer(bytes, 0);
+    auto* info = reinterpret_cast<FILE_RENAME_INFO*>(buffer.data());
+    info->ReplaceIfExists = TRUE;
+    info->RootDirectory = nullptr;
+    info->FileNameLength = static_cast<DWORD>(target.size() * sizeof(wchar_t));
+    std::copy(target.begin(), target.end(), info->FileName);
+    return SetFileInformationByHandle(handle, FileRenameInfo, info, static_cast<DWORD>(bytes)) != 0;
+}
+
+} // namespace
+
+unsigned long replaceWith(File& file, const std::string& to)
+{
     const std::wstring target = widePath(to);
-    // Virus scanners and indexers open a new or changed file for a moment; what they hold open
-    // cannot be replaced. Waits of 20, 40, 80, 160 and then 320 ms add up to about two seconds.
-    // Windows keeps a read-only file from being replaced, and so does this (some file systems
-    // would let the move through).
     const DWORD attributes = GetFileAttributesW(target.c_str());
     if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_READONLY) != 0
         && (attributes & FILE_ATTRIBUTE_DIRECTORY) == 0)
         return ERROR_FILE_READ_ONLY;
+    // Virus scanners and indexers open a new or changed file for a moment; what they hold open
+    // cannot be replaced. Waits of 20, 40, 80, 160 and then 320 ms add up to about two seconds.
     unsigned long error = 0;
     auto wait = std::chrono::milliseconds(20);
     for (int attempt = 0; attempt < 10; ++attempt) {
-        if (MoveFileExW(source.c_str(), target.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
-            return 0;
+        if (renameHandle(file.handle(), target))
+            return file.flush();
         error = GetLastError();
         if (error == ERROR_ACCESS_DENIED)
             error = reasonForDenial(target, error);
@@ -194,6 +212,15 @@ unsigned long replaceFile(const std::string& from, const std::string& to)
         wait = std::min(wait * 2, std::chrono::milliseconds(320));
     }
     return error;
+}
+
+void deleteOnClose(File& file)
+{
+    if (!file.isOpen())
+        return;
+    FILE_DISPOSITION_INFO dispose{TRUE};
+    SetFileInformationByHandle(file.handle(), FileDispositionInfo, &dispose, sizeof dispose);
+    file.close();
 }
 
 std::FILE* openStdioFile(const std::string& utf8Path, const char* mode)

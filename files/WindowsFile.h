@@ -47,19 +47,33 @@ public:
     unsigned long writeAll(std::span<const std::uint8_t> bytes);
     unsigned long flush();
     unsigned long close();
+    // Gives up ownership: the handle stays open and is returned.
+    void* release()
+    {
+        void* handle = handle_;
+        handle_ = nullptr;
+        return handle;
+    }
 
 private:
     void* handle_ = nullptr;
 };
 
-// Creates a file that must not exist yet, for writing, shared with no one. Returns the open
-// file, or a closed one with error set.
-File createNew(const std::string& utf8Path, unsigned long& error);
+// Creates a file that must not exist yet, for writing (and, with deletable, for deleting or
+// renaming through its handle), shared with no one: while it is open no other program can open,
+// delete or rename it. Returns the open file, or a closed one with error set.
+File createNew(const std::string& utf8Path, unsigned long& error, bool deletable = false);
 
-// Moves the file `from` over `to`, replacing any file there, the move written through to the
-// device before this returns. Another program's short hold on `to` (a virus scanner, a backup
-// tool, a preview) is waited out for up to about two seconds. Returns 0 or the last error.
-unsigned long replaceFile(const std::string& from, const std::string& to);
+// Renames the open file (made deletable) over `to`, replacing any file there, and flushes it,
+// which writes the rename through to the device as MoveFileExW's MOVEFILE_WRITE_THROUGH does.
+// The rename goes through the handle, so no other program can take the file between its last
+// write and the rename. A read-only `to` is refused, as Windows refuses to replace one. Another
+// program's short hold on `to` (a virus scanner, a backup tool, a preview) is waited out for up
+// to about two seconds. Returns 0 or the last error.
+unsigned long replaceWith(File& file, const std::string& to);
+
+// Marks the open file (made deletable) to be deleted when it is closed, and closes it.
+void deleteOnClose(File& file);
 
 // fopen on a UTF-8 path ("rb", "wb", "r+b", ...).
 std::FILE* openStdioFile(const std::string& utf8Path, const char* mode);

@@ -4,9 +4,6 @@
 #include "ExportArchive.h"
 #include "ExportFixtures.h"
 #include "TestEnvironment.h"
-#include "ZipFileAccess.h"
-
-#include <unzip.h>
 
 #include <boost/filesystem/detail/utf8_codecvt_facet.hpp>
 #include <boost/filesystem/path.hpp>
@@ -14,6 +11,8 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <vector>
 #include <locale>
 
@@ -21,17 +20,23 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// The entries of the archive, opened through the program's own UTF-8 file functions.
-int entriesIn(const std::string& path)
+// Every export test reads the narrow paths it hands to Boost.Filesystem as UTF-8, as both programs
+// set it up at their start (this file is compiled into the export tests on Windows only).
+const bool utf8PathsForBoost = [] {
+    boost::filesystem::path::imbue(std::locale(std::locale(), new boost::filesystem::detail::utf8_codecvt_facet));
+    return true;
+}();
+
+// The number of entries the archive's end record states (-1 without one), the file opened by
+// its wide path.
+int entriesIn(const fs::path& path)
 {
-    zlib_filefunc_def files = utf8FileFunctions();
-    unzFile archive = unzOpen2(path.c_str(), &files);
-    if (archive == nullptr)
+    std::ifstream in(path, std::ios::binary);
+    const std::string bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    const std::size_t end = bytes.rfind(std::string("PK\x05\x06", 4));
+    if (end == std::string::npos || end + 12 > bytes.size())
         return -1;
-    unz_global_info info{};
-    const int entries = unzGetGlobalInfo(archive, &info) == UNZ_OK ? static_cast<int>(info.number_entry) : -1;
-    unzClose(archive);
-    return entries;
+    return static_cast<unsigned char>(bytes[end + 10]) | static_cast<unsigned char>(bytes[end + 11]) << 8;
 }
 
 std::string utf8(const fs::path& path)
@@ -82,13 +87,12 @@ TEST(ExportWindows, TemporaryAndTargetFoldersOfAnyName)
                   for (const auto& folder : fs::directory_iterator(temp))
                       for (const auto& file : fs::directory_iterator(folder.path()))
                           seen.push_back(utf8(file.path().filename()));
-              }),
+              }).entries,
               8);
     EXPECT_FALSE(seen.empty()) << "the export used another temporary folder";
-    EXPECT_EQ(exportSoundFontArchive(image, fonts), 3);
-    EXPECT_EQ(entriesIn(waves), 8);
-    EXPECT_EQ(entriesIn(fonts), 3);
-    EXPECT_TRUE(fs::exists(out / u8"Wellen ä.zip"));
+    EXPECT_EQ(exportSoundFontArchive(image, fonts).entries, 3);
+    EXPECT_EQ(entriesIn(out / u8"Wellen ä.zip"), 8);
+    EXPECT_EQ(entriesIn(out / u8"Schriften ö.zip"), 3);
     EXPECT_TRUE(fs::is_empty(temp)) << "the temporary files are gone";
 
     std::error_code ignored;

@@ -126,18 +126,20 @@ TEST(ZipLibraryCreate, ReportsEveryFailure)
     const std::string target = dir.file("no-such-dir/out.zip");
     EXPECT_FALSE(badTarget.CreateLibrary(target));
     EXPECT_EQ(badTarget.lastError, "CreateLibrary couldn't open the zip library: " + target);
+#ifdef _WIN32
+    EXPECT_FALSE(badTarget.lastReason.empty()); // the system's own words for a folder that is not there
+#else
+    EXPECT_EQ(badTarget.lastReason, "No such file or directory");
+#endif
     EXPECT_NE(log.text().find("debug: CreateLibrary couldn't open the zip library: " + target), std::string::npos);
 
+    // Only regular files are read: a folder is refused at once.
     ZipLibrary directoryAsFile;
     directoryAsFile.files = {dir.path.string()};
     EXPECT_FALSE(directoryAsFile.CreateLibrary(dir.file("dir.zip")));
-#ifdef _WIN32
-    // Windows opens no folder as a file; POSIX opens it and fails at the first read.
-    const std::string directoryFailure = "CreateLibrary could not open file for reading: " + dir.path.string();
-#else
-    const std::string directoryFailure = "CreateLibrary opened file " + dir.path.string() + " but there was a read error.";
-#endif
-    EXPECT_NE(directoryAsFile.lastError.find(directoryFailure), std::string::npos) << directoryAsFile.lastError;
+    EXPECT_EQ(directoryAsFile.lastError, "CreateLibrary could not open file for reading: " + dir.path.string());
+    EXPECT_EQ(directoryAsFile.lastReason,
+              "the exported file " + dir.path.filename().string() + " could not be read: it is not a regular file");
 }
 
 TEST(ZipLibraryCreate, ReplacesAnExistingFile)

@@ -25,8 +25,12 @@ std::vector<std::string> shellWords(const std::string& line);
 
 // The variable that names the folder of the user's settings: XDG_CONFIG_HOME on Linux, APPDATA
 // on Windows. Both hold the folder "Tabrel" with "Tabrel.config" in it.
+// The variable that names the folder of the user's data (the built-in emulator's memory):
+// XDG_DATA_HOME on Linux; on Windows the same APPDATA, so give the settings folder last.
 #ifdef _WIN32
 inline constexpr const char* kSettingsFolderVariable = "APPDATA";
+inline constexpr const char* kDataFolderVariable = "APPDATA";
 #else
 inline constexpr const char* kSettingsFolderVariable = "XDG_CONFIG_HOME";
+inline constexpr const char* kDataFolderVariable = "XDG_DATA_HOME";
 #endif
