@@ -125,6 +125,24 @@ TEST(DiskFileSaveWindows, FailedSaveKeepsTheOldFileAndSaysWhy)
     EXPECT_EQ(filesIn(dir.path()), (std::vector<std::string>{"d.dssdsk", "folder", "plain"}));
 }
 
+TEST(DiskFileSaveWindows, LeftoversOfWritersThatAreGoneAreSweptAndWorkInProgressIsNot)
+{
+    TempDir dir;
+    Disk disk("New");
+    fillSampleDisk(disk);
+    // A writer that died left its temporary file, closed; another writer still holds its own.
+    const std::string gone = ".d.dssdsk.tabrel-0123456789ab.tmp", working = ".d.dssdsk.tabrel-ba9876543210.tmp";
+    writeFile(dir.file(gone), {1, 2});
+    writeFile(dir.file(working), {3, 4});
+    HANDLE held = CreateFileW(windowsfile::widePath(dir.file(working)).c_str(), GENERIC_WRITE, 0, nullptr, OPEN_EXISTING,
+                              FILE_ATTRIBUTE_NORMAL, nullptr);
+    ASSERT_NE(held, INVALID_HANDLE_VALUE);
+    disk.save(dir.file("d.dssdsk"));
+    CloseHandle(held);
+    EXPECT_EQ(filesIn(dir.path()), (std::vector<std::string>{working, "d.dssdsk"}));
+    EXPECT_EQ(readFile(dir.file("d.dssdsk")), saveToBytes(disk));
+}
+
 TEST(DiskFileSaveWindows, PathsAreUtf8WhateverTheCodePageAndLengthAre)
 {
     TempDir dir;
