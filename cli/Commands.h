@@ -14,6 +14,10 @@ int runExportSf2(const CommandArgs& args);
 int runDevices(const CommandArgs& args);
 int runReceive(const CommandArgs& args);
 int runSend(const CommandArgs& args);
+int runCopyMultisound(const CommandArgs& args);
+int runRemoveMultisound(const CommandArgs& args);
+int runCopyProgram(const CommandArgs& args);
+int runAssign(const CommandArgs& args);
 
 // Prints "usage: " + the line to stderr and returns 2.
 int usageError(const std::string& usageLine);

@@ -18,7 +18,11 @@ const char* const kUsage =
     "       tabrel-cli devices\n"
     "       tabrel-cli receive DISK [--in NAME] [--out NAME] [--channel N] [--name SYSTEM_NAME]\n"
     "       tabrel-cli send DISK SYSTEM [--in NAME] [--out NAME] [--channel N] [--yes]\n"
-    "       tabrel-cli --help | --version\n";
+    "       tabrel-cli copy-multisound DISK FROM TO NAME\n"
+    "       tabrel-cli remove-multisound DISK SYSTEM NAME\n"
+    "       tabrel-cli copy-program DISK FROM P TO Q\n"
+    "       tabrel-cli assign DISK SYSTEM P MULTISOUND [--osc 1|2|both]\n"
+    "       tabrel-cli --help | --version | COMMAND --help\n";
 
 const char* const kHelp =
     "Tabrel: librarian for the Korg DSS-1 sampler.\n"
@@ -30,9 +34,15 @@ const char* const kHelp =
     "  devices                   list the MIDI inputs and outputs\n"
     "  receive DISK [...]        receive the System in the DSS-1 and add it to DISK\n"
     "  send DISK SYSTEM [...]    send a System of DISK to the DSS-1\n"
+    "  copy-multisound DISK FROM TO NAME  add a multisound of FROM to TO's multisound list\n"
+    "  remove-multisound DISK SYSTEM NAME  take a multisound out of a System's list\n"
+    "  copy-program DISK FROM P TO Q  copy program P of FROM to program Q of TO\n"
+    "  assign DISK SYSTEM P MULTISOUND [--osc 1|2|both]  choose the multisound a program plays\n"
     "\n"
     "SYSTEM is a System's name or #N for the N-th System (from 1). --in, --out and --channel default\n"
     "to the desktop app's MIDI settings; \"DSS-1 Emulator\" is the built-in virtual instrument.\n"
+    "P and Q are program numbers 1-32; NAME and MULTISOUND a multisound's name (trailing spaces\n"
+    "may be left out). COMMAND --help describes one command.\n"
     "\n";
 
 } // namespace
@@ -62,7 +72,8 @@ int main(int argc, char** argv)
     const std::map<std::string, int (*)(const CommandArgs&)> commands = {
         {"info", runInfo},         {"convert", runConvert}, {"export-wav", runExportWav},
         {"export-sf2", runExportSf2}, {"devices", runDevices}, {"receive", runReceive},
-        {"send", runSend},
+        {"send", runSend},         {"copy-multisound", runCopyMultisound},
+        {"remove-multisound", runRemoveMultisound}, {"copy-program", runCopyProgram}, {"assign", runAssign},
     };
     const auto found = commands.find(command);
     if (found == commands.end()) {
