@@ -3,6 +3,7 @@
 #include "KeyLayout.h"
 #include "MultisoundBuilder.h"
 #include "MultisoundName.h"
+#include "RateChoice.h"
 #include "SampleQuantiser.h"
 #include "SoundLayout.h"
 #include "SplitValue.h"
@@ -297,4 +298,24 @@ TEST(FineTuneForCents, InvertsThePlayersReading)
             EXPECT_NEAR(std::round((c.tune - 64) * 50.0 / 63.0), c.cents, 0.9) << c.cents;
         }
     }
+}
+
+TEST(ImportPlan, PicksTheHighestRateThatFitsOrTheOneAsked)
+{
+    const ImportPlan plan{{{48000, 3000}, {32000, 2000}, {24000, 1500}, {16000, 1000}}, 2000};
+    EXPECT_EQ(plan.choose(std::nullopt), 32000) << "exactly the words free fit";
+    EXPECT_EQ(plan.choose(16000), 16000);
+    EXPECT_EQ(plan.choose(48000), std::nullopt);
+    EXPECT_EQ(plan.choose(44100), std::nullopt);
+
+    const ImportPlan full{{{48000, 3000}, {32000, 2000}, {24000, 1500}, {16000, 1000}}, 999};
+    EXPECT_EQ(full.choose(std::nullopt), std::nullopt);
+    EXPECT_EQ(full.text(), "  48000 Hz:    3000 words needed (does not fit)\n"
+                           "  32000 Hz:    2000 words needed (does not fit)\n"
+                           "  24000 Hz:    1500 words needed (does not fit)\n"
+                           "  16000 Hz:    1000 words needed (does not fit)\n"
+                           "  words free: 999 of 262144\n");
+    const ImportPlan over{{{16000, 1}}, -5};
+    EXPECT_EQ(over.choose(std::nullopt), std::nullopt);
+    EXPECT_EQ(over.text(), "  16000 Hz:       1 words needed (does not fit)\n  words free: 0 of 262144\n");
 }
