@@ -41,6 +41,12 @@ void JuceDialogs::showInfo(const juce::String& title, const juce::String& messag
     juce::AlertWindow::showMessageBox(juce::MessageBoxIconType::InfoIcon, title, message, "OK", nullptr);
 }
 
+void JuceDialogs::showWarning(const juce::String& title, const juce::String& message)
+{
+    const RepaintWindowsAfterwards repaint;
+    juce::AlertWindow::showMessageBox(juce::MessageBoxIconType::WarningIcon, title, message, "OK", nullptr);
+}
+
 int JuceDialogs::runCustom(juce::AlertWindow& window)
 {
     const RepaintWindowsAfterwards repaint;

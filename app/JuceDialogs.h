@@ -9,6 +9,7 @@ public:
                      const juce::String& button2, juce::Component* associatedComponent) override;
     void showError(const juce::String& message) override;
     void showInfo(const juce::String& title, const juce::String& message) override;
+    void showWarning(const juce::String& title, const juce::String& message) override;
     int runCustom(juce::AlertWindow& window) override;
     std::optional<juce::File> chooseFileToOpen(const juce::String& title, const juce::File& initial,
                                                const juce::String& patterns) override;

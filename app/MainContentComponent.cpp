@@ -88,7 +88,7 @@ void MainContentComponent::getAllCommands(juce::Array<juce::CommandID>& commands
 
 void MainContentComponent::getCommandInfo(juce::CommandID commandID, juce::ApplicationCommandInfo& result)
 {
-    const bool exportsActive = disk != nullptr && selectedRow() >= 0 && !disk->systems.empty();
+    const bool exportsActive = session.isOpen() && selectedRow() >= 0 && !session.disk().systems.empty();
     fillCommandInfo(commandID, result, exportsActive);
 }
 
@@ -152,9 +152,9 @@ void MainContentComponent::buttonClicked(juce::Button* button)
 
 void MainContentComponent::labelTextChanged(juce::Label* label)
 {
-    if (label != &diskNameLabel || disk == nullptr)
+    if (label != &diskNameLabel || !session.isOpen())
         return;
-    disk->setName(diskNameLabel.getText().toStdString());
+    session.disk().setName(diskNameLabel.getText().toStdString());
 }
 
 void MainContentComponent::editorShown(juce::Label*, juce::TextEditor& editor)
@@ -164,7 +164,7 @@ void MainContentComponent::editorShown(juce::Label*, juce::TextEditor& editor)
 
 bool MainContentComponent::confirmQuit(juce::Component* associatedComponent)
 {
-    if (disk == nullptr || !disk->modified)
+    if (!session.isOpen() || !session.disk().modified)
         return true;
     return dialogs.askQuestion("Changes not saved!",
                                "Your current Disk has not been saved since it was last modified. Are you sure you "

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Dialogs.h"
+#include "DiskSession.h"
 #include "MainMenuBarModel.h"
 #include "SystemListboxModel.h"
 #include "TransferTasks.h"
@@ -65,8 +66,9 @@ public:
     bool confirmQuit(juce::Component* associatedComponent);
 
     // State for the owner and for tests.
-    const Disk* currentDisk() const { return disk.get(); }
-    const std::string& filePath() const { return currentFilePath; }
+    const Disk* currentDisk() const { return session.isOpen() ? &session.disk() : nullptr; }
+    const std::string& filePath() const { return session.path(); }
+    const DiskSession& diskSession() const { return session; }
     juce::PropertiesFile& settings() { return *properties; }
     const juce::PropertySet& defaults() const { return defaultSettings; }
     bool transferRunning() const { return sendTask != nullptr || receiveTask != nullptr; }
@@ -74,7 +76,9 @@ public:
     MainMenuBarModel& menuModel() { return *menuBarModel; }
     const juce::LookAndFeel_V2& tabrelLookAndFeel() const { return lookAndFeel; }
 
-    // The Disk view's components (public so that the owner's tests reach the real controls).
+private:
+    // The Disk view's components; each carries its member name as its component id, by which
+    // tests and tools find the real controls.
     juce::Label hintLabel, diskNameLabel;
     juce::TextButton newButton, openButton, saveButton, saveAsButton, sendButton, receiveButton, renameButton,
         removeButton;
@@ -82,7 +86,6 @@ public:
     juce::ArrowButton downButton{"DownButton", 0.25f, juce::Colours::black};
     juce::ListBox systemList;
 
-private:
     // Disk view (DiskCommands.cpp)
     void buildDiskView();
     void updateButtons();
@@ -108,7 +111,9 @@ private:
     void showMidiSetup();
     void exportWaveFiles();
     void exportSoundFonts();
-    void exportSelectedSystem(const juce::String& title, bool soundFonts);
+    void exportSelectedSystem(const juce::String& title, ExportFormat format);
+    // After Open: what a floppy set could not give (nothing when all was found).
+    void showLoadReport(const LoadReport& report);
     // The list's first selected row, or -1.
     int selectedRow() const;
 
@@ -116,8 +121,8 @@ private:
     juce::PropertySet defaultSettings{false};
     juce::PropertiesFile::Options propertiesOptions;
     std::unique_ptr<juce::PropertiesFile> properties;
-    std::unique_ptr<Disk> disk;
-    std::string currentFilePath;
+    // The document: the Disk, its file and every file rule.
+    DiskSession session;
     std::unique_ptr<SendTask> sendTask;
     std::unique_ptr<ReceiveTask> receiveTask;
     bool listeningToDiskName = false;

@@ -8,14 +8,14 @@
 void MainContentComponent::sendSystem()
 {
     const int row = selectedRow();
-    if (disk == nullptr || row < 0)
+    if (!session.isOpen() || row < 0)
         return;
     if (!dialogs.askQuestion("Send System to DSS-1",
                              "This will overwrite the System currently in your DSS-1. Are you sure you want to Send?",
                              "OK", "Cancel", this))
         return;
     // Copied out here, on the message thread: the task's thread never touches the Disk.
-    SystemImage image = disk->systemImageAt(static_cast<unsigned>(row));
+    SystemImage image = session.disk().systemImageAt(static_cast<unsigned>(row));
     sendTask = std::make_unique<SendTask>(std::move(image), properties.get(), midiDrivers,
                                           [this](bool cancelled) { onSendComplete(cancelled); });
     sendTask->launchThread();
@@ -23,7 +23,7 @@ void MainContentComponent::sendSystem()
 
 void MainContentComponent::receiveSystem()
 {
-    if (disk == nullptr)
+    if (!session.isOpen())
         return;
     receiveTask = std::make_unique<ReceiveTask>(properties.get(), midiDrivers,
                                                 [this](bool cancelled) { onReceiveComplete(cancelled); });
@@ -49,10 +49,9 @@ void MainContentComponent::onReceiveComplete(bool)
         dialogs.showError(toJuceString(task->errorMessage));
         return;
     }
-    if (task->succeeded && disk != nullptr) {
-        task->image.name = disk->nextNewSystemName();
+    if (task->succeeded && session.isOpen()) {
         try {
-            disk->addSystem(task->image);
+            session.addReceived(std::move(task->image));
         } catch (const std::exception& e) {
             // A different multisound of the same name is already in the Disk; the Disk is unchanged.
             dialogs.showError(toJuceString(e.what()));

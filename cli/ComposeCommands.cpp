@@ -2,13 +2,48 @@
 // what a Disk holds, within the DSS-1's limits, DISK saved safely.
 #include "CliSupport.h"
 #include "Commands.h"
-#include "DiskChange.h"
 #include "DiskComposition.h"
+#include "DiskSession.h"
 
+#include <algorithm>
 #include <cctype>
-#include <iostream>
+#include <optional>
 
 namespace {
+
+// A program number argument 1-32 as a position 0-31, or none.
+std::optional<unsigned> programArgument(const std::string& text)
+{
+    if (text.empty() || text.size() > 2
+        || !std::all_of(text.begin(), text.end(), [](unsigned char c) { return std::isdigit(c) != 0; }))
+        return std::nullopt;
+    const int number = std::stoi(text);
+    if (number < 1 || number > 32)
+        return std::nullopt;
+    return static_cast<unsigned>(number - 1);
+}
+
+// Holds DISK's lock from load to save, so that two commands changing one Disk take turns; refuses
+// a floppy system file, which is only read. Saved only when the change changed something.
+class DiskChange {
+public:
+    explicit DiskChange(const std::string& path)
+    {
+        session.openForChange(path);
+        printLoadWarnings(session.loadReport());
+    }
+    Disk& disk() { return session.disk(); }
+    unsigned system(const std::string& argument) { return resolveSystemIndex(session.disk(), argument); }
+    int save()
+    {
+        if (session.modified())
+            session.save();
+        return 0;
+    }
+
+private:
+    DiskSession session;
+};
 
 // The positional arguments when there are exactly `count` and no option is left over.
 std::optional<CommandArgs> positionals(const CommandArgs& args, std::size_t count)
@@ -30,57 +65,38 @@ const char* const kAssignUsage = "tabrel-cli assign DISK SYSTEM P MULTISOUND [--
 
 int runCopyMultisound(const CommandArgs& args)
 {
-    if (asksForHelp(args))
-        return printCommandHelp(kCopyMultisoundUsage,
-                                "Adds the multisound NAME of the System FROM to the multisound list of the System TO;\n"
-                                "the Disk keeps one copy of its samples. TO must keep within the DSS-1's memory.\n");
     const auto a = positionals(args, 4);
     if (!a)
         return usageError(kCopyMultisoundUsage);
-    auto disk = openDiskToChange((*a)[0], false);
-    copyMultisound(*disk, resolveSystemIndex(*disk, (*a)[1]), resolveSystemIndex(*disk, (*a)[2]), (*a)[3]);
-    saveChangedDisk(*disk, (*a)[0]);
-    return 0;
+    DiskChange change((*a)[0]);
+    copyMultisound(change.disk(), change.system((*a)[1]), change.system((*a)[2]), (*a)[3]);
+    return change.save();
 }
 
 int runRemoveMultisound(const CommandArgs& args)
 {
-    if (asksForHelp(args))
-        return printCommandHelp(kRemoveMultisoundUsage,
-                                "Takes the multisound NAME out of the System's multisound list; refused while a program\n"
-                                "of the System plays it. The Disk drops its samples when no System lists it any more.\n");
     const auto a = positionals(args, 3);
     if (!a)
         return usageError(kRemoveMultisoundUsage);
-    auto disk = openDiskToChange((*a)[0], false);
-    removeMultisound(*disk, resolveSystemIndex(*disk, (*a)[1]), (*a)[2]);
-    saveChangedDisk(*disk, (*a)[0]);
-    return 0;
+    DiskChange change((*a)[0]);
+    removeMultisound(change.disk(), change.system((*a)[1]), (*a)[2]);
+    return change.save();
 }
 
 int runCopyProgram(const CommandArgs& args)
 {
-    if (asksForHelp(args))
-        return printCommandHelp(kCopyProgramUsage,
-                                "Copies program P (1-32) of the System FROM, name and parameters, to program Q of the\n"
-                                "System TO. The multisounds it plays join TO's list when TO lacks them.\n");
     const auto a = positionals(args, 5);
     const auto p = a ? programArgument((*a)[2]) : std::nullopt;
     const auto q = a ? programArgument((*a)[4]) : std::nullopt;
     if (!p || !q)
         return usageError(kCopyProgramUsage);
-    auto disk = openDiskToChange((*a)[0], false);
-    copyProgram(*disk, resolveSystemIndex(*disk, (*a)[1]), *p, resolveSystemIndex(*disk, (*a)[3]), *q);
-    saveChangedDisk(*disk, (*a)[0]);
-    return 0;
+    DiskChange change((*a)[0]);
+    copyProgram(change.disk(), change.system((*a)[1]), *p, change.system((*a)[3]), *q);
+    return change.save();
 }
 
 int runAssign(const CommandArgs& args)
 {
-    if (asksForHelp(args))
-        return printCommandHelp(kAssignUsage,
-                                "Program P (1-32) of the System plays MULTISOUND on oscillator 1, 2 or both (the\n"
-                                "default). A multisound of the Disk that the System does not list joins its list.\n");
     CommandArgs rest;
     Oscillators oscillators = Oscillators::Both;
     for (std::size_t i = 0; i < args.size(); ++i) {
@@ -102,8 +118,7 @@ int runAssign(const CommandArgs& args)
     const auto p = a ? programArgument((*a)[2]) : std::nullopt;
     if (!p)
         return usageError(kAssignUsage);
-    auto disk = openDiskToChange((*a)[0], false);
-    assignMultisound(*disk, resolveSystemIndex(*disk, (*a)[1]), *p, (*a)[3], oscillators);
-    saveChangedDisk(*disk, (*a)[0]);
-    return 0;
+    DiskChange change((*a)[0]);
+    assignMultisound(change.disk(), change.system((*a)[1]), *p, (*a)[3], oscillators);
+    return change.save();
 }

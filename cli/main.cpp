@@ -1,3 +1,4 @@
+#include "CliSupport.h"
 #include "Commands.h"
 
 #include <cstring>
@@ -42,7 +43,7 @@ const char* const kHelp =
     "SYSTEM is a System's name or #N for the N-th System (from 1). --in, --out and --channel default\n"
     "to the desktop app's MIDI settings; \"DSS-1 Emulator\" is the built-in virtual instrument.\n"
     "P and Q are program numbers 1-32; NAME and MULTISOUND a multisound's name (trailing spaces\n"
-    "may be left out). COMMAND --help describes one command.\n"
+    "may be left out).\n"
     "\n";
 
 } // namespace
@@ -69,22 +70,39 @@ int main(int argc, char** argv)
         return 0;
     }
 
-    const std::map<std::string, int (*)(const CommandArgs&)> commands = {
-        {"info", runInfo},         {"convert", runConvert}, {"export-wav", runExportWav},
-        {"export-sf2", runExportSf2}, {"devices", runDevices}, {"receive", runReceive},
-        {"send", runSend},         {"copy-multisound", runCopyMultisound},
-        {"remove-multisound", runRemoveMultisound}, {"copy-program", runCopyProgram}, {"assign", runAssign},
+    struct Command {
+        int (*run)(const CommandArgs&);
+        const char* usage;
+    };
+    const std::map<std::string, Command> commands = {
+        {"info", {runInfo, "tabrel-cli info FILE [--json]"}},
+        {"convert", {runConvert, "tabrel-cli convert IN OUT"}},
+        {"export-wav", {runExportWav, "tabrel-cli export-wav DISK SYSTEM OUT"}},
+        {"export-sf2", {runExportSf2, "tabrel-cli export-sf2 DISK SYSTEM OUT"}},
+        {"devices", {runDevices, "tabrel-cli devices"}},
+        {"receive", {runReceive, "tabrel-cli receive DISK [--in NAME] [--out NAME] [--channel N] [--name SYSTEM_NAME]"}},
+        {"send", {runSend, "tabrel-cli send DISK SYSTEM [--in NAME] [--out NAME] [--channel N] [--yes]"}},
+        {"copy-multisound", {runCopyMultisound, "tabrel-cli copy-multisound DISK FROM TO NAME"}},
+        {"remove-multisound", {runRemoveMultisound, "tabrel-cli remove-multisound DISK SYSTEM NAME"}},
+        {"copy-program", {runCopyProgram, "tabrel-cli copy-program DISK FROM P TO Q"}},
+        {"assign", {runAssign, "tabrel-cli assign DISK SYSTEM P MULTISOUND [--osc 1|2|both]"}},
     };
     const auto found = commands.find(command);
     if (found == commands.end()) {
-        std::cerr << "tabrel-cli: unknown command '" << command << "'\n" << kUsage;
+        std::cerr << "tabrel-cli: unknown command '" << terminalSafe(command) << "'\n" << kUsage;
         return 2;
     }
     const CommandArgs args(argv + 2, argv + argc);
+    for (const auto& arg : args)
+        if (arg == "--help" || arg == "-h") {
+            std::cout << "usage: " << found->second.usage << '\n';
+            return 0;
+        }
     try {
-        return found->second(args);
+        return found->second.run(args);
     } catch (const std::exception& e) {
-        std::cerr << e.what() << '\n';
+        // Messages carry names from the instrument and from files: no control sequences reach the terminal.
+        std::cerr << terminalSafe(e.what()) << '\n';
         return 1;
     }
 }

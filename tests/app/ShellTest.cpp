@@ -87,7 +87,7 @@ TEST_F(AppTest, ExportCommandsAreActiveOnlyWithASelectedSystem)
     const std::vector<std::pair<juce::String, bool>> enabled{{"Wave", true}, {"Soundfont", true}};
     EXPECT_EQ(menuItems(content->menuModel(), 1), enabled);
 
-    content->systemList.deselectAllRows();
+    list().deselectAllRows();
     EXPECT_FALSE(exportActive());
 }
 
@@ -243,7 +243,7 @@ TEST_F(AppTest, QuitAsksOnlyWhenTheDiskHasUnsavedChanges)
     EXPECT_TRUE(content->confirmQuit(nullptr)); // not modified
     EXPECT_EQ(dialogs.questions.size(), 1u);    // only New's
 
-    content->diskNameLabel.setText("Changed", juce::sendNotificationSync);
+    label("diskNameLabel").setText("Changed", juce::sendNotificationSync);
     ASSERT_TRUE(disk().modified);
     dialogs.answers = {false, true};
     EXPECT_FALSE(content->confirmQuit(nullptr));

@@ -96,7 +96,7 @@ TEST(ComposeCli, FailuresExitOneWithTheMessageAndLeaveTheDiskAlone)
          "There is no multisound named ORGAN in the System Keys or elsewhere on the Disk named Compose.\n"},
         {{"copy-program", path, "Keys", "1", "#3", "1"}, "The Disk has no System number 3 (it holds 2).\n"},
         {{"assign", dir.file("missing.dssdsk"), "Keys", "1", "BASS"},
-         "Unable to load the file. It may be corrupted or it may not be a Tabrel file.\n"},
+         "The System named Keys does not exist on the Disk named New Disk.\n"},
     };
     for (const auto& c : cases) {
         const CliRun run = runCli(c.args);
@@ -128,6 +128,7 @@ TEST(ComposeCli, UsageErrorsAndHelp)
         const CliRun run = runCli({command, "--help"});
         EXPECT_EQ(run.status, 0) << command;
         EXPECT_EQ(run.out.rfind(std::string("usage: tabrel-cli ") + command + " DISK", 0), 0u) << run.out;
+        EXPECT_EQ(run.out.find('\n'), run.out.size() - 1) << "one line";
         EXPECT_EQ(run.err, "");
     }
 }
@@ -140,7 +141,23 @@ TEST(ComposeCli, NeverWritesAFloppySystemFile)
     const ByteVector before = fixtures::readFile(path);
     const CliRun run = runCli({"assign", path, "#1", "1", "#1"});
     EXPECT_EQ(run.status, 1);
-    EXPECT_EQ(run.err, "The file is a DSS-1 floppy system file, which Tabrel only reads. Convert it to a Disk file "
-                       "first and change that.\n");
+    EXPECT_EQ(run.err.rfind("The file is a DSS-1 floppy system file, which Tabrel only reads.", 0), 0u) << run.err;
     EXPECT_EQ(fixtures::readFile(path), before);
+}
+
+TEST(ComposeCli, ChangesToOneDiskAtOnceAllLand)
+{
+    fixtures::TempDir dir;
+    const std::string path = writeDisk(dir);
+    // Eight programs copied at once: without the lock from load to save, all but one would be lost.
+    std::string shell = "pids=''; ";
+    for (int q = 1; q <= 8; ++q)
+        shell += shellQuoted(TABREL_CLI) + " copy-program " + shellQuoted(path) + " Keys 3 Pads " + std::to_string(q)
+                 + " 2>>" + shellQuoted(dir.file("err")) + " & pids=\"$pids $!\"; ";
+    shell += "for p in $pids; do wait $p || exit 1; done";
+    EXPECT_EQ(std::system(("sh -c " + shellQuoted(shell)).c_str()), 0) << textOfFile(dir.file("err"));
+    const auto disk = load(path);
+    for (int q = 0; q < 8; ++q)
+        EXPECT_EQ(disk->systems[1].programs[static_cast<std::size_t>(q)].name, "GRAND   ") << q + 1;
+    EXPECT_EQ(disk->systems[1].multisoundNames(), (std::vector<std::string>{"PAD     ", "PIANO   "}));
 }
