@@ -72,7 +72,9 @@ AudioFileReader::AudioFileReader(const std::string& path) : handle(std::make_uni
     if (sf_command(handle->file, SFC_GET_INSTRUMENT, &instrument, sizeof instrument) == SF_TRUE) {
         if (instrument.basenote >= 0) // a char: 0-127 for a key
             instrumentRoot = instrument.basenote;
-        detune = instrument.detune;
+        const int type = info.format & SF_FORMAT_TYPEMASK;
+        const bool pitchAboveRoot = type == SF_FORMAT_WAV || type == SF_FORMAT_WAVEX || type == SF_FORMAT_RF64;
+        detune = pitchAboveRoot ? -instrument.detune : instrument.detune;
         for (int i = 0; i < instrument.loop_count && i < 16; ++i) {
             const auto& l = instrument.loops[i];
             if (l.mode == SF_LOOP_FORWARD) {

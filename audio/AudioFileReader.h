@@ -26,7 +26,9 @@ public:
     std::size_t frames() const { return frameCount; }
 
     // From the file's instrument data (a WAV "smpl" chunk, an AIFF "INST" chunk), when it has some:
-    // the root key, its detune in cents and its first forward loop (frames, end exclusive).
+    // the root key, the detune that plays the file in tune in cents, and its first forward loop
+    // (frames, end exclusive). A WAV file states how far above its root key it was recorded (the
+    // pitch fraction), an AIFF file the detune to play it with: both come back as the latter.
     std::optional<int> rootKey() const { return instrumentRoot; }
     double detuneCents() const { return detune; }
     std::optional<SourceLoop> loop() const { return forwardLoop; }

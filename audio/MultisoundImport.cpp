@@ -151,7 +151,7 @@ Multisound MultisoundImport::build(const std::string& name, int rate, std::uint8
     for (std::size_t i = 0; i < sources.size(); ++i) {
         Source& s = sources[i];
         if (progress && !progress("Sound: " + fileName(s.file->path()), done, total, false))
-            throw std::runtime_error("The import was cancelled.");
+            throw std::runtime_error("Cancelled.");
         sounds.push_back(convertSound(*s.file, s.rootKey, s.file->detuneCents(), s.loop, rate,
                                       0x7AB2E100u + static_cast<std::uint32_t>(i)));
         done += static_cast<std::uint32_t>(s.file->frames());

@@ -35,7 +35,7 @@ public:
 
     // The multisound at `rate`, numbered `number`. progress (may be empty) hears "Sound: FILE",
     // frames done and frames in all; it returns false to stop, and the import then throws
-    // "The import was cancelled.".
+    // "Cancelled.".
     Multisound build(const std::string& name, int rate, std::uint8_t number, const ProgressCallback& progress = {});
 
     // One sound: the file's samples at `rate`, laid out as soundLayoutAtRate says. A looping sound

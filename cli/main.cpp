@@ -19,6 +19,7 @@ const char* const kUsage =
     "       tabrel-cli devices\n"
     "       tabrel-cli receive DISK [--in NAME] [--out NAME] [--channel N] [--name SYSTEM_NAME]\n"
     "       tabrel-cli send DISK SYSTEM [--in NAME] [--out NAME] [--channel N] [--yes]\n"
+    "       tabrel-cli import-wav DISK SYSTEM NAME FILE... [--rate auto|48000|32000|24000|16000] [--root KEY] [--no-loop]\n"
     "       tabrel-cli copy-multisound DISK FROM TO NAME\n"
     "       tabrel-cli remove-multisound DISK SYSTEM NAME\n"
     "       tabrel-cli copy-program DISK FROM P TO Q\n"
@@ -35,6 +36,8 @@ const char* const kHelp =
     "  devices                   list the MIDI inputs and outputs\n"
     "  receive DISK [...]        receive the System in the DSS-1 and add it to DISK\n"
     "  send DISK SYSTEM [...]    send a System of DISK to the DSS-1\n"
+    "  import-wav DISK SYSTEM NAME FILE...  build the multisound NAME from audio files (WAV, AIFF, FLAC)\n"
+    "                            and add it to SYSTEM (made when missing)\n"
     "  copy-multisound DISK FROM TO NAME  add a multisound of FROM to TO's multisound list\n"
     "  remove-multisound DISK SYSTEM NAME  take a multisound out of a System's list\n"
     "  copy-program DISK FROM P TO Q  copy program P of FROM to program Q of TO\n"
@@ -82,6 +85,7 @@ int main(int argc, char** argv)
         {"devices", {runDevices, "tabrel-cli devices"}},
         {"receive", {runReceive, "tabrel-cli receive DISK [--in NAME] [--out NAME] [--channel N] [--name SYSTEM_NAME]"}},
         {"send", {runSend, "tabrel-cli send DISK SYSTEM [--in NAME] [--out NAME] [--channel N] [--yes]"}},
+        {"import-wav", {runImportWav, "tabrel-cli import-wav DISK SYSTEM NAME FILE... [--rate auto|48000|32000|24000|16000] [--root KEY] [--no-loop]"}},
         {"copy-multisound", {runCopyMultisound, "tabrel-cli copy-multisound DISK FROM TO NAME"}},
         {"remove-multisound", {runRemoveMultisound, "tabrel-cli remove-multisound DISK SYSTEM NAME"}},
         {"copy-program", {runCopyProgram, "tabrel-cli copy-program DISK FROM P TO Q"}},

@@ -56,7 +56,7 @@ TEST(AudioFileReader, WavInstrumentDataAndStereoMixedToMono)
     EXPECT_EQ(reader.channels(), 2);
     EXPECT_EQ(reader.frames(), 100u);
     EXPECT_EQ(reader.rootKey(), 69);
-    EXPECT_EQ(reader.detuneCents(), 25);
+    EXPECT_EQ(reader.detuneCents(), -25) << "recorded a quarter semitone sharp: played 25 cents lower";
     ASSERT_TRUE(reader.loop());
     EXPECT_EQ(reader.loop()->start, 10u);
     EXPECT_EQ(reader.loop()->end, 20u) << "the smpl chunk's last frame 19 is inside the loop";
