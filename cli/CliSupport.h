@@ -13,6 +13,8 @@ unsigned resolveSystemIndex(const Disk& disk, const std::string& systemArg);
 // bytes outside printable ASCII as \u00XX. Names come from the instrument and from files and must
 // not reach a terminal as control sequences.
 std::string escapedName(const std::string& name);
+// The same between double quotes: a JSON string.
+inline std::string jsonQuoted(const std::string& text) { return "\"" + escapedName(text) + "\""; }
 
 // Text for standard error: valid UTF-8 (a path, a message) stays as it is, while control bytes
 // (but the line end), DEL and bytes that are not UTF-8 are written as info writes them, \u00XX.

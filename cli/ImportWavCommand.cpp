@@ -93,9 +93,9 @@ int runImportWav(const CommandArgs& args)
     if (systemIndex)
         system = disk.systems[*systemIndex];
     if (system.usesMultisound(name))
-        throw std::runtime_error("The System " + system.name + " already holds a multisound named " + name + ".");
+        throw std::runtime_error("The System named " + system.name + " already holds a multisound named " + name + ".");
     if (system.multisoundList.size() >= kMaxMultisoundsPerSystem)
-        throw std::runtime_error("The System " + system.name + " holds 16 multisounds already, as many as the DSS-1 "
+        throw std::runtime_error("The System named " + system.name + " holds 16 multisounds already, as many as the DSS-1 "
                                  "holds.");
 
     MultisoundImport import(files, {options->rootKey, options->loops});
@@ -105,7 +105,7 @@ int runImportWav(const CommandArgs& args)
     const ImportPlan plan{import.wordsAtEachRate(), systemWordsFree(system, disk)};
     const std::optional<int> rate = plan.choose(options->rate);
     if (!rate)
-        throw std::runtime_error("The multisound " + name + " does not fit into the System " + system.name
+        throw std::runtime_error("The multisound " + name + " does not fit into the System named " + system.name
                                  + (options->rate ? " at " + std::to_string(*options->rate) + " Hz" : " at any rate")
                                  + ":\n" + plan.text().substr(0, plan.text().size() - 1));
 

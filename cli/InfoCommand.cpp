@@ -10,8 +10,6 @@ namespace {
 
 const char* const kUsageLine = "tabrel-cli info FILE [--json]";
 
-// A name as a JSON string: every byte kept, quotes and backslashes escaped, and every byte
-// outside printable ASCII written as \u00XX so that names from the instrument survive as they are.
 std::string quoted(const std::string& text)
 {
     return "\"" + escapedName(text) + "\"";

@@ -19,6 +19,8 @@ const char* const kUsage =
     "       tabrel-cli devices\n"
     "       tabrel-cli receive DISK [--in NAME] [--out NAME] [--channel N] [--name SYSTEM_NAME]\n"
     "       tabrel-cli send DISK SYSTEM [--in NAME] [--out NAME] [--channel N] [--yes]\n"
+    "       tabrel-cli plan DISK SYSTEM [--json]\n"
+    "       tabrel-cli render DISK SYSTEM MULTISOUND KEY OUT [--seconds S] [--rate HZ]\n"
     "       tabrel-cli import-wav DISK SYSTEM NAME FILE... [--rate auto|48000|32000|24000|16000] [--root KEY] [--no-loop]\n"
     "       tabrel-cli copy-multisound DISK FROM TO NAME\n"
     "       tabrel-cli remove-multisound DISK SYSTEM NAME\n"
@@ -36,6 +38,10 @@ const char* const kHelp =
     "  devices                   list the MIDI inputs and outputs\n"
     "  receive DISK [...]        receive the System in the DSS-1 and add it to DISK\n"
     "  send DISK SYSTEM [...]    send a System of DISK to the DSS-1\n"
+    "  plan DISK SYSTEM [--json] print how much of the DSS-1's sample memory the System fills\n"
+    "  render DISK SYSTEM MULTISOUND KEY OUT [--seconds S] [--rate HZ]\n"
+    "                            write KEY of MULTISOUND, held S seconds (2) and let go, as a WAV file\n"
+    "                            at HZ (44100); KEY is 0-127 or a note name such as C4, F#2, Bb3\n"
     "  import-wav DISK SYSTEM NAME FILE...  build the multisound NAME from audio files (WAV, AIFF, FLAC)\n"
     "                            and add it to SYSTEM (made when missing)\n"
     "  copy-multisound DISK FROM TO NAME  add a multisound of FROM to TO's multisound list\n"
@@ -85,6 +91,8 @@ int main(int argc, char** argv)
         {"devices", {runDevices, "tabrel-cli devices"}},
         {"receive", {runReceive, "tabrel-cli receive DISK [--in NAME] [--out NAME] [--channel N] [--name SYSTEM_NAME]"}},
         {"send", {runSend, "tabrel-cli send DISK SYSTEM [--in NAME] [--out NAME] [--channel N] [--yes]"}},
+        {"plan", {runPlan, "tabrel-cli plan DISK SYSTEM [--json]"}},
+        {"render", {runRender, "tabrel-cli render DISK SYSTEM MULTISOUND KEY OUT [--seconds S] [--rate HZ]"}},
         {"import-wav", {runImportWav, "tabrel-cli import-wav DISK SYSTEM NAME FILE... [--rate auto|48000|32000|24000|16000] [--root KEY] [--no-loop]"}},
         {"copy-multisound", {runCopyMultisound, "tabrel-cli copy-multisound DISK FROM TO NAME"}},
         {"remove-multisound", {runRemoveMultisound, "tabrel-cli remove-multisound DISK SYSTEM NAME"}},

@@ -32,13 +32,9 @@ std::optional<std::size_t> listPosition(const System& system, const std::string&
     return static_cast<std::size_t>(found - list.begin());
 }
 
-// The listed name that the user's text means, or a refusal naming the System.
 std::string listedName(const System& system, const std::string& text)
 {
-    const std::string name = matchMultisoundName(system.multisoundNames(), text);
-    if (name.empty())
-        throw std::runtime_error("The System " + system.name + " has no multisound named " + text + ".");
-    return name;
+    return resolveMultisoundName(system, text);
 }
 
 MultisoundListEntry entryFor(const Disk& disk, const std::string& name, std::int32_t listedLength)
@@ -77,7 +73,7 @@ unsigned addNewMultisound(Disk& disk, std::optional<unsigned> systemIndex, const
         throw std::runtime_error("Name conflict when adding System to Disk. A different multisound named " + name
                                  + " is already in the Disk.");
     if (candidate.usesMultisound(name))
-        throw std::runtime_error("The System " + candidate.name + " already holds a multisound named " + name + ".");
+        throw std::runtime_error("The System named " + candidate.name + " already holds a multisound named " + name + ".");
     candidate.multisoundList.push_back({name, multisound.lengthInWords()});
     checkSystemLimits(candidate, disk, &multisound);
 
@@ -105,7 +101,7 @@ void copyMultisound(Disk& disk, unsigned from, unsigned to, const std::string& t
     System candidate = systemAt(disk, to);
     const std::string name = listedName(source, text);
     if (candidate.usesMultisound(name))
-        throw std::runtime_error("The System " + candidate.name + " already holds the multisound " + name + ".");
+        throw std::runtime_error("The System named " + candidate.name + " already holds the multisound " + name + ".");
     candidate.multisoundList.push_back(entryFor(disk, name, source.multisoundList[*listPosition(source, name)].length));
     checkSystemLimits(candidate, disk);
     disk.systems[to] = std::move(candidate);
@@ -131,7 +127,7 @@ void removeMultisound(Disk& disk, unsigned systemIndex, const std::string& text)
         }
     }
     if (playerCount > 0)
-        throw std::runtime_error("The multisound " + name + " cannot be removed from the System " + candidate.name
+        throw std::runtime_error("The multisound " + name + " cannot be removed from the System named " + candidate.name
                                  + ": it is played by program" + (playerCount > 1 ? "s " : " ") + players
                                  + ". Assign another multisound to " + (playerCount > 1 ? "them" : "it") + " first.");
 
@@ -183,22 +179,28 @@ void assignMultisound(Disk& disk, unsigned systemIndex, unsigned program, const 
 {
     checkProgramNumber(program);
     System candidate = systemAt(disk, systemIndex);
-    std::string name = matchMultisoundName(candidate.multisoundNames(), text);
-    if (name.empty()) {
+    std::string name;
+    if (!multisoundNamesMeant(candidate.multisoundNames(), text).empty()) {
+        name = resolveMultisoundName(candidate, text);
+    } else {
         std::vector<std::string> pool;
         for (const auto& m : disk.multisounds)
             pool.push_back(m->name());
-        name = matchMultisoundName(pool, text);
-        if (name.empty())
-            throw std::runtime_error("There is no multisound named " + text + " in the System " + candidate.name
+        const std::vector<std::string> fitting = multisoundNamesMeant(pool, text);
+        if (fitting.empty())
+            throw std::runtime_error("There is no multisound named " + text + " in the System named " + candidate.name
                                      + " or elsewhere on the Disk named " + disk.name + ".");
+        if (fitting.size() > 1)
+            throw std::runtime_error("The name " + text + " fits several multisounds of the Disk named " + disk.name
+                                     + ". Give the whole name with its trailing spaces.");
+        name = fitting.front();
         candidate.multisoundList.push_back(entryFor(disk, name, 0));
         checkSystemLimits(candidate, disk);
     }
     const auto number = static_cast<std::uint8_t>(*listPosition(candidate, name));
     ByteVector& params = candidate.programs[program].params;
     if (params.size() <= Program::kMultisound2)
-        throw std::runtime_error("Program " + std::to_string(program + 1) + " of the System " + candidate.name
+        throw std::runtime_error("Program " + std::to_string(program + 1) + " of the System named " + candidate.name
                                  + " has a damaged parameter block.");
     const ByteVector before = params;
     if (oscillators != Oscillators::Two)

@@ -42,19 +42,29 @@ std::string newMultisoundName(const std::string& text)
     return name;
 }
 
-std::string matchMultisoundName(const std::vector<std::string>& names, const std::string& text)
+std::vector<std::string> multisoundNamesMeant(const std::vector<std::string>& names, const std::string& text)
 {
     if (std::find(names.begin(), names.end(), text) != names.end())
-        return text;
+        return {text};
     const std::string wanted = withoutTrailingSpaces(text);
-    std::string found;
-    for (const auto& name : names) {
-        if (withoutTrailingSpaces(name) != wanted || name == found)
-            continue;
-        if (!found.empty())
-            throw std::runtime_error("The name " + text + " is ambiguous: it may mean \"" + found + "\" or \"" + name
-                                     + "\". Give all 8 characters.");
-        found = name;
-    }
-    return found;
+    std::vector<std::string> fitting;
+    for (const auto& name : names)
+        if (!wanted.empty() && withoutTrailingSpaces(name) == wanted
+            && std::find(fitting.begin(), fitting.end(), name) == fitting.end())
+            fitting.push_back(name);
+    return fitting;
+}
+
+std::string resolveMultisoundName(const System& system, const std::string& multisoundArg)
+{
+    const std::vector<std::string> fitting = multisoundNamesMeant(system.multisoundNames(), multisoundArg);
+    if (fitting.size() == 1)
+        return fitting.front();
+    if (fitting.empty())
+        throw std::runtime_error("The System named " + system.name + " has no multisound named " + multisoundArg + ".");
+    std::string names;
+    for (const auto& name : fitting)
+        names += (names.empty() ? "\"" : ", \"") + name + "\"";
+    throw std::runtime_error("The name " + multisoundArg + " fits several multisounds of the System named " + system.name
+                             + ": " + names + ". Give the whole name with its trailing spaces.");
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "System.h"
+
 #include <string>
 #include <vector>
 
@@ -12,8 +14,12 @@
 // outside that set.
 std::string newMultisoundName(const std::string& text);
 
-// Finds the multisound that a user's name means among `names` (all 8 characters each): the name
-// itself, or, since trailing spaces may be left out, the one name whose trailing spaces removed
-// equal the text's. Returns the name as listed, or "" when none matches. Throws std::runtime_error
-// when the text matches two different names.
-std::string matchMultisoundName(const std::vector<std::string>& names, const std::string& text);
+// The names among `names` (all 8 characters each) that a user's name means: the name itself when
+// it is there, else, since trailing spaces may be left out, every different name whose trailing
+// spaces removed equal the text's.
+std::vector<std::string> multisoundNamesMeant(const std::vector<std::string>& names, const std::string& text);
+
+// MULTISOUND argument: a name from the System's multisound list, all 8 characters, or without
+// its trailing spaces when that names one multisound only. Returns the list entry's full name;
+// throws std::runtime_error when none or several fit.
+std::string resolveMultisoundName(const System& system, const std::string& multisoundArg);

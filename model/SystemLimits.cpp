@@ -1,6 +1,7 @@
 #include "SystemLimits.h"
 
 #include "Disk.h"
+#include "MemoryPlan.h"
 
 #include <stdexcept>
 
@@ -15,26 +16,15 @@ const Multisound* listed(const MultisoundListEntry& entry, const Disk& disk, con
 
 } // namespace
 
-unsigned long long systemWords(const System& system, const Disk& disk, const Multisound* incoming)
-{
-    unsigned long long total = 0;
-    for (const auto& entry : system.multisoundList) {
-        const Multisound* multisound = listed(entry, disk, incoming);
-        const long long words = multisound ? multisound->lengthInWords() : entry.length;
-        total += words > 0 ? static_cast<unsigned long long>(words) : 0;
-    }
-    return total;
-}
-
 long long systemWordsFree(const System& system, const Disk& disk)
 {
-    return static_cast<long long>(kMaxSystemWords) - static_cast<long long>(systemWords(system, disk));
+    return memoryPlan(system, disk).free();
 }
 
 void checkSystemLimits(const System& system, const Disk& disk, const Multisound* incoming)
 {
     if (system.multisoundList.size() > kMaxMultisoundsPerSystem)
-        throw std::runtime_error("The System " + system.name + " would hold "
+        throw std::runtime_error("The System named " + system.name + " would hold "
                                  + std::to_string(system.multisoundList.size())
                                  + " multisounds; the DSS-1 holds at most 16.");
     for (const auto& entry : system.multisoundList) {
@@ -43,9 +33,10 @@ void checkSystemLimits(const System& system, const Disk& disk, const Multisound*
             throw std::runtime_error("The multisound " + entry.name + " has " + std::to_string(multisound->soundCount())
                                      + " sounds; the DSS-1 plays at most 16 in a multisound.");
     }
-    const unsigned long long words = systemWords(system, disk, incoming);
+    // A multisound about to join the pool counts with its list entry's length, which is its own.
+    const unsigned long long words = memoryPlan(system, disk).used();
     if (words > kMaxSystemWords)
-        throw std::runtime_error("The System " + system.name + " would need " + std::to_string(words)
+        throw std::runtime_error("The System named " + system.name + " would need " + std::to_string(words)
                                  + " words of sample memory; the DSS-1 holds " + std::to_string(kMaxSystemWords)
                                  + " (" + std::to_string(words - kMaxSystemWords) + " too many).");
 }

@@ -62,7 +62,7 @@ TEST(ComposeCli, CopyAssignCopyProgramAndRemoveChangeTheDisk)
     // PAD is still played by programs 1 and 3-31; once they play BASS it can go.
     CliRun refused = runCli(steps[4]);
     EXPECT_EQ(refused.status, 1);
-    EXPECT_EQ(refused.err.rfind("The multisound PAD      cannot be removed from the System Pads: it is played by "
+    EXPECT_EQ(refused.err.rfind("The multisound PAD      cannot be removed from the System named Pads: it is played by "
                                 "programs 1 \"!NO-NAME\", 3 \"!NO-NAME\"",
                                 0),
               0u)
@@ -86,14 +86,14 @@ TEST(ComposeCli, FailuresExitOneWithTheMessageAndLeaveTheDiskAlone)
         std::vector<std::string> args;
         std::string error; // the whole message, or how it starts
     } cases[] = {
-        {{"copy-multisound", path, "Keys", "Pads", "ORGAN"}, "The System Keys has no multisound named ORGAN.\n"},
+        {{"copy-multisound", path, "Keys", "Pads", "ORGAN"}, "The System named Keys has no multisound named ORGAN.\n"},
         {{"copy-multisound", path, "Keys", "Nowhere", "BASS"},
          "The System named Nowhere does not exist on the Disk named Compose.\n"},
-        {{"copy-multisound", path, "Keys", "Keys", "BASS"}, "The System Keys already holds the multisound BASS    .\n"},
+        {{"copy-multisound", path, "Keys", "Keys", "BASS"}, "The System named Keys already holds the multisound BASS    .\n"},
         {{"remove-multisound", path, "#1", "BASS"},
-         "The multisound BASS     cannot be removed from the System Keys: it is played by programs 1 \"!NO-NAME\", 2"},
+         "The multisound BASS     cannot be removed from the System named Keys: it is played by programs 1 \"!NO-NAME\", 2"},
         {{"assign", path, "Keys", "4", "ORGAN"},
-         "There is no multisound named ORGAN in the System Keys or elsewhere on the Disk named Compose.\n"},
+         "There is no multisound named ORGAN in the System named Keys or elsewhere on the Disk named Compose.\n"},
         {{"copy-program", path, "Keys", "1", "#3", "1"}, "The Disk has no System number 3 (it holds 2).\n"},
         {{"assign", dir.file("missing.dssdsk"), "Keys", "1", "BASS"},
          "The System named Keys does not exist on the Disk named New Disk.\n"},

@@ -103,9 +103,9 @@ TEST(AddNewMultisound, Refusals)
     EXPECT_EQ(refusal(disk, [&](Disk& d) { addNewMultisound(d, std::nullopt, "New", otherPiano); }),
               "Name conflict when adding System to Disk. A different multisound named PIANO    is already in the Disk.");
     EXPECT_EQ(refusal(disk, [](Disk& d) { addNewMultisound(d, 0u, "", makeLoopedMultisound("BASS", {30})); }),
-              "The System A already holds a multisound named BASS    .");
+              "The System named A already holds a multisound named BASS    .");
     EXPECT_EQ(refusal(disk, [](Disk& d) { addNewMultisound(d, 0u, "", makeLoopedMultisound("HUGE", {0x40000 - 199})); }),
-              "The System A would need 262145 words of sample memory; the DSS-1 holds 262144 (1 too many).");
+              "The System named A would need 262145 words of sample memory; the DSS-1 holds 262144 (1 too many).");
     EXPECT_EQ(refusal(disk, [](Disk& d) { addNewMultisound(d, 7u, "", makeLoopedMultisound("X", {1})); }),
               "There is no System at row 8 of the Disk named New Disk.");
     EXPECT_EQ(refusal(disk, [](Disk& d) {
@@ -128,7 +128,7 @@ TEST(SystemLimits, SixteenMultisoundsAndExactlyAllWordsFit)
     EXPECT_EQ(systemWordsFree(disk.systems[0], disk), 0) << "exactly 0x40000 words fit";
     disk.modified = false;
     EXPECT_EQ(refusal(disk, [](Disk& d) { addNewMultisound(d, 0u, "", makeLoopedMultisound("ONEMORE", {1})); }),
-              "The System Full would hold 17 multisounds; the DSS-1 holds at most 16.");
+              "The System named Full would hold 17 multisounds; the DSS-1 holds at most 16.");
 }
 
 TEST(CopyMultisound, ListGainsItAndThePoolKeepsOneCopy)
@@ -143,9 +143,9 @@ TEST(CopyMultisound, ListGainsItAndThePoolKeepsOneCopy)
 
     disk.modified = false;
     EXPECT_EQ(refusal(disk, [](Disk& d) { copyMultisound(d, 0, 1, "BASS"); }),
-              "The System B already holds the multisound BASS    .");
+              "The System named B already holds the multisound BASS    .");
     EXPECT_EQ(refusal(disk, [](Disk& d) { copyMultisound(d, 1, 0, "LEAD"); }),
-              "The System B has no multisound named LEAD.");
+              "The System named B has no multisound named LEAD.");
 }
 
 TEST(CopyMultisound, RefusedBeyondTheWords)
@@ -155,7 +155,7 @@ TEST(CopyMultisound, RefusedBeyondTheWords)
     disk.addSystem(makeImage("Small", {makeLoopedMultisound("SMALL", {11})}));
     disk.modified = false;
     EXPECT_EQ(refusal(disk, [](Disk& d) { copyMultisound(d, 1, 0, "SMALL"); }),
-              "The System Big would need 262145 words of sample memory; the DSS-1 holds 262144 (1 too many).");
+              "The System named Big would need 262145 words of sample memory; the DSS-1 holds 262144 (1 too many).");
 }
 
 TEST(RemoveMultisound, RefusedWhileProgramsPlayItNamingThem)
@@ -166,14 +166,14 @@ TEST(RemoveMultisound, RefusedWhileProgramsPlayItNamingThem)
     plays(disk, 0, 4, 2, 1);
     disk.systems[0].programs[4].name = "BASS LD ";
     EXPECT_EQ(refusal(disk, [](Disk& d) { removeMultisound(d, 0, "BASS"); }),
-              "The multisound BASS     cannot be removed from the System A: it is played by programs 1 \"!NO-NAME\", "
+              "The multisound BASS     cannot be removed from the System named A: it is played by programs 1 \"!NO-NAME\", "
               "5 \"BASS LD \". Assign another multisound to them first.");
     plays(disk, 0, 4, 2, 2);
     EXPECT_EQ(refusal(disk, [](Disk& d) { removeMultisound(d, 0, "BASS"); }),
-              "The multisound BASS     cannot be removed from the System A: it is played by program 1 \"!NO-NAME\". "
+              "The multisound BASS     cannot be removed from the System named A: it is played by program 1 \"!NO-NAME\". "
               "Assign another multisound to it first.");
     EXPECT_EQ(refusal(disk, [](Disk& d) { removeMultisound(d, 0, "STRINGS"); }),
-              "The System A has no multisound named STRINGS.");
+              "The System named A has no multisound named STRINGS.");
 }
 
 TEST(RemoveMultisound, RenumbersTheProgramsAfterItAndDropsTheUnlistedFromThePool)
@@ -231,7 +231,7 @@ TEST(CopyProgram, Refusals)
     disk.addSystem(makeImage("Sixteen", many));
     disk.modified = false;
     EXPECT_EQ(refusal(disk, [](Disk& d) { copyProgram(d, 0, 0, 2, 0); }),
-              "The System Sixteen would hold 17 multisounds; the DSS-1 holds at most 16.");
+              "The System named Sixteen would hold 17 multisounds; the DSS-1 holds at most 16.");
     EXPECT_EQ(refusal(disk, [](Disk& d) { copyProgram(d, 0, 32, 1, 0); }),
               "There is no program 33: the DSS-1's programs are numbered 1 to 32.");
     EXPECT_EQ(refusal(disk, [](Disk& d) { copyProgram(d, 0, 0, 5, 0); }),
@@ -260,7 +260,7 @@ TEST(AssignMultisound, ChoosesOscillatorsFromTheListOrThePool)
 
     disk.modified = false;
     EXPECT_EQ(refusal(disk, [](Disk& d) { assignMultisound(d, 1, 0, "ORGAN", Oscillators::Both); }),
-              "There is no multisound named ORGAN in the System B or elsewhere on the Disk named New Disk.");
+              "There is no multisound named ORGAN in the System named B or elsewhere on the Disk named New Disk.");
     EXPECT_EQ(refusal(disk, [](Disk& d) { assignMultisound(d, 1, 40, "PIANO", Oscillators::Both); }),
               "There is no program 41: the DSS-1's programs are numbered 1 to 32.");
 }

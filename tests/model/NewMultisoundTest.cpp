@@ -57,15 +57,26 @@ TEST(NewMultisoundName, RefusesEachKindOfBadName)
     }
 }
 
-TEST(MatchMultisoundName, TrailingSpacesMayBeLeftOutWhenUnambiguous)
+TEST(MultisoundNamesMeant, TrailingSpacesMayBeLeftOutWhenUnambiguous)
 {
     const std::vector<std::string> names = {"PIANO   ", "BASS    ", "PAD", "PAD     "};
-    EXPECT_EQ(matchMultisoundName(names, "PIANO"), "PIANO   ");
-    EXPECT_EQ(matchMultisoundName(names, "PIANO   "), "PIANO   ");
-    EXPECT_EQ(matchMultisoundName(names, "PAD"), "PAD") << "the exact name wins";
-    EXPECT_EQ(matchMultisoundName(names, "PIAN"), "") << "only spaces may be left out";
-    EXPECT_EQ(errorOf([&] { matchMultisoundName(names, "PAD "); }),
-              "The name PAD  is ambiguous: it may mean \"PAD\" or \"PAD     \". Give all 8 characters.");
+    using Names = std::vector<std::string>;
+    EXPECT_EQ(multisoundNamesMeant(names, "PIANO"), Names{"PIANO   "});
+    EXPECT_EQ(multisoundNamesMeant(names, "PIANO   "), Names{"PIANO   "});
+    EXPECT_EQ(multisoundNamesMeant(names, "PAD"), Names{"PAD"}) << "the exact name wins";
+    EXPECT_EQ(multisoundNamesMeant(names, "PIAN"), Names{}) << "only spaces may be left out";
+    EXPECT_EQ(multisoundNamesMeant(names, "PAD "), (Names{"PAD", "PAD     "}));
+    EXPECT_EQ(multisoundNamesMeant(names, ""), Names{});
+
+    System system;
+    system.name = "S";
+    for (const auto& name : names)
+        system.multisoundList.push_back({name, 1});
+    EXPECT_EQ(resolveMultisoundName(system, "BASS"), "BASS    ");
+    EXPECT_EQ(errorOf([&] { resolveMultisoundName(system, "PAD "); }),
+              "The name PAD  fits several multisounds of the System named S: \"PAD\", \"PAD     \". Give the whole "
+              "name with its trailing spaces.");
+    EXPECT_EQ(errorOf([&] { resolveMultisoundName(system, "ORGAN"); }), "The System named S has no multisound named ORGAN.");
 }
 
 TEST(RootKeyFromFileName, ReadsNoteNamesAndNumbers)
