@@ -146,8 +146,25 @@ void MainContentComponent::openDisk()
                                                  "*.dssdsk;*.ds1");
     if (!chosen)
         return;
-    const juce::String path = chosen->getFullPathName();
-    const juce::String fileName = chosen->getFileName();
+    openChosenFile(chosen->getFullPathName());
+}
+
+void MainContentComponent::openFile(const juce::String& path)
+{
+    runCommand([this, path] {
+        if (session.modified() &&
+            !dialogs.askQuestion("Changes not saved!",
+                                 "Your current Disk has not been saved since it was last modified. Are you sure you "
+                                 "want to open the new file and lose your changes?",
+                                 "OK", "Cancel", this))
+            return;
+        openChosenFile(fileAt(path).getFullPathName());
+    });
+}
+
+void MainContentComponent::openChosenFile(const juce::String& path)
+{
+    const juce::String fileName = juce::File(path).getFileName();
     if (fileName.isNotEmpty() && path.endsWith(fileName))
         properties->setValue(SettingsKeys::lastDirectory, path.dropLastCharacters(fileName.length()));
 
@@ -155,6 +172,7 @@ void MainContentComponent::openDisk()
     // leaves the user's Disk, its name, path and buttons as they were, and the error box gives
     // the reason on its second line.
     const LoadReport report = session.open(path.toStdString());
+    rememberRecentFile(*properties, path);
     refreshList();
     showDiskName(session.disk().name);
     updateButtons();
@@ -162,6 +180,7 @@ void MainContentComponent::openDisk()
         systemList.setWantsKeyboardFocus(true);
         systemList.selectRow(0);
     }
+    updateTitle();
     showLoadReport(report);
 }
 
@@ -238,6 +257,7 @@ void MainContentComponent::saveDiskAs()
     }
     // The Disk's file becomes path once it is written there; a failed save keeps the old one.
     session.saveAs(path.toStdString());
+    rememberRecentFile(*properties, path);
     updateButtons();
 }
 
@@ -252,6 +272,15 @@ void MainContentComponent::renameSelectedSystem()
     window.getTextEditor("SystemNameTextbox")->setInputRestrictions(64, juce::String());
     window.addButton("Ok", 1, juce::KeyPress(juce::KeyPress::returnKey));
     window.addButton("Cancel", 0, juce::KeyPress(juce::KeyPress::escapeKey));
+    // The name box takes the typing as soon as the dialog is up, its text selected so that typing
+    // replaces it (the dialog would give the focus to its first button otherwise).
+    juce::Component::SafePointer<juce::TextEditor> editor(window.getTextEditor("SystemNameTextbox"));
+    juce::MessageManager::callAsync([editor] {
+        if (editor != nullptr && editor->isShowing()) {
+            editor->grabKeyboardFocus();
+            editor->selectAll();
+        }
+    });
     if (dialogs.runCustom(window) == 0)
         return;
     // Compared as shown: a stored name that is not UTF-8 is shown byte by byte, and Ok alone must

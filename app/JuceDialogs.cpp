@@ -9,16 +9,18 @@ struct RepaintWindowsAfterwards {
     RepaintWindowsAfterwards() = default;
     RepaintWindowsAfterwards(const RepaintWindowsAfterwards&) = delete;
     RepaintWindowsAfterwards& operator=(const RepaintWindowsAfterwards&) = delete;
-    ~RepaintWindowsAfterwards()
-    {
-        auto& desktop = juce::Desktop::getInstance();
-        for (int i = 0; i < desktop.getNumComponents(); ++i)
-            if (auto* window = desktop.getComponent(i))
-                window->repaint();
-    }
+    ~RepaintWindowsAfterwards() { repaintAllWindows(); }
 };
 
 } // namespace
+
+void repaintAllWindows()
+{
+    auto& desktop = juce::Desktop::getInstance();
+    for (int i = 0; i < desktop.getNumComponents(); ++i)
+        if (auto* window = desktop.getComponent(i))
+            window->repaint();
+}
 
 bool JuceDialogs::askQuestion(const juce::String& title, const juce::String& message,
                               const juce::String& button1, const juce::String& button2,

@@ -1,13 +1,16 @@
 #pragma once
 
 #include "Dialogs.h"
+#include "DimmingArrowButton.h"
 #include "DiskSession.h"
 #include "MainMenuBarModel.h"
 #include "SystemListboxModel.h"
+#include "TabrelLookAndFeel.h"
 #include "TransferTasks.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -28,12 +31,13 @@ struct ContentServices {
 class MainContentComponent : public juce::Component,
                              public juce::ApplicationCommandTarget,
                              public juce::Button::Listener,
-                             public juce::Label::Listener {
+                             public juce::Label::Listener,
+                             public juce::FileDragAndDropTarget {
     // Declared first so that they outlive every component below (and the menu bar its model).
     juce::ApplicationCommandManager* commandManager;
     MidiDrivers& midiDrivers;
     Dialogs& dialogs;
-    juce::LookAndFeel_V2 lookAndFeel;
+    TabrelLookAndFeel lookAndFeel;
     std::unique_ptr<MainMenuBarModel> menuBarModel;
     std::unique_ptr<juce::MenuBarComponent> menuBar;
     SystemListboxModel systemListModel;
@@ -61,6 +65,19 @@ public:
     void labelTextChanged(juce::Label* label) override;
     void editorShown(juce::Label* label, juce::TextEditor& editor) override;
 
+    // juce::FileDragAndDropTarget: one Disk file or floppy system file dropped on the window opens
+    // as Open opens it.
+    bool isInterestedInFileDrag(const juce::StringArray& files) override;
+    void filesDropped(const juce::StringArray& files, int x, int y) override;
+
+    // Opens a file as Open does once the file is chosen (asking first when the Disk is modified):
+    // a drop, a recent file, a file on the command line or one handed over by a second start.
+    void openFile(const juce::String& path);
+    // "Tabrel", or "Tabrel - " and the Disk file's name, with " *" while the Disk is modified.
+    juce::String documentTitle() const;
+    // Called whenever documentTitle may have changed.
+    std::function<void(const juce::String&)> onTitleChanged;
+
     // Asked before the program quits (close button, Ctrl+Q, the operating system): true when there
     // are no unsaved changes or the user agrees to lose them.
     bool confirmQuit(juce::Component* associatedComponent);
@@ -82,8 +99,8 @@ private:
     juce::Label hintLabel, diskNameLabel;
     juce::TextButton newButton, openButton, saveButton, saveAsButton, sendButton, receiveButton, renameButton,
         removeButton;
-    juce::ArrowButton upButton{"UpButton", 0.75f, juce::Colours::black};
-    juce::ArrowButton downButton{"DownButton", 0.25f, juce::Colours::black};
+    DimmingArrowButton upButton{"UpButton", 0.75f, juce::Colours::black};
+    DimmingArrowButton downButton{"DownButton", 0.25f, juce::Colours::black};
     juce::ListBox systemList;
 
     // Disk view (DiskCommands.cpp)
@@ -93,6 +110,10 @@ private:
     void refreshList();
     void newDisk();
     void openDisk();
+    void openChosenFile(const juce::String& path);
+    // Runs a command, showing what it throws in the error box, then brings the title up to date.
+    void runCommand(const std::function<void()>& command);
+    void updateTitle();
     void saveDisk();
     void saveDiskAs();
     void renameSelectedSystem();
@@ -126,6 +147,7 @@ private:
     std::unique_ptr<SendTask> sendTask;
     std::unique_ptr<ReceiveTask> receiveTask;
     bool listeningToDiskName = false;
+    juce::String shownTitle;
 
     JUCE_DECLARE_NON_COPYABLE(MainContentComponent)
 };

@@ -73,6 +73,11 @@ void TabrelApplication::initialise(const juce::String&)
         midiDrivers = makeDefaultMidiDrivers();
     mainWindow = std::make_unique<MainWindow>(*midiDrivers, dialogs, defaultSettingsFile(tabrelPropertiesOptions()));
 
+    // A file given on the command line (a file manager's "Open with", the desktop entry) opens as
+    // Open opens it, once the window is up.
+    const juce::StringArray parameters = getCommandLineParameterArray();
+    juce::MessageManager::callAsync([this, parameters] { openFirstFileOf(parameters); });
+
     if (instance != nullptr)
         instance->listen([](std::vector<std::string> arguments) {
             juce::StringArray parameters;
@@ -98,7 +103,7 @@ void TabrelApplication::anotherInstanceStarted(const juce::String& commandLine)
     takeHandOver(juce::StringArray::fromTokens(commandLine, true));
 }
 
-void TabrelApplication::takeHandOver(const juce::StringArray&)
+void TabrelApplication::takeHandOver(const juce::StringArray& arguments)
 {
     if (mainWindow == nullptr)
         return;
@@ -111,6 +116,20 @@ void TabrelApplication::takeHandOver(const juce::StringArray&)
         modal->toFront(true);
         raiseNativeWindow(modal->getWindowHandle());
     }
+    openFirstFileOf(arguments);
+}
+
+void TabrelApplication::openFirstFileOf(const juce::StringArray& arguments)
+{
+    if (mainWindow == nullptr)
+        return;
+    for (const auto& argument : arguments)
+        if (argument.isNotEmpty() && !argument.startsWith("-")) {
+            // While a dialog or a transfer is open, the window only comes to the front.
+            if (juce::Component::getCurrentlyModalComponent() == nullptr)
+                mainWindow->content().openFile(juce::File::getCurrentWorkingDirectory().getChildFile(argument).getFullPathName());
+            return;
+        }
 }
 
 void TabrelApplication::systemRequestedQuit()

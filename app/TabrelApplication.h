@@ -36,6 +36,9 @@ public:
     void takeHandOver(const juce::StringArray& arguments);
 
 private:
+    // Opens the first argument that is not an option, as Open opens a file.
+    void openFirstFileOf(const juce::StringArray& arguments);
+
     std::unique_ptr<SingleInstance> instance;
     // The program's one set of MIDI drivers (with the built-in DSS-1 emulator), alive as long as the window.
     std::unique_ptr<MidiDrivers> midiDrivers;

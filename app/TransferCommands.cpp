@@ -1,6 +1,7 @@
 // Send and Receive: the two commands and their completion steps on the message thread.
 #include "MainContentComponent.h"
 
+#include "JuceDialogs.h"
 #include "Utf8.h"
 
 #include "Disk.h"
@@ -32,6 +33,8 @@ void MainContentComponent::receiveSystem()
 
 void MainContentComponent::onSendComplete(bool)
 {
+    // The progress window has just gone: what it covered is drawn again now, before any error box.
+    repaintAllWindows();
     // Released when this step ends, whatever happens in it.
     const std::unique_ptr<SendTask> task = std::move(sendTask);
     if (!task->errorMessage.empty()) {
@@ -44,6 +47,7 @@ void MainContentComponent::onSendComplete(bool)
 
 void MainContentComponent::onReceiveComplete(bool)
 {
+    repaintAllWindows();
     const std::unique_ptr<ReceiveTask> task = std::move(receiveTask);
     if (!task->errorMessage.empty()) {
         dialogs.showError(toJuceString(task->errorMessage));
@@ -65,4 +69,5 @@ void MainContentComponent::onReceiveComplete(bool)
         }
     }
     updateButtons();
+    updateTitle();
 }
