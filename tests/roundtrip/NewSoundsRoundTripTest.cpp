@@ -12,6 +12,12 @@
 #include <sndfile.h>
 
 #include <cmath>
+#include <csignal>
+
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace {
 
@@ -125,7 +131,105 @@ std::vector<float> fluidSynthNote(const std::string& font, int key)
     return left;
 }
 
+// `tabrel-cli emulate --state FILE` in the background: the path of its pseudo-terminal is the first
+// line it prints; SIGTERM ends it, and it must end cleanly.
+class Emulator {
+public:
+    explicit Emulator(const std::string& stateFile)
+    {
+        int fds[2];
+        if (pipe(fds) != 0)
+            return;
+        pid = fork();
+        if (pid == 0) {
+            dup2(fds[1], STDOUT_FILENO);
+            close(fds[0]);
+            close(fds[1]);
+            execl(TABREL_CLI, TABREL_CLI, "emulate", "--state", stateFile.c_str(), static_cast<char*>(nullptr));
+            _exit(127);
+        }
+        close(fds[1]);
+        out = fds[0];
+        // Its first line, waiting at most 10 s for it.
+        for (char c = 0; c != '\n';) {
+            pollfd p{out, POLLIN, 0};
+            if (poll(&p, 1, 10000) <= 0 || read(out, &c, 1) != 1)
+                break;
+            if (c != '\n')
+                path += c;
+        }
+    }
+    ~Emulator() { stop(); }
+
+    // Ends it with SIGTERM; its exit status (-1 when it did not exit by itself).
+    int stop()
+    {
+        if (pid <= 0)
+            return status;
+        kill(pid, SIGTERM);
+        int raw = 0;
+        waitpid(pid, &raw, 0);
+        pid = -1;
+        close(out);
+        status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+        return status;
+    }
+
+    std::string path;
+
+private:
+    pid_t pid = -1;
+    int out = -1;
+    int status = -1;
+};
+
+void expectSameImage(const SystemImage& sent, const SystemImage& back)
+{
+    ASSERT_EQ(back.programs.size(), sent.programs.size());
+    for (std::size_t p = 0; p < sent.programs.size(); ++p) {
+        EXPECT_EQ(back.programs[p].name, sent.programs[p].name) << p;
+        EXPECT_EQ(back.programs[p].params, sent.programs[p].params) << p;
+    }
+    EXPECT_EQ(back.multisoundList, sent.multisoundList);
+    ASSERT_EQ(back.multisounds.size(), sent.multisounds.size());
+    for (std::size_t m = 0; m < sent.multisounds.size(); ++m) {
+        EXPECT_EQ(back.multisounds[m]->params, sent.multisounds[m]->params) << m;
+        EXPECT_TRUE(back.multisounds[m]->pcmData == sent.multisounds[m]->pcmData) << m;
+    }
+}
+
 } // namespace
+
+// Disabled until tabrel-cli emulate lands in this branch.
+TEST(NewSoundsRoundTrip, DISABLED_SentToTheEmulatorAndReceivedBackByANewProcessByteForByte)
+{
+    fixtures::TempDir dir;
+    const Tones tones = writeTones(dir);
+    const std::string disk = dir.file("tones.dssdsk");
+    ASSERT_EQ(runCli({"import-wav", disk, "Tones", "TONES", tones.a, tones.b, "--rate", "24000"}).status, 0);
+
+    const std::string state = dir.file("emulator.dssdsk");
+    {
+        Emulator emulator(state);
+        ASSERT_FALSE(emulator.path.empty()) << "no pseudo-terminal path from emulate";
+        const CliRun sent = runCli({"send", disk, "Tones", "--in", emulator.path, "--out", emulator.path, "--yes"});
+        ASSERT_EQ(sent.status, 0) << sent.err;
+        EXPECT_EQ(emulator.stop(), 0);
+    }
+    const std::string back = dir.file("back.dssdsk");
+    {
+        Emulator emulator(state); // a new process, with what the last one kept
+        ASSERT_FALSE(emulator.path.empty());
+        const CliRun received =
+            runCli({"receive", back, "--in", emulator.path, "--out", emulator.path, "--name", "Back"});
+        ASSERT_EQ(received.status, 0) << received.err;
+        EXPECT_EQ(emulator.stop(), 0);
+    }
+    Disk sentDisk, backDisk;
+    sentDisk.load(disk);
+    backDisk.load(back);
+    expectSameImage(sentDisk.systemImage("Tones"), backDisk.systemImage("Back"));
+}
 
 TEST(NewSoundsRoundTrip, ImportedSoundsPlayAtTheFilesPitchAndHoldTheirLoops)
 {
