@@ -43,12 +43,18 @@ MultisoundListEntry entryFor(const Disk& disk, const std::string& name, std::int
     return {name, pooled ? pooled->lengthInWords() : listedLength};
 }
 
-void dropFromPoolWhenUnlisted(Disk& disk, const std::string& name)
+std::vector<std::unique_ptr<Multisound>> dropFromPoolWhenUnlisted(Disk& disk, const std::string& name)
 {
+    std::vector<std::unique_ptr<Multisound>> dropped;
     const bool listed = std::any_of(disk.systems.begin(), disk.systems.end(),
                                     [&](const System& s) { return s.usesMultisound(name); });
-    if (!listed)
-        std::erase_if(disk.multisounds, [&](const std::unique_ptr<Multisound>& m) { return m->name() == name; });
+    if (listed)
+        return dropped;
+    for (auto& m : disk.multisounds)
+        if (m->name() == name)
+            dropped.push_back(std::move(m));
+    std::erase(disk.multisounds, nullptr);
+    return dropped;
 }
 
 std::string quoted(const std::string& text)
@@ -108,7 +114,7 @@ void copyMultisound(Disk& disk, unsigned from, unsigned to, const std::string& t
     disk.modified = true;
 }
 
-void removeMultisound(Disk& disk, unsigned systemIndex, const std::string& text)
+std::vector<std::unique_ptr<Multisound>> removeMultisound(Disk& disk, unsigned systemIndex, const std::string& text)
 {
     System candidate = systemAt(disk, systemIndex);
     const std::string name = listedName(candidate, text);
@@ -142,8 +148,8 @@ void removeMultisound(Disk& disk, unsigned systemIndex, const std::string& text)
         }
     }
     disk.systems[systemIndex] = std::move(candidate);
-    dropFromPoolWhenUnlisted(disk, name);
     disk.modified = true;
+    return dropFromPoolWhenUnlisted(disk, name);
 }
 
 void copyProgram(Disk& disk, unsigned from, unsigned program, unsigned to, unsigned target)

@@ -2,7 +2,9 @@
 
 #include "Disk.h"
 
+#include <memory>
 #include <optional>
+#include <vector>
 #include <string>
 
 // Composing Systems from what a Disk holds. Each operation checks everything first and throws
@@ -27,8 +29,9 @@ void copyMultisound(Disk& disk, unsigned from, unsigned to, const std::string& n
 
 // Takes the multisound out of the System's list. Refused while one of the System's programs plays
 // it (the message names them). Programs that play multisounds further down the list are
-// renumbered to follow them; the pool drops the multisound when no System lists it any more.
-void removeMultisound(Disk& disk, unsigned system, const std::string& name);
+// renumbered to follow them; the pool drops the multisound when no System lists it any more, and
+// it is handed back (empty when the pool keeps it), so that an undo can put it back.
+std::vector<std::unique_ptr<Multisound>> removeMultisound(Disk& disk, unsigned system, const std::string& name);
 
 // Program `program` of System `from` (name and block) becomes program `target` of System `to`.
 // The multisounds it plays come along into `to`'s list when it lacks them, and bytes 60 and 61

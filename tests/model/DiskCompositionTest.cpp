@@ -1,6 +1,7 @@
 // Composing Systems on a Disk: adding a new multisound, copying and removing multisounds, copying
 // programs and choosing the multisounds a program plays, within the DSS-1's limits.
 #include "DiskComposition.h"
+#include "DiskEdit.h"
 #include "SyntheticSystem.h"
 #include "SystemLimits.h"
 
@@ -263,4 +264,63 @@ TEST(AssignMultisound, ChoosesOscillatorsFromTheListOrThePool)
               "There is no multisound named ORGAN in the System named B or elsewhere on the Disk named New Disk.");
     EXPECT_EQ(refusal(disk, [](Disk& d) { assignMultisound(d, 1, 40, "PIANO", Oscillators::Both); }),
               "There is no program 41: the DSS-1's programs are numbered 1 to 32.");
+}
+
+TEST(DiskEdit, EveryCompositionUndoesAndRedoesExactly)
+{
+    // Undo restores the Disk before the edit, redo the Disk after it, byte for byte, with pool
+    // multisounds dropped by a removal or added by an import moved back and forth.
+    const auto snapshot = [](const Disk& disk) {
+        std::string text;
+        for (const auto& s : disk.systems) {
+            text += s.name + "|";
+            for (const auto& e : s.multisoundList)
+                text += e.name + std::to_string(e.length) + ",";
+            for (const auto& p : s.programs)
+                text += p.name + std::string(p.params.begin(), p.params.end());
+        }
+        for (const auto& m : disk.multisounds)
+            text += std::string(m->params.begin(), m->params.end()) + std::string(m->pcmData.begin(), m->pcmData.end());
+        return text;
+    };
+    const struct {
+        const char* name;
+        DiskEdit::Change change;
+    } edits[] = {
+        {"add to a new System",
+         [](Disk& d) { addNewMultisound(d, std::nullopt, "C", makeLoopedMultisound("LEAD", {10})); return DiskEdit::Change::result_type{}; }},
+        {"copy", [](Disk& d) { copyMultisound(d, 0, 1, "BASS"); return DiskEdit::Change::result_type{}; }},
+        {"remove, dropped from the pool", [](Disk& d) { return removeMultisound(d, 0, "BASS"); }},
+        {"remove the pool's first", [](Disk& d) { return removeMultisound(d, 0, "PIANO"); }},
+        {"remove, kept in the pool", [](Disk& d) {
+             copyMultisound(d, 0, 1, "PIANO");
+             return removeMultisound(d, 0, "PIANO");
+         }},
+        {"copy program", [](Disk& d) { copyProgram(d, 0, 0, 1, 4); return DiskEdit::Change::result_type{}; }},
+        {"assign", [](Disk& d) { assignMultisound(d, 1, 2, "PIANO", Oscillators::One); return DiskEdit::Change::result_type{}; }},
+    };
+    for (const auto& e : edits) {
+        SCOPED_TRACE(e.name);
+        Disk disk;
+        fillDisk(disk);
+        const std::string before = snapshot(disk);
+        DiskEdit edit(disk, e.change);
+        const std::string after = snapshot(disk);
+        EXPECT_NE(after, before);
+        for (int round = 0; round < 2; ++round) {
+            disk.modified = false;
+            edit.undo(disk);
+            EXPECT_EQ(snapshot(disk), before);
+            EXPECT_TRUE(disk.modified);
+            edit.redo(disk);
+            EXPECT_EQ(snapshot(disk), after);
+        }
+    }
+
+    Disk disk;
+    fillDisk(disk);
+    const std::string before = snapshot(disk);
+    EXPECT_THROW(DiskEdit(disk, [](Disk& d) { copyMultisound(d, 0, 1, "NONE"); return DiskEdit::Change::result_type{}; }),
+                 std::runtime_error);
+    EXPECT_EQ(snapshot(disk), before);
 }
