@@ -24,6 +24,21 @@ std::unique_ptr<Multisound> takeFromPool(Disk& disk, const std::string& name)
     return taken;
 }
 
+bool sameSystems(const std::vector<System>& a, const std::vector<System>& b)
+{
+    if (a.size() != b.size())
+        return false;
+    for (std::size_t i = 0; i < a.size(); ++i) {
+        if (a[i].name != b[i].name || !(a[i].multisoundList == b[i].multisoundList)
+            || a[i].programs.size() != b[i].programs.size())
+            return false;
+        for (std::size_t p = 0; p < a[i].programs.size(); ++p)
+            if (a[i].programs[p].name != b[i].programs[p].name || a[i].programs[p].params != b[i].programs[p].params)
+                return false;
+    }
+    return true;
+}
+
 } // namespace
 
 DiskEdit::DiskEdit(Disk& disk, const Change& change) : systemsBefore(disk.systems)
@@ -42,8 +57,10 @@ DiskEdit::DiskEdit(Disk& disk, const Change& change) : systemsBefore(disk.system
             addedNames.push_back(name);
 }
 
-void DiskEdit::undo(Disk& disk)
+bool DiskEdit::undo(Disk& disk)
 {
+    if (!sameSystems(disk.systems, systemsAfter))
+        return false;
     disk.systems = systemsBefore;
     added.clear();
     for (const auto& name : addedNames)
@@ -54,10 +71,13 @@ void DiskEdit::undo(Disk& disk)
         disk.multisounds.insert(disk.multisounds.begin() + static_cast<std::ptrdiff_t>(at), std::move(d.multisound));
     }
     disk.modified = true;
+    return true;
 }
 
-void DiskEdit::redo(Disk& disk)
+bool DiskEdit::redo(Disk& disk)
 {
+    if (!sameSystems(disk.systems, systemsBefore))
+        return false;
     disk.systems = systemsAfter;
     for (auto& d : dropped)
         d.multisound = takeFromPool(disk, d.name);
@@ -65,4 +85,5 @@ void DiskEdit::redo(Disk& disk)
         disk.multisounds.push_back(std::move(multisound));
     added.clear();
     disk.modified = true;
+    return true;
 }

@@ -10,8 +10,9 @@
 // One change of a Disk's Systems and pool that can be taken back and done again, for the app's
 // Undo and Redo. It keeps the Systems as they were before and after the change, and moves (never
 // copies) the pool multisounds the change dropped or added between the pool and itself.
-// The Disk must not change otherwise between the edit and its undo, nor between undo and redo:
-// undo managers take edits back in order.
+// Undo managers take edits back in order; an edit whose Disk has changed in another way since
+// (a System renamed, removed or received) is not taken back or done again: undo and redo then
+// change nothing and return false.
 class DiskEdit {
 public:
     // A change of the Disk that hands back the pool multisounds it dropped (removeMultisound does).
@@ -20,8 +21,8 @@ public:
     // Applies the change. When it throws, the Disk is as it was and the exception passes on.
     DiskEdit(Disk& disk, const Change& change);
 
-    void undo(Disk& disk);
-    void redo(Disk& disk);
+    bool undo(Disk& disk);
+    bool redo(Disk& disk);
 
 private:
     std::vector<System> systemsBefore, systemsAfter;

@@ -309,16 +309,23 @@ TEST(DiskEdit, EveryCompositionUndoesAndRedoesExactly)
         EXPECT_NE(after, before);
         for (int round = 0; round < 2; ++round) {
             disk.modified = false;
-            edit.undo(disk);
+            EXPECT_TRUE(edit.undo(disk));
             EXPECT_EQ(snapshot(disk), before);
             EXPECT_TRUE(disk.modified);
-            edit.redo(disk);
+            EXPECT_TRUE(edit.redo(disk));
             EXPECT_EQ(snapshot(disk), after);
         }
     }
 
+    // A Disk changed otherwise since (a System renamed) is not put back over that change.
     Disk disk;
     fillDisk(disk);
+    DiskEdit copy(disk, edits[1].change);
+    disk.renameSystem(1, "Renamed");
+    const std::string renamed = snapshot(disk);
+    EXPECT_FALSE(copy.undo(disk));
+    EXPECT_EQ(snapshot(disk), renamed);
+
     const std::string before = snapshot(disk);
     EXPECT_THROW(DiskEdit(disk, [](Disk& d) { copyMultisound(d, 0, 1, "NONE"); return DiskEdit::Change::result_type{}; }),
                  std::runtime_error);
