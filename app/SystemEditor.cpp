@@ -133,6 +133,7 @@ int SystemEditor::importAudio(unsigned system)
         for (const auto& note : import.notes())
             message += "\n" + toJuceString(note) + ".";
         juce::AlertWindow confirm("Import Audio", message, juce::MessageBoxIconType::QuestionIcon);
+        confirm.setDescription(message); // what a screen reader reads out
         confirm.addTextEditor("name", toJuceString(proposedMultisoundName(stems)), "Name (8 characters):");
         juce::StringArray rates;
         std::vector<int> rateOfItem;

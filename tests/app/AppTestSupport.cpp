@@ -133,6 +133,7 @@ void AppTest::TearDown()
     dir.deleteRecursively();
     EXPECT_TRUE(dialogs.answers.empty()) << "questions expected but not asked";
     EXPECT_TRUE(dialogs.files.empty()) << "file choosers expected but not shown";
+    EXPECT_TRUE(dialogs.fileLists.empty()) << "file choosers expected but not shown";
     EXPECT_TRUE(dialogs.customAnswers.empty()) << "dialogs expected but not shown";
 }
 
