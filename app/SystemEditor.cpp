@@ -82,7 +82,7 @@ int SystemEditor::importAudio(unsigned system)
         return -1;
     const juce::File folder(settings.getValue(SettingsKeys::lastDirectory));
     const std::vector<juce::File> files = dialogs.chooseFilesToOpen(
-        "Choose the audio files of the new multisound (one sound each)...", folder, "*.wav;*.aif;*.aiff;*.flac");
+        "Choose the audio files of the new multisound, one sound each...", folder, "*.wav;*.aif;*.aiff;*.flac");
     if (files.empty())
         return -1;
     settings.setValue(SettingsKeys::lastDirectory,

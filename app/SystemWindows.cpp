@@ -160,12 +160,20 @@ void SystemWindows::connectEdits(SystemWindow& window)
         if (!editor || !index)
             return;
         const int added = editor->importAudio(*index);
-        if (added >= 0 && indexOf(raw)) // selected at once, to be heard
+        if (!indexOf(raw))
+            return;
+        if (added >= 0) // selected at once, to be heard from the keys
             raw->view().multisounds.selectRow(added);
+        raw->toFront(true); // the dialogs over it are gone: its keys play again
+        raw->view().grabKeyboardFocus();
     };
     view.onCopyToSystem = [this, raw](const std::string& name) {
         if (const auto index = indexOf(raw); editor && index)
             editor->copyToOtherSystem(*index, name);
+        if (indexOf(raw)) {
+            raw->toFront(true);
+            raw->view().grabKeyboardFocus();
+        }
     };
     view.onRemoveMultisound = [this, raw](const std::string& name) {
         if (const auto index = indexOf(raw); editor && index)
@@ -174,6 +182,10 @@ void SystemWindows::connectEdits(SystemWindow& window)
     view.onChooseOscillator = [this, raw](int program, int oscillator) {
         if (const auto index = indexOf(raw); editor && index && program >= 0)
             editor->chooseOscillator(*index, static_cast<unsigned>(program), oscillator);
+        if (indexOf(raw)) {
+            raw->toFront(true);
+            raw->view().grabKeyboardFocus();
+        }
     };
     view.onUndo = [this] {
         if (editor)
