@@ -26,6 +26,7 @@ const char* const kUsage =
     "       tabrel-cli remove-multisound DISK SYSTEM NAME\n"
     "       tabrel-cli copy-program DISK FROM P TO Q\n"
     "       tabrel-cli assign DISK SYSTEM P MULTISOUND [--osc 1|2|both]\n"
+    "       tabrel-cli emulate [--state FILE] [--channel N] [--baud 31250|0] [--fault NAME]...\n"
     "       tabrel-cli --help | --version | COMMAND --help\n";
 
 const char* const kHelp =
@@ -48,6 +49,7 @@ const char* const kHelp =
     "  remove-multisound DISK SYSTEM NAME  take a multisound out of a System's list\n"
     "  copy-program DISK FROM P TO Q  copy program P of FROM to program Q of TO\n"
     "  assign DISK SYSTEM P MULTISOUND [--osc 1|2|both]  choose the multisound a program plays\n"
+    "  emulate [...]             serve the virtual DSS-1 on a new pseudo-terminal (see emulate --help)\n"
     "\n"
     "SYSTEM is a System's name or #N for the N-th System (from 1). --in, --out and --channel default\n"
     "to the desktop app's MIDI settings; \"DSS-1 Emulator\" is the built-in virtual instrument.\n"
@@ -98,6 +100,7 @@ int main(int argc, char** argv)
         {"remove-multisound", {runRemoveMultisound, "tabrel-cli remove-multisound DISK SYSTEM NAME"}},
         {"copy-program", {runCopyProgram, "tabrel-cli copy-program DISK FROM P TO Q"}},
         {"assign", {runAssign, "tabrel-cli assign DISK SYSTEM P MULTISOUND [--osc 1|2|both]"}},
+        {"emulate", {runEmulate, emulateUsage()}},
     };
     const auto found = commands.find(command);
     if (found == commands.end()) {

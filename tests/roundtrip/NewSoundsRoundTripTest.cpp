@@ -200,8 +200,7 @@ void expectSameImage(const SystemImage& sent, const SystemImage& back)
 
 } // namespace
 
-// Disabled until tabrel-cli emulate lands in this branch.
-TEST(NewSoundsRoundTrip, DISABLED_SentToTheEmulatorAndReceivedBackByANewProcessByteForByte)
+TEST(NewSoundsRoundTrip, SentToTheEmulatorAndReceivedBackByANewProcessByteForByte)
 {
     fixtures::TempDir dir;
     const Tones tones = writeTones(dir);
