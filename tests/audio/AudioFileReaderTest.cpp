@@ -5,7 +5,18 @@
 #include "FileFixtures.h"
 
 #include <gtest/gtest.h>
+
+#ifdef _WIN32
+#ifndef NOMINMAX
+#define NOMINMAX
+#endif
+#define WIN32_LEAN_AND_MEAN
+#include <windows.h>
+#define ENABLE_SNDFILE_WINDOWS_PROTOTYPES 1
+#endif
 #include <sndfile.h>
+
+#include <filesystem>
 
 namespace {
 
@@ -27,7 +38,12 @@ void writeWithLibsndfile(const std::string& path, int format, const std::vector<
     info.samplerate = 24000;
     info.channels = 1;
     info.format = format;
+#ifdef _WIN32
+    // The narrow sf_open reads the path in the ANSI code page; the paths here are UTF-8.
+    SNDFILE* file = sf_wchar_open(std::filesystem::path(std::u8string(path.begin(), path.end())).c_str(), SFM_WRITE, &info);
+#else
     SNDFILE* file = sf_open(path.c_str(), SFM_WRITE, &info);
+#endif
     ASSERT_NE(file, nullptr) << sf_strerror(nullptr);
     sf_write_short(file, samples.data(), static_cast<sf_count_t>(samples.size()));
     sf_close(file);
