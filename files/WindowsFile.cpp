@@ -6,8 +6,6 @@
 #define WIN32_LEAN_AND_MEAN
 #include <windows.h>
 
-#include <io.h>
-
 #include <algorithm>
 #include <chrono>
 #include <cstdint>
@@ -221,21 +219,6 @@ void deleteOnClose(File& file)
     FILE_DISPOSITION_INFO dispose{TRUE};
     SetFileInformationByHandle(file.handle(), FileDispositionInfo, &dispose, sizeof dispose);
     file.close();
-}
-
-std::FILE* openStdioFile(const std::string& utf8Path, const char* mode)
-{
-    return _wfopen(widePath(utf8Path).c_str(), wideFromUtf8(mode).c_str());
-}
-
-unsigned long flushStdioFile(std::FILE* stream)
-{
-    if (std::fflush(stream) != 0)
-        return ERROR_WRITE_FAULT;
-    const auto handle = reinterpret_cast<HANDLE>(_get_osfhandle(_fileno(stream)));
-    if (handle == INVALID_HANDLE_VALUE)
-        return ERROR_INVALID_HANDLE;
-    return FlushFileBuffers(handle) ? 0 : GetLastError();
 }
 
 } // namespace windowsfile

@@ -6,7 +6,6 @@
 #ifdef _WIN32
 
 #include <cstdint>
-#include <cstdio>
 #include <span>
 #include <string>
 #include <string_view>
@@ -74,13 +73,6 @@ unsigned long replaceWith(File& file, const std::string& to);
 
 // Marks the open file (made deletable) to be deleted when it is closed, and closes it.
 void deleteOnClose(File& file);
-
-// fopen on a UTF-8 path ("rb", "wb", "r+b", ...).
-std::FILE* openStdioFile(const std::string& utf8Path, const char* mode);
-
-// Makes everything written to the stream so far durable: the C library's buffer, then the
-// system's (FlushFileBuffers). 0, or the error code.
-unsigned long flushStdioFile(std::FILE* stream);
 
 } // namespace windowsfile
 
