@@ -37,6 +37,11 @@ bool TabrelApplication::MainWindow::confirmQuit()
     return content().confirmQuit(this);
 }
 
+void TabrelApplication::MainWindow::focusGained(FocusChangeType)
+{
+    content().focusNewButton();
+}
+
 void TabrelApplication::MainWindow::closeButtonPressed()
 {
     // systemRequestedQuit asks the unsaved-changes question, once.

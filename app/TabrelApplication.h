@@ -52,6 +52,11 @@ public:
     ~MainWindow() override;
 
     void closeButtonPressed() override;
+    // The window itself is given the keyboard focus when it is activated with nothing inside it
+    // focused before, as on its first activation (the first paint's grab for New comes before the
+    // window system has focused the window, and is lost then). Keys reach nothing there; New takes
+    // them instead, so that Tab and Return work from the start.
+    void focusGained(FocusChangeType cause) override;
     // True when nothing unsaved would be lost or the user agrees to lose it.
     bool confirmQuit();
     MainContentComponent& content();

@@ -1,8 +1,9 @@
-"""The file choosers take typing the moment they open. Without a file dialog of the system's own
-(no zenity or kdialog, as under this Xvfb) Open and Save As show JUCE's browser: a name typed
-without a click lands in its file-name box, the proposed name selected so that the typing
-replaces it, and Return chooses the file. On a desktop that has zenity, Save As hands the
-proposed name to it (whose name box then holds it selected)."""
+"""Keyboard use: the window's keys are New's from the start, its outline shows it, Tab moves the
+focus and Return presses the focused button. The file choosers take typing the moment they open:
+without a file dialog of the system's own (no zenity or kdialog, as under this Xvfb) Open and
+Save As show JUCE's browser, where a name typed without a click lands in the file-name box, the
+proposed name selected so that the typing replaces it, and Return chooses the file. On a desktop
+that has zenity, Save As hands the proposed name to it (whose name box then holds it selected)."""
 
 import os
 import stat
@@ -19,13 +20,26 @@ def files_in(folder):
     return sorted(p.name for p in folder.iterdir())
 
 
-with Session("file_chooser") as s:
+with Session("keyboard") as s:
     songs = s.work / "songs.dssdsk"
     s.cli("receive", str(songs), "--in", EMULATOR, "--out", EMULATOR)
 
     app = s.start_app()
     w = MainWindow(s, s.wait_window("Tabrel", process=app))
-    w.click_button("New")
+    w.focus()
+
+    def focus_on(name):
+        s.eventually(lambda shot: check(w.focused_buttons(shot) == [name],
+                                        f"the focus outline is on {w.focused_buttons(shot)}, not on {name}"))
+
+    focus_on("New")
+    s.screenshot("new-has-the-focus")
+    s.key("Tab")
+    focus_on("Open")  # Send, the next one across, is disabled
+    s.screenshot("tab-to-open")
+    s.key("shift+Tab")
+    focus_on("New")
+    s.key("Return")
     s.wait_window("New Disk")
     s.key("Return")
     s.wait_gone("New Disk")
