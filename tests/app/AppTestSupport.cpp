@@ -98,7 +98,7 @@ void AppTest::SetUp()
     dir = uniqueTempDirectory("tabrel-app-test");
     ASSERT_TRUE(dir.isDirectory());
     emulator = std::make_shared<Dss1Emulator>();
-    drivers = makeDefaultMidiDrivers(emulator, false);
+    drivers = makeDefaultMidiDrivers(emulatorBackend(emulator), false);
     makeContent();
 }
 

@@ -6,6 +6,7 @@
 #include "DefaultMidiDrivers.h"
 #include "Disk.h"
 #include "Dss1Emulator.h"
+#include "EmulatorMidiDriver.h"
 #include "MidiDrivers.h"
 
 #include <gtest/gtest.h>

@@ -7,9 +7,11 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <vector>
 
-// "DSS-1 Emulator": the built-in virtual instrument as one MIDI input and one MIDI output. The
-// two directions of its cable are paced at 31250 baud while the emulator is throttled.
+// "DSS-1 Emulator": the built-in virtual instrument as one MIDI input and one MIDI output, a
+// backend of the MIDI port layer like any other. The two directions of its cable are paced at
+// 31250 baud while the emulator is throttled.
 class EmulatorMidiDriver : public MidiDriver {
 public:
     static constexpr const char* kDeviceName = "DSS-1 Emulator";
@@ -33,3 +35,6 @@ private:
     std::shared_ptr<Dss1Emulator> emulator_;
     std::shared_ptr<Link> link_;
 };
+
+// The emulator as the one extra backend that makeDefaultMidiDrivers puts after its own.
+std::vector<std::unique_ptr<MidiDriver>> emulatorBackend(std::shared_ptr<Dss1Emulator> emulator);

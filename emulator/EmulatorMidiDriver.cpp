@@ -110,3 +110,10 @@ std::uint64_t EmulatorMidiDriver::bytesFromInstrument() const
 {
     return link_->fromInstrument().delivered();
 }
+
+std::vector<std::unique_ptr<MidiDriver>> emulatorBackend(std::shared_ptr<Dss1Emulator> emulator)
+{
+    std::vector<std::unique_ptr<MidiDriver>> backends;
+    backends.push_back(std::make_unique<EmulatorMidiDriver>(std::move(emulator)));
+    return backends;
+}
