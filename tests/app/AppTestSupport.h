@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Dialogs.h"
+#include "FakeAuditionOutput.h"
 #include "MainContentComponent.h"
 
 #include "DefaultMidiDrivers.h"
@@ -117,6 +118,7 @@ protected:
     std::shared_ptr<Dss1Emulator> emulator;
     std::unique_ptr<MidiDrivers> drivers;
     ScriptedDialogs dialogs;
+    FakeAuditionOutput audio;
     std::unique_ptr<juce::ApplicationCommandManager> commandManager;
     std::unique_ptr<MainContentComponent> content;
 };
