@@ -39,7 +39,19 @@ bool TabrelApplication::MainWindow::confirmQuit()
 
 void TabrelApplication::MainWindow::focusGained(FocusChangeType)
 {
-    content().focusNewButton();
+    if (lastFocusedChild != nullptr && lastFocusedChild->isShowing() && lastFocusedChild->isEnabled() &&
+        lastFocusedChild->getWantsKeyboardFocus())
+        lastFocusedChild->grabKeyboardFocus();
+    else
+        content().focusNewButton();
+}
+
+void TabrelApplication::MainWindow::focusOfChildComponentChanged(FocusChangeType cause)
+{
+    juce::DocumentWindow::focusOfChildComponentChanged(cause);
+    auto* focused = juce::Component::getCurrentlyFocusedComponent();
+    if (focused != nullptr && focused != this && isParentOf(focused))
+        lastFocusedChild = focused;
 }
 
 void TabrelApplication::MainWindow::closeButtonPressed()

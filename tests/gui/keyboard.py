@@ -1,5 +1,6 @@
 """Keyboard use: the window's keys are New's from the start, its outline shows it, Tab moves the
-focus and Return presses the focused button. The file choosers take typing the moment they open:
+focus, Return presses the focused button, and a return from another window gives the keys back to
+the control that had them. The file choosers take typing the moment they open:
 without a file dialog of the system's own (no zenity or kdialog, as under this Xvfb) Open and
 Save As show JUCE's browser, where a name typed without a click lands in the file-name box, the
 proposed name selected so that the typing replaces it, and Return chooses the file. On a desktop
@@ -67,7 +68,17 @@ with Session("keyboard") as s:
     s.wait_title(r"Tabrel - songs\.dssdsk")
     s.eventually(lambda shot: check(w.pixel(shot, 350, 91) == SKY_BLUE, "the opened Disk's first System is not selected"))
     s.screenshot("opened-songs")
+
+    # Back from a System window, the keys are again the control's that had them (Open, where the
+    # chooser gave them back).
+    focus_on("Open")
+    s.point(*w.screen(200, 91))
+    s.x("xdotool", "click", "--repeat", "2", "--delay", "80", "1")
+    s.wait_window("System New System 1", process=app)
+    s.x("xdotool", "windowraise", w.win.wid)  # the System window covers it
     w.focus()
+    focus_on("Open")
+    s.screenshot("back-from-the-system-window")
     s.key("ctrl+q")
     s.wait_exit(app, 10, "Ctrl+Q")
 
