@@ -85,15 +85,10 @@ with Session("desktop") as s:
     third = s.start_app(args=[str(floppy)])
     s.wait_exit(third, 10, "the third start")
     s.wait_title(r"Tabrel - SYS\.DS1")
-    deadline = time.monotonic() + 3
-    while time.monotonic() < deadline and not s.find_windows("Rescue report"):
-        time.sleep(0.1)
-    if s.find_windows("Rescue report"):
-        s.screenshot("rescue-report")
-        s.key("Return")
-        s.wait_gone("Rescue report")
-    else:
-        print("note: the floppy import does not report the missing .DMS file yet: no rescue report to see")
+    s.wait_window("Rescue report", 5)
+    s.screenshot("rescue-report")
+    s.key("Return")
+    s.wait_gone("Rescue report")
     s.screenshot("floppy-opened")
 
     w.focus()
