@@ -129,6 +129,17 @@ std::optional<juce::File> JuceDialogs::chooseFileToOpen(const juce::String& titl
     return chooseFile(title, initial, patterns, false, true);
 }
 
+std::vector<juce::File> JuceDialogs::chooseFilesToOpen(const juce::String& title, const juce::File& initial,
+                                                      const juce::String& patterns)
+{
+    const RepaintWindowsAfterwards repaint;
+    juce::FileChooser chooser(title, initial, patterns, true);
+    if (!chooser.browseForMultipleFilesToOpen())
+        return {};
+    const juce::Array<juce::File> chosen = chooser.getResults();
+    return std::vector<juce::File>(chosen.begin(), chosen.end());
+}
+
 std::optional<juce::File> JuceDialogs::chooseFileToSave(const juce::String& title, const juce::File& initial,
                                                         const juce::String& patterns, bool nativeDialog)
 {
