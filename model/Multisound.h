@@ -7,7 +7,7 @@
 #include <vector>
 
 class BSONDocument;
-class Dss1Protocol;
+struct Dss1Protocol;
 
 using ByteVector = std::vector<std::uint8_t>;
 
