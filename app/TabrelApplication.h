@@ -1,6 +1,7 @@
 #pragma once
 
 #include "JuceDialogs.h"
+#include "TabrelVersion.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -19,7 +20,7 @@ public:
     ~TabrelApplication() override;
 
     const juce::String getApplicationName() override { return "Tabrel"; }
-    const juce::String getApplicationVersion() override { return "1.3.1"; }
+    const juce::String getApplicationVersion() override { return TABREL_VERSION; }
     bool moreThanOneInstanceAllowed() override { return false; }
     void initialise(const juce::String& commandLine) override;
     void shutdown() override;
