@@ -19,6 +19,8 @@ public:
     virtual void showError(const juce::String& message) = 0;
     // An information box with one button "OK".
     virtual void showInfo(const juce::String& title, const juce::String& message) = 0;
+    // A box with the warning icon, a title of its own and one button "OK" (a report, not an error).
+    virtual void showWarning(const juce::String& title, const juce::String& message) = 0;
     // Runs a dialog built by the caller; the result is the return value of the button pressed.
     virtual int runCustom(juce::AlertWindow& window) = 0;
     // File choosers; nullopt when the user cancels.

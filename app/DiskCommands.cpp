@@ -10,8 +10,6 @@
 
 namespace {
 
-const char* const kLoadFailedMessage = "Unable to load the file. It may be corrupted or it may not be a Tabrel file.";
-
 void placeLabel(juce::Label& label, juce::Rectangle<int> bounds, const juce::String& text)
 {
     label.setBounds(bounds);
@@ -31,30 +29,34 @@ void MainContentComponent::buildDiskView()
 {
     placeLabel(hintLabel, {25, 40, 400, 24}, "Start by creating a New disk or Opening an existing one.");
     hintLabel.setEditable(false, false, false);
+    hintLabel.setComponentID("hintLabel");
+    diskNameLabel.setComponentID("diskNameLabel");
     addAndMakeVisible(hintLabel);
 
     struct ButtonLayout {
         juce::Button& button;
+        const char* id;
         const char* text;
         const char* tooltip;
         juce::Rectangle<int> bounds;
     };
     const ButtonLayout layouts[] = {
-        {newButton, "New", "Create an empty Disk that you can add Systems to using the Receive button.", {25, 80, 90, 24}},
-        {openButton, "Open", "Open a Disk file.", {25, 120, 90, 24}},
-        {saveButton, "Save", "Save the current Disk to a file.", {25, 160, 90, 24}},
-        {saveAsButton, "Save As", "Save the current Disk to a specific file.", {25, 200, 90, 24}},
-        {sendButton, "Send", "Send the currently selected System to the DSS-1 (overwriting its current contents).",
+        {newButton, "newButton", "New", "Create an empty Disk that you can add Systems to using the Receive button.", {25, 80, 90, 24}},
+        {openButton, "openButton", "Open", "Open a Disk file.", {25, 120, 90, 24}},
+        {saveButton, "saveButton", "Save", "Save the current Disk to a file.", {25, 160, 90, 24}},
+        {saveAsButton, "saveAsButton", "Save As", "Save the current Disk to a specific file.", {25, 200, 90, 24}},
+        {sendButton, "sendButton", "Send", "Send the currently selected System to the DSS-1 (overwriting its current contents).",
          {425, 80, 90, 24}},
-        {receiveButton, "Receive", "Retrieve the System currently in the DSS-1.", {425, 120, 90, 24}},
-        {renameButton, "Rename", "Rename the currently selected System.", {425, 160, 90, 24}},
-        {removeButton, "Remove", "Remove (delete) the currently selected System.", {425, 200, 90, 24}},
-        {upButton, nullptr, "Move the selected System up in the list.", {380, 248, 20, 16}},
-        {downButton, nullptr, "Move the selected System down in the list.", {352, 248, 20, 16}},
+        {receiveButton, "receiveButton", "Receive", "Retrieve the System currently in the DSS-1.", {425, 120, 90, 24}},
+        {renameButton, "renameButton", "Rename", "Rename the currently selected System.", {425, 160, 90, 24}},
+        {removeButton, "removeButton", "Remove", "Remove (delete) the currently selected System.", {425, 200, 90, 24}},
+        {upButton, "upButton", nullptr, "Move the selected System up in the list.", {380, 248, 20, 16}},
+        {downButton, "downButton", nullptr, "Move the selected System down in the list.", {352, 248, 20, 16}},
     };
     for (const auto& layout : layouts) {
         if (layout.text != nullptr)
             layout.button.setButtonText(layout.text);
+        layout.button.setComponentID(layout.id);
         layout.button.setTooltip(layout.tooltip);
         layout.button.setBounds(layout.bounds);
         layout.button.addListener(this);
@@ -64,6 +66,7 @@ void MainContentComponent::buildDiskView()
     updateButtons();
 
     systemListModel.onSelectionChanged = [this](int) { updateButtons(); };
+    systemList.setComponentID("systemList");
     systemList.setModel(&systemListModel);
     systemList.setMultipleSelectionEnabled(false);
     systemList.setBounds(140, 80, 260, 160);
@@ -75,11 +78,11 @@ void MainContentComponent::buildDiskView()
 
 void MainContentComponent::updateButtons()
 {
-    const bool open = disk != nullptr;
+    const bool open = session.isOpen();
     const bool selected = selectedRow() >= 0;
-    const std::size_t systems = open ? disk->systems.size() : 0;
+    const std::size_t systems = open ? session.disk().systems.size() : 0;
 
-    saveButton.setEnabled(open && !currentFilePath.empty());
+    saveButton.setEnabled(open && !session.path().empty());
     saveAsButton.setEnabled(open);
     sendButton.setEnabled(open && selected && systems >= 1);
     receiveButton.setEnabled(open);
@@ -107,7 +110,7 @@ void MainContentComponent::showDiskName(const std::string& name)
 
 void MainContentComponent::refreshList()
 {
-    systemListModel.disk = disk.get();
+    systemListModel.disk = currentDisk();
     systemList.setMinimumContentWidth(systemListModel.widestNameWidth());
     systemList.updateContent();
     // updateContent redraws only rows whose index or selection changed; a Disk of as many Systems
@@ -122,19 +125,16 @@ void MainContentComponent::newDisk()
                              "want to do this?",
                              "OK", "Cancel", this))
         return;
-    auto fresh = std::make_unique<Disk>("New Disk");
-    systemListModel.disk = fresh.get();
-    disk = std::move(fresh);
+    session.newDisk();
     refreshList();
     showDiskName("New Disk");
-    currentFilePath.clear();
     systemList.setWantsKeyboardFocus(false);
     updateButtons();
 }
 
 void MainContentComponent::openDisk()
 {
-    if (disk != nullptr && disk->modified &&
+    if (session.isOpen() && session.disk().modified &&
         !dialogs.askQuestion("Changes not saved!",
                              "Your current Disk has not been saved since it was last modified. Are you sure you "
                              "want to open the new file and lose your changes?",
@@ -146,45 +146,77 @@ void MainContentComponent::openDisk()
                                                  "*.dssdsk;*.ds1");
     if (!chosen)
         return;
-    const juce::String path = chosen->getFullPathName();
-    const juce::String fileName = chosen->getFileName();
+    openChosenFile(chosen->getFullPathName());
+}
+
+void MainContentComponent::openFile(const juce::String& path)
+{
+    runCommand([this, path] {
+        if (session.modified() &&
+            !dialogs.askQuestion("Changes not saved!",
+                                 "Your current Disk has not been saved since it was last modified. Are you sure you "
+                                 "want to open the new file and lose your changes?",
+                                 "OK", "Cancel", this))
+            return;
+        openChosenFile(fileAt(path).getFullPathName());
+    });
+}
+
+void MainContentComponent::openChosenFile(const juce::String& path)
+{
+    const juce::String fileName = juce::File(path).getFileName();
     if (fileName.isNotEmpty() && path.endsWith(fileName))
         properties->setValue(SettingsKeys::lastDirectory, path.dropLastCharacters(fileName.length()));
 
-    // The current Disk is replaced only by a Disk that loaded completely; a file that cannot be read
-    // leaves the user's Disk, its name, path and buttons as they were.
-    auto loaded = std::make_unique<Disk>("New Disk");
-    try {
-        loaded->load(path.toStdString());
-    } catch (const std::runtime_error&) {
-        throw std::runtime_error(kLoadFailedMessage);
-    }
-    systemListModel.disk = loaded.get();
-    disk = std::move(loaded);
+    // The session replaces the Disk only by one that loaded completely; a file that cannot be read
+    // leaves the user's Disk, its name, path and buttons as they were, and the error box gives
+    // the reason on its second line.
+    const LoadReport report = session.open(path.toStdString());
+    rememberRecentFile(*properties, path);
     refreshList();
-    showDiskName(disk->name);
-    currentFilePath = path.toStdString();
+    showDiskName(session.disk().name);
     updateButtons();
     if (systemListModel.getNumRows() > 0) {
         systemList.setWantsKeyboardFocus(true);
         systemList.selectRow(0);
     }
+    updateTitle();
+    showLoadReport(report);
+}
+
+void MainContentComponent::showLoadReport(const LoadReport& report)
+{
+    if (report.clean())
+        return;
+    juce::String message = "Not everything in this floppy set could be read. The Disk holds what was kept:\n";
+    for (const auto& line : report.lines())
+        message += "\n" + toJuceString(line);
+    dialogs.showWarning("Rescue report", message);
 }
 
 void MainContentComponent::saveDisk()
 {
-    if (disk == nullptr || currentFilePath.empty())
+    if (!session.isOpen() || session.path().empty())
         return;
-    // A DSS-1 floppy system file is what the Disk was imported from, not a Disk file: writing the
-    // Disk over it would destroy the floppy's own file. Ask for a Disk file (NAME.dssdsk) instead.
-    if (fileAt(toJuceString(currentFilePath)).getFileExtension().equalsIgnoreCase(".DS1")) {
+    // A Disk from a DSS-1 floppy set is saved to a Disk file of its own (NAME.dssdsk): the
+    // floppy's files are only ever read.
+    if (session.saveNeedsNewName()) {
         saveDiskAs();
         return;
     }
-    if (!dialogs.askQuestion("Save Disk", "Save Disk to file  " + toJuceString(currentFilePath) + " ?", "OK",
-                             "Cancel", this))
+    const juce::String path = toJuceString(session.path());
+    if (!dialogs.askQuestion("Save Disk", "Save Disk to file  " + path + " ?", "OK", "Cancel", this))
         return;
-    disk->save(currentFilePath);
+    auto ifChanged = DiskSession::IfChanged::refuse;
+    if (session.changedOnDisk()) {
+        if (!dialogs.askQuestion("File changed on disk",
+                                 "The file " + path + " has been changed by another program since this Disk was "
+                                 "opened or saved. Do you want to replace it with this Disk and lose those changes?",
+                                 "Replace", "Cancel", this))
+            return;
+        ifChanged = DiskSession::IfChanged::replace;
+    }
+    session.save(ifChanged);
     updateButtons();
 }
 
@@ -201,13 +233,13 @@ bool MainContentComponent::confirmOverwriteOfAppended(const juce::File& file)
 
 void MainContentComponent::saveDiskAs()
 {
-    if (disk == nullptr)
+    if (!session.isOpen())
         return;
-    const juce::String start = currentFilePath.empty() ? properties->getValue(SettingsKeys::lastDirectory)
-                                                       : toJuceString(currentFilePath);
+    const juce::String start = session.path().empty() ? properties->getValue(SettingsKeys::lastDirectory)
+                                                      : toJuceString(session.path());
     juce::File proposal = fileAt(start);
     if (proposal.isDirectory())
-        proposal = fileAt(start + toJuceString(disk->name) + ".dssdsk");
+        proposal = fileAt(start + toJuceString(session.disk().name) + ".dssdsk");
     else if (proposal.getFileExtension().equalsIgnoreCase(".DS1"))
         proposal = proposal.withFileExtension(".dssdsk");
 
@@ -223,22 +255,32 @@ void MainContentComponent::saveDiskAs()
         if (!confirmOverwriteOfAppended(juce::File(path)))
             return;
     }
-    currentFilePath = path.toStdString();
-    disk->save(currentFilePath);
+    // The Disk's file becomes path once it is written there; a failed save keeps the old one.
+    session.saveAs(path.toStdString());
+    rememberRecentFile(*properties, path);
     updateButtons();
 }
 
 void MainContentComponent::renameSelectedSystem()
 {
     const int row = selectedRow();
-    if (disk == nullptr || row < 0)
+    if (!session.isOpen() || row < 0)
         return;
     juce::AlertWindow window("Rename System", juce::String(), juce::MessageBoxIconType::NoIcon, nullptr);
-    const std::string oldName = disk->systemName(static_cast<unsigned>(row));
+    const std::string oldName = session.disk().systemName(static_cast<unsigned>(row));
     window.addTextEditor("SystemNameTextbox", toJuceString(oldName), "System Name:");
     window.getTextEditor("SystemNameTextbox")->setInputRestrictions(64, juce::String());
     window.addButton("Ok", 1, juce::KeyPress(juce::KeyPress::returnKey));
     window.addButton("Cancel", 0, juce::KeyPress(juce::KeyPress::escapeKey));
+    // The name box takes the typing as soon as the dialog is up, its text selected so that typing
+    // replaces it (the dialog would give the focus to its first button otherwise).
+    juce::Component::SafePointer<juce::TextEditor> editor(window.getTextEditor("SystemNameTextbox"));
+    juce::MessageManager::callAsync([editor] {
+        if (editor != nullptr && editor->isShowing()) {
+            editor->grabKeyboardFocus();
+            editor->selectAll();
+        }
+    });
     if (dialogs.runCustom(window) == 0)
         return;
     // Compared as shown: a stored name that is not UTF-8 is shown byte by byte, and Ok alone must
@@ -247,7 +289,7 @@ void MainContentComponent::renameSelectedSystem()
     if (typed == toJuceString(oldName))
         return;
     const std::string newName = typed.toStdString();
-    disk->renameSystem(static_cast<unsigned>(row), newName);
+    session.disk().renameSystem(static_cast<unsigned>(row), newName);
     systemList.setMinimumContentWidth(systemListModel.widestNameWidth());
     systemList.updateContent();
     systemList.repaintRow(row);
@@ -256,9 +298,9 @@ void MainContentComponent::renameSelectedSystem()
 void MainContentComponent::removeSelectedSystem()
 {
     const int row = selectedRow();
-    if (disk == nullptr || row < 0)
+    if (!session.isOpen() || row < 0)
         return;
-    const std::string name = disk->systemName(static_cast<unsigned>(row));
+    const std::string name = session.disk().systemName(static_cast<unsigned>(row));
     const juce::String message =
         "Are you sure you want to remove the system named " + toJuceString(name) + " from the Disk?";
     juce::AlertWindow window("Remove System", message, juce::MessageBoxIconType::NoIcon, nullptr);
@@ -268,7 +310,7 @@ void MainContentComponent::removeSelectedSystem()
     if (dialogs.runCustom(window) == 0)
         return;
     // The System the user asked about goes, even when an earlier System bears the same name.
-    disk->removeSystemAt(static_cast<unsigned>(row));
+    session.disk().removeSystemAt(static_cast<unsigned>(row));
     refreshList();
     updateButtons();
 }
@@ -276,9 +318,9 @@ void MainContentComponent::removeSelectedSystem()
 void MainContentComponent::moveSystemUp()
 {
     const int row = selectedRow();
-    if (disk == nullptr || disk->systems.size() <= 1 || row <= 0)
+    if (!session.isOpen() || session.disk().systems.size() <= 1 || row <= 0)
         return;
-    disk->swapSystems(static_cast<unsigned>(row), static_cast<unsigned>(row - 1));
+    session.disk().swapSystems(static_cast<unsigned>(row), static_cast<unsigned>(row - 1));
     systemList.updateContent();
     systemList.selectRow(row - 1);
 }
@@ -286,9 +328,9 @@ void MainContentComponent::moveSystemUp()
 void MainContentComponent::moveSystemDown()
 {
     const int row = selectedRow();
-    if (disk == nullptr || row < 0 || static_cast<std::size_t>(row) + 1 >= disk->systems.size())
+    if (!session.isOpen() || row < 0 || static_cast<std::size_t>(row) + 1 >= session.disk().systems.size())
         return;
-    disk->swapSystems(static_cast<unsigned>(row), static_cast<unsigned>(row + 1));
+    session.disk().swapSystems(static_cast<unsigned>(row), static_cast<unsigned>(row + 1));
     systemList.updateContent();
     systemList.selectRow(row + 1);
 }

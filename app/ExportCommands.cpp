@@ -5,7 +5,6 @@
 #include "Utf8.h"
 
 #include "Disk.h"
-#include "ExportArchive.h"
 
 namespace {
 
@@ -20,22 +19,22 @@ struct WaitCursor {
 
 void MainContentComponent::exportWaveFiles()
 {
-    exportSelectedSystem("Choose a ZIP file to save Sounds as Wave files...", false);
+    exportSelectedSystem("Choose a ZIP file to save Sounds as Wave files...", ExportFormat::wave);
 }
 
 void MainContentComponent::exportSoundFonts()
 {
-    exportSelectedSystem("Choose a ZIP file to save Multisounds as Soundfonts...", true);
+    exportSelectedSystem("Choose a ZIP file to save Multisounds as Soundfonts...", ExportFormat::soundFont);
 }
 
-void MainContentComponent::exportSelectedSystem(const juce::String& title, bool soundFonts)
+void MainContentComponent::exportSelectedSystem(const juce::String& title, ExportFormat format)
 {
     const int row = selectedRow();
-    if (disk == nullptr || row < 0 || static_cast<std::size_t>(row) >= disk->systems.size())
+    if (!session.isOpen() || row < 0 || static_cast<std::size_t>(row) >= session.disk().systems.size())
         return;
 
     // "lastdirectory" ends in a path separator; an export does not change it.
-    const juce::String proposal = properties->getValue(SettingsKeys::lastDirectory) + toJuceString(disk->name) + ".zip";
+    const juce::String proposal = properties->getValue(SettingsKeys::lastDirectory) + toJuceString(session.disk().name) + ".zip";
     const auto chosen = dialogs.chooseFileToSave(
         title, juce::File::getCurrentWorkingDirectory().getChildFile(proposal), "*.zip", false);
     if (!chosen)
@@ -47,20 +46,17 @@ void MainContentComponent::exportSelectedSystem(const juce::String& title, bool 
             return;
     }
 
-    // The System of the selected row, even when an earlier System bears the same name.
-    const SystemImage image = disk->systemImageAt(static_cast<unsigned>(row));
     int entries = 0;
     try {
         // The export runs here, on the message thread; the window does not respond until it ends.
         const WaitCursor waitCursor;
-        entries = soundFonts ? exportSoundFontArchive(image, zipPath.toStdString())
-                             : exportWaveArchive(image, zipPath.toStdString());
+        entries = session.exportRow(static_cast<unsigned>(row), format, zipPath.toStdString());
     } catch (const std::exception& e) {
         dialogs.showError(toJuceString(e.what()));
         return;
     }
     if (entries == 0)
-        dialogs.showInfo("Nothing to export", "The System " + toJuceString(image.name) +
+        dialogs.showInfo("Nothing to export", "The System " + toJuceString(session.disk().systemName(static_cast<unsigned>(row))) +
                                                   " holds no multisounds, so there is nothing to export. No file "
                                                   "was written.");
 }

@@ -9,16 +9,18 @@ struct RepaintWindowsAfterwards {
     RepaintWindowsAfterwards() = default;
     RepaintWindowsAfterwards(const RepaintWindowsAfterwards&) = delete;
     RepaintWindowsAfterwards& operator=(const RepaintWindowsAfterwards&) = delete;
-    ~RepaintWindowsAfterwards()
-    {
-        auto& desktop = juce::Desktop::getInstance();
-        for (int i = 0; i < desktop.getNumComponents(); ++i)
-            if (auto* window = desktop.getComponent(i))
-                window->repaint();
-    }
+    ~RepaintWindowsAfterwards() { repaintAllWindows(); }
 };
 
 } // namespace
+
+void repaintAllWindows()
+{
+    auto& desktop = juce::Desktop::getInstance();
+    for (int i = 0; i < desktop.getNumComponents(); ++i)
+        if (auto* window = desktop.getComponent(i))
+            window->repaint();
+}
 
 bool JuceDialogs::askQuestion(const juce::String& title, const juce::String& message,
                               const juce::String& button1, const juce::String& button2,
@@ -39,6 +41,12 @@ void JuceDialogs::showInfo(const juce::String& title, const juce::String& messag
 {
     const RepaintWindowsAfterwards repaint;
     juce::AlertWindow::showMessageBox(juce::MessageBoxIconType::InfoIcon, title, message, "OK", nullptr);
+}
+
+void JuceDialogs::showWarning(const juce::String& title, const juce::String& message)
+{
+    const RepaintWindowsAfterwards repaint;
+    juce::AlertWindow::showMessageBox(juce::MessageBoxIconType::WarningIcon, title, message, "OK", nullptr);
 }
 
 int JuceDialogs::runCustom(juce::AlertWindow& window)

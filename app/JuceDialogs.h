@@ -9,9 +9,15 @@ public:
                      const juce::String& button2, juce::Component* associatedComponent) override;
     void showError(const juce::String& message) override;
     void showInfo(const juce::String& title, const juce::String& message) override;
+    void showWarning(const juce::String& title, const juce::String& message) override;
     int runCustom(juce::AlertWindow& window) override;
     std::optional<juce::File> chooseFileToOpen(const juce::String& title, const juce::File& initial,
                                                const juce::String& patterns) override;
     std::optional<juce::File> chooseFileToSave(const juce::String& title, const juce::File& initial,
                                                const juce::String& patterns, bool nativeDialog) override;
 };
+
+// Asks every window on the desktop to draw itself again: without a compositor (a bare X server,
+// some remote desktops) the area a closed window covered is not repainted until the next input
+// event otherwise.
+void repaintAllWindows();

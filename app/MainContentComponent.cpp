@@ -49,6 +49,9 @@ MainContentComponent::MainContentComponent(juce::ApplicationCommandManager* mana
     properties->setFallbackPropertySet(&defaultSettings);
 
     menuBarModel = std::make_unique<MainMenuBarModel>(commandManager);
+    menuBarModel->recentFiles = [this] { return recentFileList(*properties); };
+    menuBarModel->openRecent = [this](const juce::String& path) { openFile(path); };
+    menuBarModel->clearRecent = [this] { properties->setValue(SettingsKeys::recentFiles, juce::String()); };
     menuBar = std::make_unique<juce::MenuBarComponent>(menuBarModel.get());
     menuBar->setBounds(0, 0, kWidth, lookAndFeel.getDefaultMenuBarHeight());
     addAndMakeVisible(*menuBar);
@@ -88,7 +91,7 @@ void MainContentComponent::getAllCommands(juce::Array<juce::CommandID>& commands
 
 void MainContentComponent::getCommandInfo(juce::CommandID commandID, juce::ApplicationCommandInfo& result)
 {
-    const bool exportsActive = disk != nullptr && selectedRow() >= 0 && !disk->systems.empty();
+    const bool exportsActive = session.isOpen() && selectedRow() >= 0 && !session.disk().systems.empty();
     fillCommandInfo(commandID, result, exportsActive);
 }
 
@@ -117,12 +120,13 @@ bool MainContentComponent::perform(const InvocationInfo& info)
     } catch (...) {
         dialogs.showError("Unknown exception");
     }
+    updateTitle();
     return true;
 }
 
 void MainContentComponent::buttonClicked(juce::Button* button)
 {
-    try {
+    runCommand([this, button] {
         if (button == &newButton)
             newDisk();
         else if (button == &openButton)
@@ -143,28 +147,73 @@ void MainContentComponent::buttonClicked(juce::Button* button)
             moveSystemUp();
         else if (button == &downButton)
             moveSystemDown();
+    });
+}
+
+void MainContentComponent::runCommand(const std::function<void()>& command)
+{
+    try {
+        command();
     } catch (const std::exception& e) {
         dialogs.showError(toJuceString(e.what()));
     } catch (...) {
         dialogs.showError("Unknown exception");
     }
+    updateTitle();
+}
+
+juce::String MainContentComponent::documentTitle() const
+{
+    juce::String title = "Tabrel";
+    if (!session.path().empty())
+        title += " - " + juce::File::getCurrentWorkingDirectory().getChildFile(toJuceString(session.path())).getFileName();
+    if (session.modified())
+        title += " *";
+    return title;
+}
+
+void MainContentComponent::updateTitle()
+{
+    const juce::String title = documentTitle();
+    if (title == shownTitle)
+        return;
+    shownTitle = title;
+    if (onTitleChanged)
+        onTitleChanged(title);
+}
+
+bool MainContentComponent::isInterestedInFileDrag(const juce::StringArray& files)
+{
+    if (files.size() != 1)
+        return false;
+    const juce::String extension = juce::File(files[0]).getFileExtension();
+    return extension.equalsIgnoreCase(".dssdsk") || extension.equalsIgnoreCase(".ds1");
+}
+
+void MainContentComponent::filesDropped(const juce::StringArray& files, int, int)
+{
+    if (isInterestedInFileDrag(files))
+        openFile(files[0]);
 }
 
 void MainContentComponent::labelTextChanged(juce::Label* label)
 {
-    if (label != &diskNameLabel || disk == nullptr)
+    if (label != &diskNameLabel || !session.isOpen())
         return;
-    disk->setName(diskNameLabel.getText().toStdString());
+    session.disk().setName(diskNameLabel.getText().toStdString());
+    updateTitle();
 }
 
 void MainContentComponent::editorShown(juce::Label*, juce::TextEditor& editor)
 {
     editor.setInputRestrictions(64, juce::String());
+    // Typing replaces the name, as in any name box that opens.
+    editor.selectAll();
 }
 
 bool MainContentComponent::confirmQuit(juce::Component* associatedComponent)
 {
-    if (disk == nullptr || !disk->modified)
+    if (!session.isOpen() || !session.disk().modified)
         return true;
     return dialogs.askQuestion("Changes not saved!",
                                "Your current Disk has not been saved since it was last modified. Are you sure you "

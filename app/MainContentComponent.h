@@ -1,12 +1,16 @@
 #pragma once
 
 #include "Dialogs.h"
+#include "DimmingArrowButton.h"
+#include "DiskSession.h"
 #include "MainMenuBarModel.h"
 #include "SystemListboxModel.h"
+#include "TabrelLookAndFeel.h"
 #include "TransferTasks.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -27,12 +31,13 @@ struct ContentServices {
 class MainContentComponent : public juce::Component,
                              public juce::ApplicationCommandTarget,
                              public juce::Button::Listener,
-                             public juce::Label::Listener {
+                             public juce::Label::Listener,
+                             public juce::FileDragAndDropTarget {
     // Declared first so that they outlive every component below (and the menu bar its model).
     juce::ApplicationCommandManager* commandManager;
     MidiDrivers& midiDrivers;
     Dialogs& dialogs;
-    juce::LookAndFeel_V2 lookAndFeel;
+    TabrelLookAndFeel lookAndFeel;
     std::unique_ptr<MainMenuBarModel> menuBarModel;
     std::unique_ptr<juce::MenuBarComponent> menuBar;
     SystemListboxModel systemListModel;
@@ -60,13 +65,27 @@ public:
     void labelTextChanged(juce::Label* label) override;
     void editorShown(juce::Label* label, juce::TextEditor& editor) override;
 
+    // juce::FileDragAndDropTarget: one Disk file or floppy system file dropped on the window opens
+    // as Open opens it.
+    bool isInterestedInFileDrag(const juce::StringArray& files) override;
+    void filesDropped(const juce::StringArray& files, int x, int y) override;
+
+    // Opens a file as Open does once the file is chosen (asking first when the Disk is modified):
+    // a drop, a recent file, a file on the command line or one handed over by a second start.
+    void openFile(const juce::String& path);
+    // "Tabrel", or "Tabrel - " and the Disk file's name, with " *" while the Disk is modified.
+    juce::String documentTitle() const;
+    // Called whenever documentTitle may have changed.
+    std::function<void(const juce::String&)> onTitleChanged;
+
     // Asked before the program quits (close button, Ctrl+Q, the operating system): true when there
     // are no unsaved changes or the user agrees to lose them.
     bool confirmQuit(juce::Component* associatedComponent);
 
     // State for the owner and for tests.
-    const Disk* currentDisk() const { return disk.get(); }
-    const std::string& filePath() const { return currentFilePath; }
+    const Disk* currentDisk() const { return session.isOpen() ? &session.disk() : nullptr; }
+    const std::string& filePath() const { return session.path(); }
+    const DiskSession& diskSession() const { return session; }
     juce::PropertiesFile& settings() { return *properties; }
     const juce::PropertySet& defaults() const { return defaultSettings; }
     bool transferRunning() const { return sendTask != nullptr || receiveTask != nullptr; }
@@ -74,15 +93,16 @@ public:
     MainMenuBarModel& menuModel() { return *menuBarModel; }
     const juce::LookAndFeel_V2& tabrelLookAndFeel() const { return lookAndFeel; }
 
-    // The Disk view's components (public so that the owner's tests reach the real controls).
+private:
+    // The Disk view's components; each carries its member name as its component id, by which
+    // tests and tools find the real controls.
     juce::Label hintLabel, diskNameLabel;
     juce::TextButton newButton, openButton, saveButton, saveAsButton, sendButton, receiveButton, renameButton,
         removeButton;
-    juce::ArrowButton upButton{"UpButton", 0.75f, juce::Colours::black};
-    juce::ArrowButton downButton{"DownButton", 0.25f, juce::Colours::black};
+    DimmingArrowButton upButton{"UpButton", 0.75f, juce::Colours::black};
+    DimmingArrowButton downButton{"DownButton", 0.25f, juce::Colours::black};
     juce::ListBox systemList;
 
-private:
     // Disk view (DiskCommands.cpp)
     void buildDiskView();
     void updateButtons();
@@ -90,6 +110,10 @@ private:
     void refreshList();
     void newDisk();
     void openDisk();
+    void openChosenFile(const juce::String& path);
+    // Runs a command, showing what it throws in the error box, then brings the title up to date.
+    void runCommand(const std::function<void()>& command);
+    void updateTitle();
     void saveDisk();
     void saveDiskAs();
     void renameSelectedSystem();
@@ -108,7 +132,9 @@ private:
     void showMidiSetup();
     void exportWaveFiles();
     void exportSoundFonts();
-    void exportSelectedSystem(const juce::String& title, bool soundFonts);
+    void exportSelectedSystem(const juce::String& title, ExportFormat format);
+    // After Open: what a floppy set could not give (nothing when all was found).
+    void showLoadReport(const LoadReport& report);
     // The list's first selected row, or -1.
     int selectedRow() const;
 
@@ -116,11 +142,12 @@ private:
     juce::PropertySet defaultSettings{false};
     juce::PropertiesFile::Options propertiesOptions;
     std::unique_ptr<juce::PropertiesFile> properties;
-    std::unique_ptr<Disk> disk;
-    std::string currentFilePath;
+    // The document: the Disk, its file and every file rule.
+    DiskSession session;
     std::unique_ptr<SendTask> sendTask;
     std::unique_ptr<ReceiveTask> receiveTask;
     bool listeningToDiskName = false;
+    juce::String shownTitle;
 
     JUCE_DECLARE_NON_COPYABLE(MainContentComponent)
 };

@@ -6,25 +6,51 @@ MainMenuBarModel::MainMenuBarModel(juce::ApplicationCommandManager* manager) : c
 
 juce::StringArray MainMenuBarModel::getMenuBarNames()
 {
-    return {"MIDI", "Export", "Help"};
+    return {"File", "MIDI", "Export", "Help"};
 }
 
 juce::PopupMenu MainMenuBarModel::getMenuForIndex(int topLevelMenuIndex, const juce::String&)
 {
     juce::PopupMenu menu;
     switch (topLevelMenuIndex) {
-    case 0:
+    case 0: {
+        juce::PopupMenu recent;
+        const juce::StringArray files = recentFiles ? recentFiles() : juce::StringArray();
+        for (int i = 0; i < files.size(); ++i)
+            recent.addItem(kRecentBase + i, juce::File(files[i]).getFileName() + "   (" +
+                                                 juce::File(files[i]).getParentDirectory().getFullPathName() + ")");
+        if (!files.isEmpty()) {
+            recent.addSeparator();
+            recent.addItem(kClearRecent, "Clear Recent Files");
+        }
+        menu.addSubMenu("Open Recent", recent, !files.isEmpty());
+        break;
+    }
+    case 1:
         menu.addCommandItem(commandManager, CommandIDs::midiSetup);
         break;
-    case 1:
+    case 2:
         menu.addCommandItem(commandManager, CommandIDs::exportWave);
         menu.addCommandItem(commandManager, CommandIDs::exportSoundfont);
         break;
-    case 2:
+    case 3:
         menu.addCommandItem(commandManager, CommandIDs::about);
         break;
     default:
         break;
     }
     return menu;
+}
+
+void MainMenuBarModel::menuItemSelected(int menuItemID, int)
+{
+    if (menuItemID == kClearRecent) {
+        if (clearRecent)
+            clearRecent();
+        return;
+    }
+    const juce::StringArray files = recentFiles ? recentFiles() : juce::StringArray();
+    const int index = menuItemID - kRecentBase;
+    if (index >= 0 && index < files.size() && openRecent)
+        openRecent(files[index]);
 }

@@ -10,6 +10,7 @@ TabrelApplication::MainWindow::MainWindow(MidiDrivers& drivers, Dialogs& dialogs
     auto* contentComponent =
         new MainContentComponent(commandManager.get(), ContentServices{drivers, dialogs, settingsFile});
     setContentOwned(contentComponent, true);
+    contentComponent->onTitleChanged = [this](const juce::String& title) { setName(title); };
     commandManager->registerAllCommandsForTarget(contentComponent);
     if (auto* application = juce::JUCEApplication::getInstance())
         commandManager->registerAllCommandsForTarget(application);

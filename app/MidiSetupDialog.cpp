@@ -3,16 +3,28 @@
 #include "Settings.h"
 #include "Utf8.h"
 
+#include "Dss1Protocol.h"
 #include "MidiDrivers.h"
+#include "MidiIoDevice.h"
+#include "Transaction.h"
+#include "TransferTasks.h"
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
 namespace {
 
+bool isRawPort(const std::string& name)
+{
+    return !name.empty() && name[0] == '/';
+}
+
 // Adds a device combo box. Returns true when there are devices (the combo is then enabled).
+// A raw MIDI stream ("/dev/snd/midiC1D0", a serial adapter, a pseudo-terminal) is no listed
+// device: a stored one is offered after the listed devices and preselected, and one can be typed.
 bool addDeviceCombo(juce::AlertWindow& window, const juce::String& name, const juce::String& label,
-                    const std::vector<std::string>& devices, const std::string& stored)
+                    std::vector<std::string>& devices, const std::string& stored)
 {
     juce::StringArray items;
     int preselected = 0;
@@ -21,13 +33,60 @@ bool addDeviceCombo(juce::AlertWindow& window, const juce::String& name, const j
         if (devices[i] == stored)
             preselected = static_cast<int>(i); // the last equal name wins
     }
+    if (isRawPort(stored) && std::find(devices.begin(), devices.end(), stored) == devices.end()) {
+        devices.push_back(stored);
+        items.add(toJuceString(stored));
+        preselected = items.size() - 1;
+    }
     if (items.isEmpty())
         items.add(kNoDevicesFound);
     window.addComboBox(name, items, label);
     auto* combo = window.getComboBoxComponent(name);
     combo->setSelectedItemIndex(preselected, juce::dontSendNotification);
     combo->setEnabled(!devices.empty());
+    combo->setEditableText(!devices.empty());
+    combo->setTooltip("A device of the list, or the path of a raw MIDI stream beginning with \"/\".");
     return !devices.empty();
+}
+
+// The device a combo names: a listed device as its driver spells it, or the text typed.
+std::string chosenDevice(const juce::ComboBox& combo, const std::vector<std::string>& devices)
+{
+    const int index = combo.getSelectedItemIndex();
+    if (index >= 0 && index < static_cast<int>(devices.size()) && combo.getText() == combo.getItemText(index))
+        return devices[static_cast<std::size_t>(index)];
+    return combo.getText().toStdString();
+}
+
+// Runs the identify exchange on the chosen ports, as Send and Receive begin, and says on which
+// channel the instrument answered. The request is the same on every channel; the answer
+// (F0 42 3n 0B F7) carries the channel the DSS-1 listens on in its low four bits.
+void testConnection(juce::AlertWindow& window, MidiDrivers& drivers, Dialogs& dialogs,
+                    const std::vector<std::string>& ins, const std::vector<std::string>& outs)
+{
+    try {
+        juce::MouseCursor::showWaitCursor();
+        MidiIoDevice device(drivers);
+        device.open(chosenDevice(*window.getComboBoxComponent("MidiIn"), ins),
+                    chosenDevice(*window.getComboBoxComponent("MidiOut"), outs));
+        Dss1Protocol protocol{&device, 0};
+        bool answered = protocol.identify();
+        Transaction t;
+        t.request = {0xF0, 0x42, 0x40, 0xF7};
+        t.reply.assign(20, 0);
+        if (answered) {
+            device.transact(t);
+            answered = t.received == 5;
+        }
+        juce::MouseCursor::hideWaitCursor();
+        if (answered)
+            dialogs.showInfo("MIDI Test", "A DSS-1 answered on channel " + juce::String((t.reply[2] & 0x0F) + 1) + ".");
+        else
+            dialogs.showError(kSendNoAnswerMessage);
+    } catch (const std::exception& e) {
+        juce::MouseCursor::hideWaitCursor();
+        dialogs.showError(toJuceString(e.what()));
+    }
 }
 
 // An enabled combo's choice is stored as the driver spelled the name, so the tasks open that device.
@@ -36,12 +95,8 @@ void storeDevice(juce::PropertySet& settings, const char* key, const juce::Combo
 {
     if (!combo.isEnabled())
         return;
-    const int index = combo.getSelectedItemIndex();
-    if (index >= 0 && index < static_cast<int>(devices.size()))
-        settings.setValue(key, juce::String::fromUTF8(devices[static_cast<std::size_t>(index)].data(),
-                                                      static_cast<int>(devices[static_cast<std::size_t>(index)].size())));
-    else
-        settings.setValue(key, combo.getText());
+    const std::string device = chosenDevice(combo, devices);
+    settings.setValue(key, juce::String::fromUTF8(device.data(), static_cast<int>(device.size())));
 }
 
 } // namespace
@@ -54,8 +109,8 @@ void runMidiSetup(juce::PropertiesFile& settings, MidiDrivers& drivers, Dialogs&
     const std::string storedOut = settingString(settings, SettingsKeys::midiOutDevice);
     const long storedChannel = settingMidiChannel(settings);
 
-    const auto ins = midiInputNames(drivers);
-    const auto outs = midiOutputNames(drivers);
+    auto ins = midiInputNames(drivers);
+    auto outs = midiOutputNames(drivers);
     addDeviceCombo(window, "MidiIn", "Midi In", ins, storedIn);
     addDeviceCombo(window, "MidiOut", "Midi Out", outs, storedOut);
 
@@ -64,6 +119,15 @@ void runMidiSetup(juce::PropertiesFile& settings, MidiDrivers& drivers, Dialogs&
     // A stored channel outside 1 to 16 leaves the combo with no selection.
     const int channelIndex = storedChannel >= 1 && storedChannel <= 16 ? static_cast<int>(storedChannel - 1) : -1;
     window.getComboBoxComponent("MIDIChannel")->setSelectedItemIndex(channelIndex, juce::dontSendNotification);
+
+    // "Test" checks the chosen ports without closing the dialog.
+    juce::TextButton testButton; // unnamed: the dialog shows no label above it
+    testButton.setButtonText("Test");
+    testButton.setComponentID("MidiTest");
+    testButton.setTooltip("Ask the DSS-1 on the chosen ports and channel to answer.");
+    testButton.setSize(90, 24);
+    testButton.onClick = [&] { testConnection(window, drivers, dialogs, ins, outs); };
+    window.addCustomComponent(&testButton);
 
     window.addButton("Ok", 1, juce::KeyPress(juce::KeyPress::returnKey));
     window.addButton("Cancel", 0, juce::KeyPress(juce::KeyPress::escapeKey));

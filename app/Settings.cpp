@@ -56,3 +56,23 @@ long settingMidiChannel(const juce::PropertySet& settings)
     const std::string text = settingString(settings, SettingsKeys::midiChannel);
     return std::strtol(text.c_str(), nullptr, 10);
 }
+
+juce::StringArray recentFileList(const juce::PropertySet& settings)
+{
+    juce::StringArray files = juce::StringArray::fromLines(settings.getValue(SettingsKeys::recentFiles));
+    files.removeEmptyStrings();
+    files.removeDuplicates(false);
+    while (files.size() > kMaxRecentFiles)
+        files.remove(files.size() - 1);
+    return files;
+}
+
+void rememberRecentFile(juce::PropertySet& settings, const juce::String& path)
+{
+    juce::StringArray files = recentFileList(settings);
+    files.removeString(path);
+    files.insert(0, path);
+    while (files.size() > kMaxRecentFiles)
+        files.remove(files.size() - 1);
+    settings.setValue(SettingsKeys::recentFiles, files.joinIntoString("\n"));
+}

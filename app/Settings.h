@@ -11,7 +11,14 @@ inline constexpr const char* midiInDevice = "midiindevice";
 inline constexpr const char* midiOutDevice = "midioutdevice";
 inline constexpr const char* midiChannel = "midichannel";
 inline constexpr const char* lastDirectory = "lastdirectory";
+// The Disk files opened or saved last, newest first, one full path a line (at most kMaxRecentFiles).
+inline constexpr const char* recentFiles = "recentfiles";
 } // namespace SettingsKeys
+
+inline constexpr int kMaxRecentFiles = 8;
+juce::StringArray recentFileList(const juce::PropertySet& settings);
+// Puts path first (once), keeping at most kMaxRecentFiles.
+void rememberRecentFile(juce::PropertySet& settings, const juce::String& path);
 
 // The options the settings file is made with (application and folder "Tabrel", suffix "config", XML,
 // per user, case-sensitive keys, saved 3000 ms after the last change).

@@ -10,8 +10,10 @@
 class Dss1Emulator;
 class MidiDrivers;
 class MainContentComponent;
+class SingleInstance;
 
-// The application object: one main window; a second start hands over to the running instance.
+// The application object: one main window per user and display; a second start on the same
+// display hands its command line over to the running instance, which comes to the front.
 class TabrelApplication : public juce::JUCEApplication {
 public:
     class MainWindow;
@@ -21,14 +23,24 @@ public:
 
     const juce::String getApplicationName() override { return "Tabrel"; }
     const juce::String getApplicationVersion() override { return TABREL_VERSION; }
-    bool moreThanOneInstanceAllowed() override { return false; }
+    // The framework's own lock is one for the whole machine (and its Linux hand-over does nothing):
+    // SingleInstance scopes it to the user and the display instead. Windows keeps the framework's.
+    bool moreThanOneInstanceAllowed() override;
     void initialise(const juce::String& commandLine) override;
     void shutdown() override;
-    void anotherInstanceStarted(const juce::String&) override {}
+    // The framework's hand-over (Windows): as a hand-over through SingleInstance.
+    void anotherInstanceStarted(const juce::String& commandLine) override;
     // Ctrl+Q and the operating system's quit request: with unsaved changes, ask first.
     void systemRequestedQuit() override;
 
+    // A later start's arguments (paths made absolute): the window comes to the front.
+    void takeHandOver(const juce::StringArray& arguments);
+
 private:
+    // Opens the first argument that is not an option, as Open opens a file.
+    void openFirstFileOf(const juce::StringArray& arguments);
+
+    std::unique_ptr<SingleInstance> instance;
     // The program's one set of MIDI drivers (with the built-in DSS-1 emulator), alive as long as the window.
     std::unique_ptr<MidiDrivers> midiDrivers;
     JuceDialogs dialogs;

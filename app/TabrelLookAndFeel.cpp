@@ -27,3 +27,13 @@ void applyTabrelColours(juce::LookAndFeel_V2& lookAndFeel)
     for (int id : tabrelColourIds())
         lookAndFeel.setColour(id, kLightSkyBlue);
 }
+
+void TabrelLookAndFeel::drawButtonBackground(juce::Graphics& g, juce::Button& button, const juce::Colour& background,
+                                             bool highlighted, bool down)
+{
+    juce::LookAndFeel_V2::drawButtonBackground(g, button, background, highlighted, down);
+    if (button.hasKeyboardFocus(false) && button.isEnabled()) {
+        g.setColour(juce::Colour(0xFF1E5AA8));
+        g.drawRoundedRectangle(button.getLocalBounds().toFloat().reduced(1.0f), button.getHeight() / 2.0f, 1.5f);
+    }
+}

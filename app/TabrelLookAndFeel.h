@@ -13,3 +13,11 @@ juce::Array<int> tabrelColourIds();
 
 // Sets those fifteen colours to light sky blue; all others keep the LookAndFeel_V2 defaults.
 void applyTabrelColours(juce::LookAndFeel_V2& lookAndFeel);
+
+// The program's look and feel: LookAndFeel_V2 with the Tabrel colours, plus a visible keyboard
+// focus: a button that Return (or Space) would press is outlined.
+class TabrelLookAndFeel : public juce::LookAndFeel_V2 {
+public:
+    void drawButtonBackground(juce::Graphics& g, juce::Button& button, const juce::Colour& background,
+                              bool highlighted, bool down) override;
+};

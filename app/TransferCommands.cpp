@@ -1,6 +1,7 @@
 // Send and Receive: the two commands and their completion steps on the message thread.
 #include "MainContentComponent.h"
 
+#include "JuceDialogs.h"
 #include "Utf8.h"
 
 #include "Disk.h"
@@ -8,14 +9,14 @@
 void MainContentComponent::sendSystem()
 {
     const int row = selectedRow();
-    if (disk == nullptr || row < 0)
+    if (!session.isOpen() || row < 0)
         return;
     if (!dialogs.askQuestion("Send System to DSS-1",
                              "This will overwrite the System currently in your DSS-1. Are you sure you want to Send?",
                              "OK", "Cancel", this))
         return;
     // Copied out here, on the message thread: the task's thread never touches the Disk.
-    SystemImage image = disk->systemImageAt(static_cast<unsigned>(row));
+    SystemImage image = session.disk().systemImageAt(static_cast<unsigned>(row));
     sendTask = std::make_unique<SendTask>(std::move(image), properties.get(), midiDrivers,
                                           [this](bool cancelled) { onSendComplete(cancelled); });
     sendTask->launchThread();
@@ -23,7 +24,7 @@ void MainContentComponent::sendSystem()
 
 void MainContentComponent::receiveSystem()
 {
-    if (disk == nullptr)
+    if (!session.isOpen())
         return;
     receiveTask = std::make_unique<ReceiveTask>(properties.get(), midiDrivers,
                                                 [this](bool cancelled) { onReceiveComplete(cancelled); });
@@ -32,6 +33,8 @@ void MainContentComponent::receiveSystem()
 
 void MainContentComponent::onSendComplete(bool)
 {
+    // The progress window has just gone: what it covered is drawn again now, before any error box.
+    repaintAllWindows();
     // Released when this step ends, whatever happens in it.
     const std::unique_ptr<SendTask> task = std::move(sendTask);
     if (!task->errorMessage.empty()) {
@@ -44,15 +47,15 @@ void MainContentComponent::onSendComplete(bool)
 
 void MainContentComponent::onReceiveComplete(bool)
 {
+    repaintAllWindows();
     const std::unique_ptr<ReceiveTask> task = std::move(receiveTask);
     if (!task->errorMessage.empty()) {
         dialogs.showError(toJuceString(task->errorMessage));
         return;
     }
-    if (task->succeeded && disk != nullptr) {
-        task->image.name = disk->nextNewSystemName();
+    if (task->succeeded && session.isOpen()) {
         try {
-            disk->addSystem(task->image);
+            session.addReceived(std::move(task->image));
         } catch (const std::exception& e) {
             // A different multisound of the same name is already in the Disk; the Disk is unchanged.
             dialogs.showError(toJuceString(e.what()));
@@ -66,4 +69,5 @@ void MainContentComponent::onReceiveComplete(bool)
         }
     }
     updateButtons();
+    updateTitle();
 }

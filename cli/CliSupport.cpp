@@ -2,17 +2,84 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstdio>
+#include <iostream>
 #include <stdexcept>
 
-std::unique_ptr<Disk> openDiskFile(const std::string& path)
+namespace {
+
+std::string escapedByte(unsigned char byte)
 {
-    auto disk = std::make_unique<Disk>("New Disk");
-    try {
-        disk->load(path);
-    } catch (const std::runtime_error&) {
-        throw std::runtime_error("Unable to load the file. It may be corrupted or it may not be a Tabrel file.");
+    char escape[8];
+    std::snprintf(escape, sizeof escape, "\\u%04X", byte);
+    return escape;
+}
+
+// The length of the valid UTF-8 sequence at text[at] (a character of two to four bytes), or 0.
+std::size_t utf8SequenceAt(const std::string& text, std::size_t at)
+{
+    const auto lead = static_cast<unsigned char>(text[at]);
+    const std::size_t length = lead >= 0xC2 && lead <= 0xDF ? 2 : lead >= 0xE0 && lead <= 0xEF ? 3
+                               : lead >= 0xF0 && lead <= 0xF4                                 ? 4
+                                                                                              : 0;
+    if (length == 0 || at + length > text.size())
+        return 0;
+    for (std::size_t i = 1; i < length; ++i)
+        if ((static_cast<unsigned char>(text[at + i]) & 0xC0) != 0x80)
+            return 0;
+    const auto second = static_cast<unsigned char>(text[at + 1]);
+    if ((lead == 0xE0 && second < 0xA0) || (lead == 0xED && second > 0x9F) || (lead == 0xF0 && second < 0x90)
+        || (lead == 0xF4 && second > 0x8F))
+        return 0; // overlong, surrogate or beyond U+10FFFF
+    return length;
+}
+
+} // namespace
+
+std::string escapedName(const std::string& name)
+{
+    std::string out;
+    for (const char c : name) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (c == '"' || c == '\\') {
+            out.push_back('\\');
+            out.push_back(c);
+        } else if (byte < 0x20 || byte > 0x7E) {
+            out += escapedByte(byte);
+        } else {
+            out.push_back(c);
+        }
     }
-    return disk;
+    return out;
+}
+
+std::string terminalSafe(const std::string& text)
+{
+    std::string out;
+    for (std::size_t i = 0; i < text.size();) {
+        const auto byte = static_cast<unsigned char>(text[i]);
+        if (byte >= 0x80) {
+            if (const std::size_t length = utf8SequenceAt(text, i); length != 0) {
+                out.append(text, i, length);
+                i += length;
+                continue;
+            }
+            out += escapedByte(byte);
+        } else if ((byte < 0x20 && byte != '\n') || byte == 0x7F) {
+            out += escapedByte(byte);
+        } else {
+            out.push_back(static_cast<char>(byte));
+        }
+        ++i;
+    }
+    return out;
+}
+
+void printLoadWarnings(const LoadReport& report)
+{
+    for (const auto& line : report.lines())
+        std::cerr << "warning: " << terminalSafe(line) << '\n';
+    std::cerr << std::flush;
 }
 
 unsigned resolveSystemIndex(const Disk& disk, const std::string& systemArg)
@@ -28,5 +95,6 @@ unsigned resolveSystemIndex(const Disk& disk, const std::string& systemArg)
     for (std::size_t i = 0; i < disk.systems.size(); ++i)
         if (disk.systems[i].name == systemArg)
             return static_cast<unsigned>(i);
-    throw std::runtime_error("The System named " + systemArg + " does not exist on the Disk named " + disk.name + ".");
+    throw std::runtime_error("The System named " + escapedName(systemArg) + " does not exist on the Disk named "
+                             + escapedName(disk.name) + ".");
 }

@@ -1,15 +1,24 @@
 #pragma once
 
-#include "Disk.h"
+#include "DiskSession.h"
 
-#include <memory>
 #include <string>
-
-// Opens FILE/IN/DISK as the app's Open does: a Disk file, or a DSS-1 floppy system file with its
-// ".DMS" files beside it. Throws std::runtime_error with the app's message when it cannot.
-std::unique_ptr<Disk> openDiskFile(const std::string& path);
 
 // SYSTEM argument: "#N" is the N-th System counted from 1; anything else is a System's name (the
 // first System of that name). Returns the System's position in the Disk; throws std::runtime_error
 // when none matches.
 unsigned resolveSystemIndex(const Disk& disk, const std::string& systemArg);
+
+// A name as info prints it, without the quotes: every byte kept, quotes and backslashes escaped,
+// bytes outside printable ASCII as \u00XX. Names come from the instrument and from files and must
+// not reach a terminal as control sequences.
+std::string escapedName(const std::string& name);
+// The same between double quotes: a JSON string.
+inline std::string jsonQuoted(const std::string& text) { return "\"" + escapedName(text) + "\""; }
+
+// Text for standard error: valid UTF-8 (a path, a message) stays as it is, while control bytes
+// (but the line end), DEL and bytes that are not UTF-8 are written as info writes them, \u00XX.
+std::string terminalSafe(const std::string& text);
+
+// What a load could not carry over, one "warning: " line each on standard error.
+void printLoadWarnings(const LoadReport& report);

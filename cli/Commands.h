@@ -14,6 +14,8 @@ int runExportSf2(const CommandArgs& args);
 int runDevices(const CommandArgs& args);
 int runReceive(const CommandArgs& args);
 int runSend(const CommandArgs& args);
+int runPlan(const CommandArgs& args);
+int runRender(const CommandArgs& args);
 
 // Prints "usage: " + the line to stderr and returns 2.
 int usageError(const std::string& usageLine);

@@ -2,6 +2,6 @@
 
 int runExportSf2(const CommandArgs& args)
 {
-    return runExportCommand(args, "tabrel-cli export-sf2 DISK SYSTEM OUT", exportSoundFontArchive,
+    return runExportCommand(args, "tabrel-cli export-sf2 DISK SYSTEM OUT", ExportFormat::soundFont,
                             "The System %s holds no multisounds: no SoundFont archive was written.");
 }

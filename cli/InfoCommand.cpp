@@ -3,7 +3,6 @@
 #include "Commands.h"
 #include "SplitValue.h"
 
-#include <cstdio>
 #include <iostream>
 #include <sstream>
 
@@ -11,25 +10,9 @@ namespace {
 
 const char* const kUsageLine = "tabrel-cli info FILE [--json]";
 
-// A name as a JSON string: every byte kept, quotes and backslashes escaped, and every byte
-// outside printable ASCII written as \u00XX so that names from the instrument survive as they are.
 std::string quoted(const std::string& text)
 {
-    std::string out = "\"";
-    for (const char c : text) {
-        const auto byte = static_cast<unsigned char>(c);
-        if (c == '"' || c == '\\') {
-            out.push_back('\\');
-            out.push_back(c);
-        } else if (byte < 0x20 || byte > 0x7E) {
-            char escape[8];
-            std::snprintf(escape, sizeof escape, "\\u%04X", byte);
-            out += escape;
-        } else {
-            out.push_back(c);
-        }
-    }
-    return out + "\"";
+    return "\"" + escapedName(text) + "\"";
 }
 
 // Program bytes 60 and 61; a damaged block that lacks them reads as 0.
@@ -134,7 +117,10 @@ int runInfo(const CommandArgs& args)
     if (file.empty())
         return usageError(kUsageLine);
 
-    const auto disk = openDiskFile(file);
+    DiskSession session;
+    session.open(file);
+    printLoadWarnings(session.loadReport());
+    const Disk* disk = &session.disk();
     // Written whole once complete, so a failure never leaves half an answer on standard output.
     std::ostringstream text;
     if (json)

@@ -4,6 +4,7 @@
 #include <csignal>
 #include <cstdio>
 #include <memory>
+#include <stdexcept>
 #include <string>
 #include <unistd.h>
 
@@ -79,6 +80,17 @@ ProgressCallback terminalProgress(const std::atomic<bool>& cancel)
             }
         }
         return !cancel.load();
+    };
+}
+
+ExportProgress exportProgress(ProgressCallback bar)
+{
+    return [bar = std::move(bar)](const std::string& text, int done, int total) {
+        const bool finished = done >= total;
+        const bool goOn = bar(text, static_cast<std::uint32_t>(std::max(done, 0)),
+                              static_cast<std::uint32_t>(std::max(total, 0)), finished);
+        if (!goOn && !finished)
+            throw std::runtime_error("Cancelled.");
     };
 }
 

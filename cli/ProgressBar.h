@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ExportArchive.h"
 #include "Multisound.h"
 
 #include <atomic>
@@ -12,6 +13,11 @@
 // A bar left unfinished (the transfer failed or was stopped) ends its line once the callback and
 // every copy of it are gone, so that what follows starts on a line of its own.
 ProgressCallback terminalProgress(const std::atomic<bool>& cancel);
+
+// The exports' progress on the same bar, with the same cancel: once the bar's callback asks to
+// stop (Ctrl+C), the export's next step throws "Cancelled.", and the export removes what it had
+// written. A step that finishes the export is never stopped: its archive is in place.
+ExportProgress exportProgress(ProgressCallback bar);
 
 // The bar and the status text as drawn. Bytes of the text outside printable ASCII show as '?':
 // names come from the instrument and from files, and must not reach the terminal as control

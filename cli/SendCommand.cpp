@@ -35,10 +35,14 @@ int runSend(const CommandArgs& args)
     if (!options->yes && !terminal)
         return usageError(std::string(kUsage) + "\n(without a terminal to ask on, send needs --yes)");
 
-    const auto disk = openDiskFile(options->positional[0]);
-    SystemImage image = disk->systemImageAt(resolveSystemIndex(*disk, options->positional[1]));
-    if (!options->yes && !confirmed())
+    DiskSession disk;
+    disk.open(options->positional[0]);
+    printLoadWarnings(disk.loadReport());
+    SystemImage image = disk.disk().systemImageAt(resolveSystemIndex(disk.disk(), options->positional[1]));
+    if (!options->yes && !confirmed()) {
+        std::cerr << "Nothing was sent.\n";
         return 1;
+    }
 
     CancelOnInterrupt cancel;
     MidiCommandSession session(options->inputDevice, options->outputDevice, options->channel,

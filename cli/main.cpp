@@ -1,3 +1,4 @@
+#include "CliSupport.h"
 #include "Commands.h"
 #include "TabrelVersion.h"
 
@@ -15,7 +16,9 @@ const char* const kUsage =
     "       tabrel-cli devices\n"
     "       tabrel-cli receive DISK [--in NAME] [--out NAME] [--channel N] [--name SYSTEM_NAME]\n"
     "       tabrel-cli send DISK SYSTEM [--in NAME] [--out NAME] [--channel N] [--yes]\n"
-    "       tabrel-cli --help | --version\n";
+    "       tabrel-cli plan DISK SYSTEM [--json]\n"
+    "       tabrel-cli render DISK SYSTEM MULTISOUND KEY OUT [--seconds S] [--rate HZ]\n"
+    "       tabrel-cli --help | --version | COMMAND --help\n";
 
 const char* const kHelp =
     "Tabrel: librarian for the Korg DSS-1 sampler.\n"
@@ -27,6 +30,10 @@ const char* const kHelp =
     "  devices                   list the MIDI inputs and outputs\n"
     "  receive DISK [...]        receive the System in the DSS-1 and add it to DISK\n"
     "  send DISK SYSTEM [...]    send a System of DISK to the DSS-1\n"
+    "  plan DISK SYSTEM [--json] print how much of the DSS-1's sample memory the System fills\n"
+    "  render DISK SYSTEM MULTISOUND KEY OUT [--seconds S] [--rate HZ]\n"
+    "                            write KEY of MULTISOUND, held S seconds (2) and let go, as a WAV file\n"
+    "                            at HZ (44100); KEY is 0-127 or a note name such as C4, F#2, Bb3\n"
     "\n"
     "SYSTEM is a System's name or #N for the N-th System (from 1). --in, --out and --channel default\n"
     "to the desktop app's MIDI settings; \"DSS-1 Emulator\" is the built-in virtual instrument.\n"
@@ -56,21 +63,37 @@ int main(int argc, char** argv)
         return 0;
     }
 
-    const std::map<std::string, int (*)(const CommandArgs&)> commands = {
-        {"info", runInfo},         {"convert", runConvert}, {"export-wav", runExportWav},
-        {"export-sf2", runExportSf2}, {"devices", runDevices}, {"receive", runReceive},
-        {"send", runSend},
+    struct Command {
+        int (*run)(const CommandArgs&);
+        const char* usage;
+    };
+    const std::map<std::string, Command> commands = {
+        {"info", {runInfo, "tabrel-cli info FILE [--json]"}},
+        {"convert", {runConvert, "tabrel-cli convert IN OUT"}},
+        {"export-wav", {runExportWav, "tabrel-cli export-wav DISK SYSTEM OUT"}},
+        {"export-sf2", {runExportSf2, "tabrel-cli export-sf2 DISK SYSTEM OUT"}},
+        {"devices", {runDevices, "tabrel-cli devices"}},
+        {"receive", {runReceive, "tabrel-cli receive DISK [--in NAME] [--out NAME] [--channel N] [--name SYSTEM_NAME]"}},
+        {"send", {runSend, "tabrel-cli send DISK SYSTEM [--in NAME] [--out NAME] [--channel N] [--yes]"}},
+        {"plan", {runPlan, "tabrel-cli plan DISK SYSTEM [--json]"}},
+        {"render", {runRender, "tabrel-cli render DISK SYSTEM MULTISOUND KEY OUT [--seconds S] [--rate HZ]"}},
     };
     const auto found = commands.find(command);
     if (found == commands.end()) {
-        std::cerr << "tabrel-cli: unknown command '" << command << "'\n" << kUsage;
+        std::cerr << "tabrel-cli: unknown command '" << terminalSafe(command) << "'\n" << kUsage;
         return 2;
     }
     const CommandArgs args(argv + 2, argv + argc);
+    for (const auto& arg : args)
+        if (arg == "--help" || arg == "-h") {
+            std::cout << "usage: " << found->second.usage << '\n';
+            return 0;
+        }
     try {
-        return found->second(args);
+        return found->second.run(args);
     } catch (const std::exception& e) {
-        std::cerr << e.what() << '\n';
+        // Messages carry names from the instrument and from files: no control sequences reach the terminal.
+        std::cerr << terminalSafe(e.what()) << '\n';
         return 1;
     }
 }

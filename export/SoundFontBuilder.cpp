@@ -7,26 +7,12 @@
 #include <boost/date_time/gregorian/gregorian.hpp>
 
 #include <array>
-#include <cmath>
 
 using namespace MultisoundLayout;
 
 #ifndef TABREL_SOUNDFONT_COPYRIGHT
 #define TABREL_SOUNDFONT_COPYRIGHT "Exported with Tabrel."
 #endif
-
-std::int8_t pitchCorrection(std::uint8_t fineTune)
-{
-    // std::round takes halves away from zero.
-    return static_cast<std::int8_t>(static_cast<int>(std::round((static_cast<float>(fineTune) - 64.0f) * 50.0f / 63.0f)));
-}
-
-std::uint16_t initialAttenuation(std::uint8_t level)
-{
-    const int signedLevel = static_cast<std::int8_t>(level);
-    return static_cast<std::uint16_t>(
-        static_cast<int>(std::round(static_cast<float>(64 - signedLevel) * 1440.0f / 63.0f)));
-}
 
 std::string soundFontDate(int year, int month, int day)
 {
@@ -57,6 +43,8 @@ std::unique_ptr<ChunkSFRoot> buildSoundFont(const Multisound& multisound, int ye
     const std::string name = multisound.name();
     const int soundCount = multisound.soundCount();
     const bool loop = multisound.loopSwitch();
+    // Key ranges, tuning and level come from the one place the renderer also plays by.
+    const std::vector<SoundTuning> tunings = multisoundTuning(multisound);
 
     // A zone-less instrument (a multisound without sounds) gets no global zone either.
     if (soundCount > 0) {
@@ -65,9 +53,9 @@ std::unique_ptr<ChunkSFRoot> buildSoundFont(const Multisound& multisound, int ye
         igen->records.push_back({Generator::kSustainVolEnv, kGlobalSustainVolEnv});
     }
 
-    unsigned lowKey = 0;
     for (int i = 0; i < soundCount; ++i) {
         const Sound sound = multisound.extractSound(static_cast<std::uint8_t>(i));
+        const SoundTuning& tuning = tunings[static_cast<std::size_t>(i)];
         const auto loopStart = static_cast<std::uint32_t>(readSplitValue(sound.record.data() + kLoopStart));
         const auto loopEnd = loopStart + static_cast<std::uint32_t>(readSplitValue(sound.record.data() + kLoopLength));
         const SamplePlacement placement = smpl->addSound(sound.samples16(), loopStart, loopEnd);
@@ -78,21 +66,19 @@ std::unique_ptr<ChunkSFRoot> buildSoundFont(const Multisound& multisound, int ye
         header.end = placement.end;
         header.loopStart = placement.loopStart;
         header.loopEnd = placement.loopEnd;
-        header.sampleRate = static_cast<std::uint32_t>(sound.sampleRate());
-        header.originalPitch = sound.record[kRootKey];
-        header.pitchCorrection = pitchCorrection(sound.record[kFineTune]);
+        header.sampleRate = static_cast<std::uint32_t>(tuning.sampleRate);
+        header.originalPitch = static_cast<std::uint8_t>(tuning.rootKey);
+        header.pitchCorrection = static_cast<std::int8_t>(tuning.fineTuneCents);
         header.sampleLink = 0;
         header.sampleType = 1; // mono sample
         const auto sampleId = static_cast<std::uint16_t>(shdr->records.size());
         shdr->records.push_back(header);
 
         const auto generatorIndex = static_cast<std::uint16_t>(igen->records.size());
-        const unsigned topKey = sound.record[kTopKey];
-        igen->records.push_back({Generator::kKeyRange, static_cast<std::uint16_t>(lowKey | (topKey << 8))});
-        lowKey = (topKey + 1) % 256;
         igen->records.push_back(
-            {Generator::kScaleTuning, static_cast<std::uint16_t>((sound.record[kFrequency] & 0xC0) == 0 ? 100 : 0)});
-        igen->records.push_back({Generator::kInitialAttenuation, initialAttenuation(sound.record[kLevel])});
+            {Generator::kKeyRange, static_cast<std::uint16_t>(tuning.lowKey | (tuning.topKey << 8))});
+        igen->records.push_back({Generator::kScaleTuning, static_cast<std::uint16_t>(tuning.keyFollow ? 100 : 0)});
+        igen->records.push_back({Generator::kInitialAttenuation, tuning.attenuation});
         igen->records.push_back({Generator::kSampleModes, static_cast<std::uint16_t>(loop ? 1 : 0)});
         igen->records.push_back({Generator::kSampleID, sampleId});
         ibag->addBag(generatorIndex, 0);

@@ -2,6 +2,7 @@
 
 #include "Chunk.h"
 #include "Multisound.h"
+#include "SoundTuning.h"
 
 #include <cstdint>
 #include <memory>
@@ -28,11 +29,6 @@ constexpr std::uint16_t kEndOper = 60;
 // the whole file ("IGEN chunk size mismatch").
 constexpr std::uint16_t kGlobalReleaseVolEnv = 3600; // timecents: 2^(3600/1200) = 8 s
 constexpr std::uint16_t kGlobalSustainVolEnv = 0;    // centibels of attenuation: full level
-
-// DSS-1 fine tune (64 = none) as SoundFont pitch correction in cents, and DSS-1 level (64 = full,
-// read as a signed byte) as initial attenuation in centibels.
-std::int8_t pitchCorrection(std::uint8_t fineTune);
-std::uint16_t initialAttenuation(std::uint8_t level);
 
 // "March 5, 2016".
 std::string soundFontDate(int year, int month, int day);

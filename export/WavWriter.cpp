@@ -1,44 +1,20 @@
 #include "Multisound.h"
 
 #include "LittleEndian.h"
+#include "WavWriter.h"
 
 #include <ostream>
 
 using namespace MultisoundLayout;
 
-int Sound::sampleRate() const
-{
-    const int code = record.size() > kFrequency ? (record[kFrequency] & 0x3F) : 0;
-    switch (code) {
-    case 0:
-        return 32000;
-    case 1:
-        return 24000;
-    case 2:
-        return 16000;
-    default:
-        return 48000;
-    }
-}
-
-std::vector<std::int16_t> Sound::samples16() const
-{
-    std::vector<std::int16_t> samples(pcmData.size() / 2);
-    for (std::size_t k = 0; k < samples.size(); ++k) {
-        const int b0 = pcmData[2 * k];
-        const int b1 = pcmData[2 * k + 1];
-        // 12-bit offset binary; bits 0-1 of the first byte carry sub-sample bits the DSS-1 ignores.
-        const int u = ((b1 & 0x7F) << 5) | ((b0 >> 2) & 0x1F);
-        samples[k] = static_cast<std::int16_t>((u - 2048) * 16);
-    }
-    return samples;
-}
-
 void Sound::writeWav(std::ostream& out) const
 {
-    const std::vector<std::int16_t> samples = samples16();
+    writeMonoWav16(out, samples16(), static_cast<std::uint32_t>(sampleRate()));
+}
+
+void writeMonoWav16(std::ostream& out, const std::vector<std::int16_t>& samples, std::uint32_t rate)
+{
     const auto dataSize = static_cast<std::uint32_t>(2 * samples.size());
-    const auto rate = static_cast<std::uint32_t>(sampleRate());
 
     out.write("RIFF", 4);
     littleEndian::put32(out, dataSize + 36);

@@ -138,7 +138,7 @@ void AppTest::useEmulator()
 void AppTest::newDisk()
 {
     dialogs.answers.push_back(true);
-    click(content->newButton);
+    click(button("newButton"));
     ASSERT_NE(content->currentDisk(), nullptr);
 }
 
@@ -149,7 +149,7 @@ void AppTest::waitForTransfer()
 
 void AppTest::receive()
 {
-    click(content->receiveButton);
+    click(button("receiveButton"));
     waitForTransfer();
 }
 
@@ -167,13 +167,13 @@ juce::File AppTest::writeDiskFile(const juce::String& fileName, const std::vecto
 void AppTest::open(const juce::File& file)
 {
     dialogs.files.push_back(file);
-    click(content->openButton);
+    click(button("openButton"));
 }
 
 std::vector<std::string> AppTest::listedNames()
 {
     std::vector<std::string> names;
-    auto* model = content->systemList.getModel();
+    auto* model = list().getModel();
     for (int row = 0; row < model->getNumRows(); ++row)
         names.push_back(content->currentDisk()->systemName(static_cast<unsigned>(row)));
     return names;

@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <deque>
 #include <functional>
 #include <memory>
@@ -38,6 +39,7 @@ public:
     std::vector<Question> questions;
     std::vector<juce::String> errors;
     std::vector<Question> infos; // title and message
+    std::vector<Question> warnings; // title and message
     std::vector<juce::String> customTitles;
     std::vector<FileRequest> fileRequests;
 
@@ -45,6 +47,10 @@ public:
                      const juce::String& button2, juce::Component*) override;
     void showError(const juce::String& message) override { errors.push_back(message); }
     void showInfo(const juce::String& title, const juce::String& message) override;
+    void showWarning(const juce::String& title, const juce::String& message) override
+    {
+        warnings.push_back({title, message, "OK", {}});
+    }
     int runCustom(juce::AlertWindow& window) override;
     std::optional<juce::File> chooseFileToOpen(const juce::String& title, const juce::File& initial,
                                                const juce::String& patterns) override;
@@ -89,6 +95,20 @@ protected:
     void open(const juce::File& file);
 
     const Disk& disk() const { return *content->currentDisk(); }
+    // The real controls, found by their component ids (the content's member names).
+    juce::Button& button(const char* id) const { return widget<juce::Button>(id); }
+    juce::Label& label(const char* id) const { return widget<juce::Label>(id); }
+    juce::ListBox& list() const { return widget<juce::ListBox>("systemList"); }
+    template <typename T>
+    T& widget(const char* id) const
+    {
+        auto* found = dynamic_cast<T*>(content->findChildWithID(id));
+        if (found == nullptr) {
+            ADD_FAILURE() << "no control " << id;
+            std::abort();
+        }
+        return *found;
+    }
     std::vector<std::string> listedNames();
     juce::String setting(const char* key) { return content->settings().getValue(key); }
 

@@ -34,12 +34,12 @@ class DiskViewTest : public AppTest {
 protected:
     ButtonState buttons() const
     {
-        EXPECT_TRUE(content->newButton.isEnabled());
-        EXPECT_TRUE(content->openButton.isEnabled());
-        return {content->saveButton.isEnabled(),   content->saveAsButton.isEnabled(),
-                content->sendButton.isEnabled(),   content->receiveButton.isEnabled(),
-                content->renameButton.isEnabled(), content->removeButton.isEnabled(),
-                content->upButton.isEnabled(),     content->downButton.isEnabled()};
+        EXPECT_TRUE(button("newButton").isEnabled());
+        EXPECT_TRUE(button("openButton").isEnabled());
+        return {button("saveButton").isEnabled(),   button("saveAsButton").isEnabled(),
+                button("sendButton").isEnabled(),   button("receiveButton").isEnabled(),
+                button("renameButton").isEnabled(), button("removeButton").isEnabled(),
+                button("upButton").isEnabled(),     button("downButton").isEnabled()};
     }
-    int selected() const { return content->systemList.getSelectedRow(0); }
+    int selected() const { return list().getSelectedRow(0); }
 };

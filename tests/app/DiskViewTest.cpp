@@ -9,16 +9,16 @@ TEST_F(DiskViewTest, ComponentsHaveTheirTextsTooltipsAndBounds)
         const char* tooltip;
         juce::Rectangle<int> bounds;
     } rows[] = {
-        {&content->newButton, "New", "Create an empty Disk that you can add Systems to using the Receive button.", {25, 80, 90, 24}},
-        {&content->openButton, "Open", "Open a Disk file.", {25, 120, 90, 24}},
-        {&content->saveButton, "Save", "Save the current Disk to a file.", {25, 160, 90, 24}},
-        {&content->saveAsButton, "Save As", "Save the current Disk to a specific file.", {25, 200, 90, 24}},
-        {&content->sendButton, "Send", "Send the currently selected System to the DSS-1 (overwriting its current contents).", {425, 80, 90, 24}},
-        {&content->receiveButton, "Receive", "Retrieve the System currently in the DSS-1.", {425, 120, 90, 24}},
-        {&content->renameButton, "Rename", "Rename the currently selected System.", {425, 160, 90, 24}},
-        {&content->removeButton, "Remove", "Remove (delete) the currently selected System.", {425, 200, 90, 24}},
-        {&content->upButton, "", "Move the selected System up in the list.", {380, 248, 20, 16}},
-        {&content->downButton, "", "Move the selected System down in the list.", {352, 248, 20, 16}},
+        {&button("newButton"), "New", "Create an empty Disk that you can add Systems to using the Receive button.", {25, 80, 90, 24}},
+        {&button("openButton"), "Open", "Open a Disk file.", {25, 120, 90, 24}},
+        {&button("saveButton"), "Save", "Save the current Disk to a file.", {25, 160, 90, 24}},
+        {&button("saveAsButton"), "Save As", "Save the current Disk to a specific file.", {25, 200, 90, 24}},
+        {&button("sendButton"), "Send", "Send the currently selected System to the DSS-1 (overwriting its current contents).", {425, 80, 90, 24}},
+        {&button("receiveButton"), "Receive", "Retrieve the System currently in the DSS-1.", {425, 120, 90, 24}},
+        {&button("renameButton"), "Rename", "Rename the currently selected System.", {425, 160, 90, 24}},
+        {&button("removeButton"), "Remove", "Remove (delete) the currently selected System.", {425, 200, 90, 24}},
+        {&button("upButton"), "", "Move the selected System up in the list.", {380, 248, 20, 16}},
+        {&button("downButton"), "", "Move the selected System down in the list.", {352, 248, 20, 16}},
     };
     for (const auto& row : rows) {
         auto* button = dynamic_cast<juce::Button*>(row.component);
@@ -32,26 +32,27 @@ TEST_F(DiskViewTest, ComponentsHaveTheirTextsTooltipsAndBounds)
         EXPECT_TRUE(button->isVisible());
         EXPECT_EQ(button->getParentComponent(), content.get());
     }
-    EXPECT_EQ(content->upButton.getName(), "UpButton");
-    EXPECT_EQ(content->downButton.getName(), "DownButton");
+    EXPECT_EQ(button("upButton").getName(), "UpButton");
+    EXPECT_EQ(button("downButton").getName(), "DownButton");
     EXPECT_EQ(content->getBounds(), juce::Rectangle<int>(0, 0, 540, 280));
-    EXPECT_EQ(content->systemList.getBounds(), juce::Rectangle<int>(140, 80, 260, 160));
-    EXPECT_EQ(content->systemList.getOutlineThickness(), 2);
-    EXPECT_EQ(content->systemList.getRowHeight(), 22);
-    EXPECT_FALSE(content->systemList.getWantsKeyboardFocus());
+    EXPECT_EQ(list().getBounds(), juce::Rectangle<int>(140, 80, 260, 160));
+    EXPECT_EQ(list().getOutlineThickness(), 2);
+    EXPECT_EQ(list().getRowHeight(), 22);
+    EXPECT_FALSE(list().getWantsKeyboardFocus());
     EXPECT_EQ(content->getChildComponent(0)->getBounds(), juce::Rectangle<int>(0, 0, 540, 24)); // the menu bar
 
-    EXPECT_EQ(content->hintLabel.getText(), "Start by creating a New disk or Opening an existing one.");
-    EXPECT_EQ(content->hintLabel.getBounds(), juce::Rectangle<int>(25, 40, 400, 24));
-    EXPECT_EQ(content->hintLabel.getJustificationType(), juce::Justification::topLeft);
-    EXPECT_FALSE(content->diskNameLabel.isVisible());
+    EXPECT_EQ(label("hintLabel").getText(), "Start by creating a New disk or Opening an existing one.");
+    EXPECT_EQ(label("hintLabel").getBounds(), juce::Rectangle<int>(25, 40, 400, 24));
+    EXPECT_EQ(label("hintLabel").getJustificationType(), juce::Justification::topLeft);
+    const auto* nameLabel = content->findChildWithID("diskNameLabel");
+    EXPECT_TRUE(nameLabel == nullptr || !nameLabel->isVisible());
     EXPECT_EQ(buttons(), kNoDisk);
 }
 
 TEST_F(DiskViewTest, NewAsksEveryTimeAndCancelChangesNothing)
 {
     dialogs.answers = {false};
-    click(content->newButton);
+    click(button("newButton"));
     ASSERT_EQ(dialogs.questions.size(), 1u);
     EXPECT_EQ(dialogs.questions[0].title, "New Disk");
     EXPECT_EQ(dialogs.questions[0].message, "This will create a new, empty Disk and will clear the current Disk. "
@@ -59,24 +60,24 @@ TEST_F(DiskViewTest, NewAsksEveryTimeAndCancelChangesNothing)
     EXPECT_EQ(dialogs.questions[0].button1, "OK");
     EXPECT_EQ(dialogs.questions[0].button2, "Cancel");
     EXPECT_EQ(content->currentDisk(), nullptr);
-    EXPECT_EQ(content->hintLabel.getText(), "Start by creating a New disk or Opening an existing one.");
+    EXPECT_EQ(label("hintLabel").getText(), "Start by creating a New disk or Opening an existing one.");
     EXPECT_EQ(buttons(), kNoDisk);
 
     newDisk();
     EXPECT_EQ(disk().name, "New Disk");
     EXPECT_FALSE(disk().modified);
-    EXPECT_EQ(content->hintLabel.getText(), "Disk name:");
-    EXPECT_EQ(content->hintLabel.getBounds(), juce::Rectangle<int>(25, 40, 90, 24));
-    EXPECT_TRUE(content->diskNameLabel.isVisible());
-    EXPECT_EQ(content->diskNameLabel.getText(), "New Disk");
-    EXPECT_EQ(content->diskNameLabel.getBounds(), juce::Rectangle<int>(115, 40, 400, 24));
-    EXPECT_EQ(content->diskNameLabel.getTooltip(), "Click the Disk name to edit it.");
-    EXPECT_TRUE(content->diskNameLabel.isEditableOnSingleClick());
-    EXPECT_FALSE(content->diskNameLabel.doesLossOfFocusDiscardChanges());
+    EXPECT_EQ(label("hintLabel").getText(), "Disk name:");
+    EXPECT_EQ(label("hintLabel").getBounds(), juce::Rectangle<int>(25, 40, 90, 24));
+    EXPECT_TRUE(label("diskNameLabel").isVisible());
+    EXPECT_EQ(label("diskNameLabel").getText(), "New Disk");
+    EXPECT_EQ(label("diskNameLabel").getBounds(), juce::Rectangle<int>(115, 40, 400, 24));
+    EXPECT_EQ(label("diskNameLabel").getTooltip(), "Click the Disk name to edit it.");
+    EXPECT_TRUE(label("diskNameLabel").isEditableOnSingleClick());
+    EXPECT_FALSE(label("diskNameLabel").doesLossOfFocusDiscardChanges());
     EXPECT_EQ(buttons(), kEmptyDisk);
 
     // Asked again with a Disk open; OK replaces it.
-    content->diskNameLabel.setText("Edited", juce::sendNotificationSync);
+    label("diskNameLabel").setText("Edited", juce::sendNotificationSync);
     newDisk();
     EXPECT_EQ(disk().name, "New Disk");
     EXPECT_EQ(dialogs.questions.size(), 3u);
@@ -90,7 +91,7 @@ TEST_F(DiskViewTest, RenameAcceptsEmptyAndSameNamesAndLimitsTheEditor)
         initialText = window.getTextEditorContents("SystemNameTextbox");
         return 0;
     });
-    click(content->renameButton);
+    click(button("renameButton"));
     EXPECT_EQ(dialogs.customTitles.back(), "Rename System");
     EXPECT_EQ(initialText, "First");
 
@@ -115,14 +116,14 @@ TEST_F(DiskViewTest, RenameAcceptsEmptyAndSameNamesAndLimitsTheEditor)
         SCOPED_TRACE(c.name);
         makeContent();
         open(writeDiskFile("r2.dssdsk", {"First", c.oldName}));
-        content->systemList.selectRow(1);
+        list().selectRow(1);
         const ButtonState before = buttons();
         dialogs.customAnswers.push_back([&](juce::AlertWindow& window) {
             if (c.newName != nullptr)
                 window.getTextEditor("SystemNameTextbox")->setText(c.newName);
             return c.result;
         });
-        click(content->renameButton);
+        click(button("renameButton"));
         EXPECT_EQ(disk().systemName(1), c.expected);
         EXPECT_EQ(disk().modified, c.modified);
         EXPECT_EQ(buttons(), before);
@@ -140,17 +141,17 @@ TEST_F(DiskViewTest, RenameEditorAndDiskNameStopTypingAt64Characters)
         typed = editor->getText().length();
         return 0;
     });
-    click(content->renameButton);
+    click(button("renameButton"));
     EXPECT_EQ(typed, 64);
 
     content->addToDesktop(0); // the editor takes the keyboard focus, which needs a component on screen
     content->setVisible(true);
-    content->diskNameLabel.showEditor();
-    auto* editor = content->diskNameLabel.getCurrentTextEditor();
+    label("diskNameLabel").showEditor();
+    auto* editor = label("diskNameLabel").getCurrentTextEditor();
     ASSERT_NE(editor, nullptr);
     editor->selectAll();
     editor->insertTextAtCaret(juce::String::repeatedString("z", 70));
-    content->diskNameLabel.hideEditor(false);
+    label("diskNameLabel").hideEditor(false);
     content->removeFromDesktop();
     EXPECT_EQ(disk().name, std::string(64, 'z'));
     EXPECT_TRUE(disk().modified);
@@ -163,7 +164,7 @@ TEST_F(DiskViewTest, RemoveAsksAboutAndRemovesTheSelectedSystem)
         EXPECT_EQ(window.getName(), "Remove System");
         return 0;
     });
-    click(content->removeButton);
+    click(button("removeButton"));
     EXPECT_EQ(listedNames().size(), 1u);
 
     juce::String message;
@@ -173,7 +174,7 @@ TEST_F(DiskViewTest, RemoveAsksAboutAndRemovesTheSelectedSystem)
         buttonCount = window.getNumButtons();
         return 1;
     });
-    click(content->removeButton);
+    click(button("removeButton"));
     EXPECT_EQ(message, "Are you sure you want to remove the system named Only from the Disk?");
     EXPECT_EQ(buttonCount, 2);
     EXPECT_TRUE(listedNames().empty());
@@ -197,9 +198,9 @@ TEST_F(DiskViewTest, TwoSystemsOfOneNameRemoveTheSelectedOne)
     saved.save(file.getFullPathName().toStdString());
     open(file);
 
-    content->systemList.selectRow(3);
+    list().selectRow(3);
     dialogs.customAnswers.push_back([](juce::AlertWindow&) { return 1; });
-    click(content->removeButton);
+    click(button("removeButton"));
     EXPECT_EQ(listedNames(), (std::vector<std::string>{"Before", "Twin", "Middle"}));
     EXPECT_EQ(disk().systems[1].programs[0].params, first.programs[0].params);
     EXPECT_FALSE(disk().multisounds.empty());
@@ -209,36 +210,36 @@ TEST_F(DiskViewTest, UpAndDownMoveTheSelectionAndDoNothingAtTheEnds)
 {
     open(writeDiskFile("ud.dssdsk", {"A", "B", "C"}));
     ASSERT_EQ(selected(), 0);
-    click(content->upButton);
+    click(button("upButton"));
     EXPECT_EQ(listedNames(), (std::vector<std::string>{"A", "B", "C"}));
     EXPECT_FALSE(disk().modified);
 
-    click(content->downButton);
+    click(button("downButton"));
     EXPECT_EQ(listedNames(), (std::vector<std::string>{"B", "A", "C"}));
     EXPECT_EQ(selected(), 1);
     EXPECT_TRUE(disk().modified);
-    click(content->downButton);
+    click(button("downButton"));
     EXPECT_EQ(listedNames(), (std::vector<std::string>{"B", "C", "A"}));
-    click(content->downButton); // last row
+    click(button("downButton")); // last row
     EXPECT_EQ(listedNames(), (std::vector<std::string>{"B", "C", "A"}));
     EXPECT_EQ(selected(), 2);
-    click(content->upButton);
+    click(button("upButton"));
     EXPECT_EQ(listedNames(), (std::vector<std::string>{"B", "A", "C"}));
     EXPECT_EQ(selected(), 1);
 
     // One System: the arrows are off.
     dialogs.answers = {true}; // the moves are unsaved changes
     open(writeDiskFile("one.dssdsk", {"Solo"}));
-    EXPECT_FALSE(content->upButton.isEnabled());
-    EXPECT_FALSE(content->downButton.isEnabled());
+    EXPECT_FALSE(button("upButton").isEnabled());
+    EXPECT_FALSE(button("downButton").isEnabled());
 }
 
 TEST_F(DiskViewTest, DiskNameEditSetsModifiedOnlyWhenTheNameChanges)
 {
     newDisk();
-    content->diskNameLabel.setText("New Disk", juce::sendNotificationSync);
+    label("diskNameLabel").setText("New Disk", juce::sendNotificationSync);
     EXPECT_FALSE(disk().modified);
-    content->diskNameLabel.setText("Drums", juce::sendNotificationSync);
+    label("diskNameLabel").setText("Drums", juce::sendNotificationSync);
     EXPECT_EQ(disk().name, "Drums");
     EXPECT_TRUE(disk().modified);
 }
@@ -247,13 +248,13 @@ TEST_F(DiskViewTest, ListDrawsNamesCutTo64CharactersAndMeasuresWholeNames)
 {
     const std::string longName(70, 'W');
     open(writeDiskFile("long.dssdsk", {"Short", longName}));
-    auto* model = dynamic_cast<SystemListboxModel*>(content->systemList.getModel());
+    auto* model = dynamic_cast<SystemListboxModel*>(list().getModel());
     ASSERT_NE(model, nullptr);
     const juce::Font font(15.4f);
     EXPECT_EQ(model->widestNameWidth(), font.getStringWidth(juce::String(longName)) + 10);
     // The list's horizontal extent follows the whole name, with a scroll bar to reach it.
-    EXPECT_GE(content->systemList.getViewport()->getViewedComponent()->getWidth(), model->widestNameWidth());
-    EXPECT_TRUE(content->systemList.getHorizontalScrollBar().isVisible());
+    EXPECT_GE(list().getViewport()->getViewedComponent()->getWidth(), model->widestNameWidth());
+    EXPECT_TRUE(list().getHorizontalScrollBar().isVisible());
 
     // Drawn into an image wide enough for everything: the ink ends where 64 characters end.
     const int width = 2000, height = 22;
@@ -283,8 +284,8 @@ TEST_F(DiskViewTest, FirstPaintGivesTheKeyboardFocusToNew)
     content->addToDesktop(juce::ComponentPeer::windowAppearsOnTaskbar);
     content->setVisible(true);
     content->toFront(false); // no focus from the window system: only the first paint gives it
-    EXPECT_TRUE(pumpUntil([this] { return content->newButton.hasKeyboardFocus(false); }, 5000));
-    EXPECT_FALSE(content->systemList.getWantsKeyboardFocus());
+    EXPECT_TRUE(pumpUntil([this] { return button("newButton").hasKeyboardFocus(false); }, 5000));
+    EXPECT_FALSE(list().getWantsKeyboardFocus());
     content->removeFromDesktop();
 }
 
@@ -312,10 +313,10 @@ TEST_F(DiskViewTest, OpeningADiskOfAsManySystemsRedrawsTheList)
     content->addToDesktop(0);
     content->setVisible(true);
     open(writeDiskFile("first.dssdsk", {"One", "Two"}));
-    auto* real = dynamic_cast<SystemListboxModel*>(content->systemList.getModel());
+    auto* real = dynamic_cast<SystemListboxModel*>(list().getModel());
     ASSERT_NE(real, nullptr);
     CountingModel counting(*real);
-    content->systemList.setModel(&counting);
+    list().setModel(&counting);
     EXPECT_TRUE(pumpUntil([&] { return counting.paints > 0; }, 5000));
     pump(100);
 
@@ -324,6 +325,6 @@ TEST_F(DiskViewTest, OpeningADiskOfAsManySystemsRedrawsTheList)
     ASSERT_EQ(listedNames(), (std::vector<std::string>{"Two", "One"}));
     EXPECT_TRUE(pumpUntil([&] { return counting.paints >= 2; }, 2000)) << counting.paints << " rows drawn";
 
-    content->systemList.setModel(real);
+    list().setModel(real);
     content->removeFromDesktop();
 }

@@ -92,7 +92,7 @@ TEST_F(ExportCommandTest, WaveAndSoundfontWriteArchivesOfTheSelectedSystem)
 
 TEST_F(ExportCommandTest, NothingToExportIsSaidPlainly)
 {
-    content->systemList.selectRow(1); // "Empty"
+    list().selectRow(1); // "Empty"
     exportAs(CommandIDs::exportSoundfont, dir.getChildFile("none.zip"));
     EXPECT_FALSE(dir.getChildFile("none.zip").exists());
     ASSERT_EQ(dialogs.infos.size(), 1u);
@@ -127,13 +127,13 @@ TEST_F(ExportCommandTest, AppendedExtensionDoesNotReplaceAnExistingFileUnasked)
 TEST_F(ExportCommandTest, TwoSystemsOfOneNameExportTheSelectedOne)
 {
     // A second "Demo" that holds no multisounds: exporting its row must not pack the first one's sounds.
-    content->systemList.selectRow(1);
+    list().selectRow(1);
     dialogs.customAnswers.push_back([](juce::AlertWindow& window) {
         window.getTextEditor("SystemNameTextbox")->setText("Demo");
         return 1;
     });
-    click(content->renameButton);
-    content->systemList.selectRow(1);
+    click(button("renameButton"));
+    list().selectRow(1);
     exportAs(CommandIDs::exportSoundfont, dir.getChildFile("second.zip"));
     EXPECT_FALSE(dir.getChildFile("second.zip").exists());
     EXPECT_EQ(dialogs.infos.size(), 1u);

@@ -164,3 +164,62 @@ TEST_F(MidiSetupTest, TheBuiltInEmulatorIsListedLast)
     EXPECT_EQ(seen.outItems[seen.outItems.size() - 1], "DSS-1 Emulator");
     EXPECT_EQ(stored(SettingsKeys::midiInDevice), "<absent>");
 }
+
+TEST_F(MidiSetupTest, RawStreamPortsAreShownKeptAndCanBeTyped)
+{
+    content->settings().setValue(SettingsKeys::midiInDevice, "/dev/snd/midiC1D0");
+    content->settings().setValue(SettingsKeys::midiOutDevice, "DSS-1 Emulator");
+    const DialogSeen seen = runSetup(ok);
+    ASSERT_GE(seen.inItems.size(), 2);
+    EXPECT_EQ(seen.inItems[seen.inItems.size() - 1], "/dev/snd/midiC1D0"); // after the listed devices
+    EXPECT_EQ(seen.inIndex, seen.inItems.size() - 1);
+    EXPECT_EQ(stored(SettingsKeys::midiInDevice), "/dev/snd/midiC1D0"); // Ok keeps it
+    EXPECT_EQ(stored(SettingsKeys::midiOutDevice), "DSS-1 Emulator");
+
+    runSetup([](juce::AlertWindow& window) {
+        window.getComboBoxComponent("MidiOut")->setText("/dev/ttyUSB0", juce::dontSendNotification);
+        return 1;
+    });
+    EXPECT_EQ(stored(SettingsKeys::midiOutDevice), "/dev/ttyUSB0");
+}
+
+TEST_F(MidiSetupTest, TestSaysOnWhichChannelTheInstrumentAnswers)
+{
+    auto emulator = std::make_shared<Dss1Emulator>(3); // listens on MIDI channel 4
+    content.reset();
+    drivers = makeDefaultMidiDrivers(emulator, false);
+    makeContent();
+    const struct {
+        const char* name;
+        bool silent;
+    } cases[] = {{"answers", false}, {"silent", true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EmulatorFaults faults;
+        faults.noAnswer = c.silent;
+        emulator->setFaults(faults);
+        dialogs.infos.clear();
+        dialogs.errors.clear();
+        runSetup([&](juce::AlertWindow& window) {
+            for (const char* name : {"MidiIn", "MidiOut"}) {
+                auto* combo = window.getComboBoxComponent(name);
+                combo->setSelectedItemIndex(combo->getNumItems() - 1, juce::dontSendNotification); // the emulator
+            }
+            auto* test = dynamic_cast<juce::Button*>(window.findChildWithID("MidiTest"));
+            EXPECT_NE(test, nullptr);
+            if (test != nullptr)
+                test->triggerClick();
+            pump(50);
+            return 0; // Cancel: a test stores nothing
+        });
+        if (!c.silent) {
+            ASSERT_EQ(dialogs.infos.size(), 1u) << (dialogs.errors.empty() ? juce::String() : dialogs.errors[0]);
+            EXPECT_EQ(dialogs.infos[0].message, "A DSS-1 answered on channel 4.");
+        } else {
+            ASSERT_EQ(dialogs.errors.size(), 1u);
+            EXPECT_EQ(dialogs.errors[0], "Could not communicate with the DSS-1. Please check the MIDI connection. "
+                                         "Make sure the DSS-1 is powered on.");
+        }
+    }
+    EXPECT_EQ(stored(SettingsKeys::midiChannel), "<absent>");
+}

@@ -4,6 +4,7 @@
 #include "AboutBox.h"
 #include "CommandTable.h"
 #include "Dss1Protocol.h"
+#include "MainMenuBarModel.h"
 #include "Settings.h"
 #include "TabrelLookAndFeel.h"
 
@@ -77,7 +78,7 @@ TEST_F(AppTest, ExportCommandsAreActiveOnlyWithASelectedSystem)
     };
     const std::vector<std::pair<juce::String, bool>> disabled{{"Wave", false}, {"Soundfont", false}};
     EXPECT_FALSE(exportActive());
-    EXPECT_EQ(menuItems(content->menuModel(), 1), disabled);
+    EXPECT_EQ(menuItems(content->menuModel(), 2), disabled);
 
     // Ctrl+S is the Soundfont export: without a selection it does nothing at all (no chooser, no save).
     EXPECT_FALSE(commandManager->invokeDirectly(CommandIDs::exportSoundfont, false));
@@ -85,19 +86,88 @@ TEST_F(AppTest, ExportCommandsAreActiveOnlyWithASelectedSystem)
     open(writeDiskFile("two.dssdsk", {"A", "B"}));
     EXPECT_TRUE(exportActive());
     const std::vector<std::pair<juce::String, bool>> enabled{{"Wave", true}, {"Soundfont", true}};
-    EXPECT_EQ(menuItems(content->menuModel(), 1), enabled);
+    EXPECT_EQ(menuItems(content->menuModel(), 2), enabled);
 
-    content->systemList.deselectAllRows();
+    list().deselectAllRows();
     EXPECT_FALSE(exportActive());
 }
 
-TEST_F(AppTest, MenuBarHasMidiExportAndHelpMenus)
+TEST_F(AppTest, MenuBarHasFileMidiExportAndHelpMenus)
 {
-    EXPECT_EQ(content->menuModel().getMenuBarNames(), (juce::StringArray{"MIDI", "Export", "Help"}));
+    EXPECT_EQ(content->menuModel().getMenuBarNames(), (juce::StringArray{"File", "MIDI", "Export", "Help"}));
     const std::vector<std::pair<juce::String, bool>> midi{{"Setup", true}}, help{{"About", true}};
-    EXPECT_EQ(menuItems(content->menuModel(), 0), midi);
-    EXPECT_EQ(menuItems(content->menuModel(), 2), help);
-    EXPECT_TRUE(menuItems(content->menuModel(), 3).empty());
+    EXPECT_EQ(menuItems(content->menuModel(), 1), midi);
+    EXPECT_EQ(menuItems(content->menuModel(), 3), help);
+    EXPECT_TRUE(menuItems(content->menuModel(), 4).empty());
+    // No file opened yet: Open Recent is there, disabled.
+    const std::vector<std::pair<juce::String, bool>> file{{"Open Recent", false}};
+    EXPECT_EQ(menuItems(content->menuModel(), 0), file);
+}
+
+TEST_F(AppTest, RecentFilesKeepTheLastEightOpenedOrSavedNewestFirstAndOpenAsOpenDoes)
+{
+    std::vector<juce::File> files;
+    for (int i = 0; i < 9; ++i)
+        files.push_back(writeDiskFile("d" + juce::String(i) + ".dssdsk", {"S" + std::to_string(i)}));
+    for (const auto& file : files)
+        open(file);
+    open(files[3]); // again: moves to the front, once
+    juce::StringArray expected{files[3].getFullPathName()};
+    for (int i = 8; i >= 1; --i)
+        if (i != 3)
+            expected.add(files[static_cast<std::size_t>(i)].getFullPathName());
+    EXPECT_EQ(recentFileList(content->settings()), expected);
+
+    // Kept across a restart, under its own key.
+    content->settings().saveIfNeeded();
+    makeContent();
+    EXPECT_EQ(juce::StringArray::fromLines(setting(SettingsKeys::recentFiles)), expected);
+    // Choosing one opens it; over a modified Disk, Open's question comes first.
+    content->menuModel().menuItemSelected(MainMenuBarModel::kRecentBase + 1, 0);
+    EXPECT_EQ(listedNames(), (std::vector<std::string>{"S8"}));
+    label("diskNameLabel").setText("Changed", juce::sendNotificationSync);
+    dialogs.answers = {false};
+    content->menuModel().menuItemSelected(MainMenuBarModel::kRecentBase + 0, 0);
+    EXPECT_EQ(dialogs.questions.back().title, "Changes not saved!");
+    EXPECT_EQ(listedNames(), (std::vector<std::string>{"S8"}));
+    content->menuModel().menuItemSelected(MainMenuBarModel::kClearRecent, 0);
+    EXPECT_TRUE(recentFileList(content->settings()).isEmpty());
+}
+
+TEST_F(AppTest, TitleNamesTheDiskFileAndMarksUnsavedChanges)
+{
+    juce::String title;
+    content->onTitleChanged = [&](const juce::String& t) { title = t; };
+    EXPECT_EQ(content->documentTitle(), "Tabrel");
+    newDisk();
+    EXPECT_EQ(content->documentTitle(), "Tabrel");
+    label("diskNameLabel").setText("Edited", juce::sendNotificationSync);
+    EXPECT_EQ(title, "Tabrel *");
+    dialogs.answers = {true};
+    open(writeDiskFile("songs.dssdsk", {"A", "B"}));
+    EXPECT_EQ(title, "Tabrel - songs.dssdsk");
+    click(button("downButton"));
+    EXPECT_EQ(title, "Tabrel - songs.dssdsk *");
+    dialogs.answers = {true};
+    click(button("saveButton"));
+    EXPECT_EQ(title, "Tabrel - songs.dssdsk");
+}
+
+TEST_F(AppTest, ADroppedDiskOrFloppyFileOpensAsOpenDoes)
+{
+    const auto file = writeDiskFile("dropped.dssdsk", {"Dropped"});
+    EXPECT_TRUE(content->isInterestedInFileDrag({file.getFullPathName()}));
+    EXPECT_TRUE(content->isInterestedInFileDrag({"/x/SYSTEM.ds1"}));
+    EXPECT_FALSE(content->isInterestedInFileDrag({"/x/notes.txt"}));
+    EXPECT_FALSE(content->isInterestedInFileDrag({file.getFullPathName(), file.getFullPathName()}));
+    content->filesDropped({file.getFullPathName()}, 200, 100);
+    EXPECT_EQ(listedNames(), (std::vector<std::string>{"Dropped"}));
+    EXPECT_EQ(content->filePath(), file.getFullPathName().toStdString());
+    // A file that does not load: the load's error box, the Disk kept.
+    content->filesDropped({dir.getChildFile("gone.dssdsk").getFullPathName()}, 200, 100);
+    ASSERT_EQ(dialogs.errors.size(), 1u);
+    EXPECT_TRUE(dialogs.errors[0].startsWith("Unable to load the file."));
+    EXPECT_EQ(listedNames(), (std::vector<std::string>{"Dropped"}));
 }
 
 TEST_F(AppTest, AboutNamesTabrelItsVersionAndItsAuthors)
@@ -244,7 +314,7 @@ TEST_F(AppTest, QuitAsksOnlyWhenTheDiskHasUnsavedChanges)
     EXPECT_TRUE(content->confirmQuit(nullptr)); // not modified
     EXPECT_EQ(dialogs.questions.size(), 1u);    // only New's
 
-    content->diskNameLabel.setText("Changed", juce::sendNotificationSync);
+    label("diskNameLabel").setText("Changed", juce::sendNotificationSync);
     ASSERT_TRUE(disk().modified);
     dialogs.answers = {false, true};
     EXPECT_FALSE(content->confirmQuit(nullptr));

@@ -33,8 +33,8 @@ TEST_F(TransferTest, ReceivesNameNewSystemsByTheFirstFreeNumber)
     receive();
     ASSERT_TRUE(dialogs.errors.empty()) << dialogs.errors[0];
     EXPECT_EQ(listedNames(), (std::vector<std::string>{"New System 1"}));
-    EXPECT_EQ(content->systemList.getSelectedRow(0), 0); // the first received System is selected
-    EXPECT_TRUE(content->systemList.getWantsKeyboardFocus());
+    EXPECT_EQ(list().getSelectedRow(0), 0); // the first received System is selected
+    EXPECT_TRUE(list().getWantsKeyboardFocus());
     EXPECT_TRUE(disk().modified);
     EXPECT_EQ(disk().systems[0].multisoundList, emulator->system().multisoundList);
     EXPECT_EQ(disk().multisounds.size(), emulator->system().multisounds.size());
@@ -42,15 +42,15 @@ TEST_F(TransferTest, ReceivesNameNewSystemsByTheFirstFreeNumber)
     receive();
     receive();
     EXPECT_EQ(listedNames(), (std::vector<std::string>{"New System 1", "New System 2", "New System 3"}));
-    EXPECT_EQ(content->systemList.getSelectedRow(0), 0); // later ones do not move the selection
+    EXPECT_EQ(list().getSelectedRow(0), 0); // later ones do not move the selection
     EXPECT_EQ(disk().multisounds.size(), emulator->system().multisounds.size()); // shared, not copied thrice
 
-    content->systemList.selectRow(1);
+    list().selectRow(1);
     dialogs.customAnswers.push_back([](juce::AlertWindow& window) {
         window.getTextEditor("SystemNameTextbox")->setText("Strings");
         return 1;
     });
-    click(content->renameButton);
+    click(button("renameButton"));
     receive();
     EXPECT_EQ(listedNames(), (std::vector<std::string>{"New System 1", "Strings", "New System 3", "New System 2"}));
     EXPECT_TRUE(dialogs.errors.empty());
@@ -68,17 +68,17 @@ TEST_F(TransferTest, SendWritesTheSelectedSystemIntoTheInstrument)
         saved.save(dir.getChildFile("send.dssdsk").getFullPathName().toStdString());
     }
     open(dir.getChildFile("send.dssdsk"));
-    content->systemList.selectRow(1);
+    list().selectRow(1);
 
     dialogs.answers = {false};
-    click(content->sendButton);
+    click(button("sendButton"));
     EXPECT_FALSE(content->transferRunning());
     ASSERT_EQ(dialogs.questions.back().title, "Send System to DSS-1");
     EXPECT_EQ(dialogs.questions.back().message,
               "This will overwrite the System currently in your DSS-1. Are you sure you want to Send?");
 
     dialogs.answers = {true};
-    click(content->sendButton);
+    click(button("sendButton"));
     ASSERT_TRUE(content->transferRunning());
     EXPECT_EQ(content->runningTask()->getAlertWindow()->getName(), "Sending System");
     waitForTransfer();
@@ -86,7 +86,7 @@ TEST_F(TransferTest, SendWritesTheSelectedSystemIntoTheInstrument)
     EXPECT_EQ(emulator->programs()[0].name, "CHANGED ");
     EXPECT_EQ(emulator->multisoundList(), changed.multisoundList);
     EXPECT_FALSE(disk().modified); // a Send changes nothing on the Disk
-    EXPECT_EQ(content->systemList.getSelectedRow(0), 1);
+    EXPECT_EQ(list().getSelectedRow(0), 1);
 }
 
 TEST_F(TransferTest, SilentInstrumentGivesTheCouldNotCommunicateTexts)
@@ -106,7 +106,7 @@ TEST_F(TransferTest, SilentInstrumentGivesTheCouldNotCommunicateTexts)
     receive();
     emulator->setFaults(silent);
     dialogs.answers = {true};
-    click(content->sendButton);
+    click(button("sendButton"));
     waitForTransfer();
     ASSERT_EQ(dialogs.errors.size(), 2u);
     EXPECT_EQ(dialogs.errors[1], "Could not communicate with the DSS-1. Please check the MIDI connection. Make "
@@ -116,18 +116,18 @@ TEST_F(TransferTest, SilentInstrumentGivesTheCouldNotCommunicateTexts)
 TEST_F(TransferTest, DeviceThatCannotBeOpenedIsReportedAndAddsNothing)
 {
     content->settings().setValue(SettingsKeys::midiInDevice, "");
-    const bool sendBefore = content->sendButton.isEnabled();
+    const bool sendBefore = button("sendButton").isEnabled();
     receive();
     ASSERT_EQ(dialogs.errors.size(), 1u);
     EXPECT_FALSE(dialogs.errors[0].isEmpty());
     EXPECT_TRUE(listedNames().empty());
-    EXPECT_EQ(content->sendButton.isEnabled(), sendBefore);
+    EXPECT_EQ(button("sendButton").isEnabled(), sendBefore);
 }
 
 TEST_F(TransferTest, CancelDuringATransferShowsNothingAndAddsNothing)
 {
     emulator->setThrottled(true);
-    click(content->receiveButton);
+    click(button("receiveButton"));
     ASSERT_TRUE(content->transferRunning());
     EXPECT_EQ(content->runningTask()->getAlertWindow()->getName(), "Receiving System");
     pump(300);
@@ -142,7 +142,7 @@ TEST_F(TransferTest, CancelDuringATransferShowsNothingAndAddsNothing)
     receive();
     emulator->setThrottled(true);
     dialogs.answers = {true};
-    click(content->sendButton);
+    click(button("sendButton"));
     pump(300);
     ASSERT_TRUE(content->transferRunning()); // still going: the Cancel lands mid-transfer
     pressCancel();

@@ -62,6 +62,7 @@ TEST_F(CliExportTest, FailuresExitWithTheMessageAndWriteNothing)
         std::string arguments;
         int status;
         std::string errStart;
+        int lines = 1;
     } rows[] = {
         {"unknown System", "export-wav " + shellQuoted(diskPath) + " Missing " + shellQuoted(dir.file("x.zip")), 1,
          "The System named Missing does not exist on the Disk named Test Disk."},
@@ -72,7 +73,7 @@ TEST_F(CliExportTest, FailuresExitWithTheMessageAndWriteNothing)
         {"no multisounds", "export-sf2 " + shellQuoted(diskPath) + " Nothing " + shellQuoted(dir.file("x.zip")), 1,
          "The System Nothing holds no multisounds: no SoundFont archive was written."},
         {"not a Disk", "export-wav " + shellQuoted(dir.file("stdout")) + " '#1' " + shellQuoted(dir.file("x.zip")), 1,
-         "Unable to load the file."},
+         "Unable to load the file. It may be corrupted or it may not be a Tabrel file.\n", 2}, // and the reason
         {"too few arguments", "export-wav " + shellQuoted(diskPath) + " '#1'", 2, "usage: tabrel-cli export-wav DISK SYSTEM OUT"},
         {"too many arguments", "export-sf2 a b c d", 2, "usage: tabrel-cli export-sf2 DISK SYSTEM OUT"},
     };
@@ -81,7 +82,7 @@ TEST_F(CliExportTest, FailuresExitWithTheMessageAndWriteNothing)
         const CliRun run = runCli(dir, row.arguments);
         EXPECT_EQ(run.status, row.status);
         EXPECT_EQ(run.err.rfind(row.errStart, 0), 0u) << run.err;
-        EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 1) << run.err; // the message alone, no log lines
+        EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), row.lines) << run.err; // the message alone, no log lines
         EXPECT_FALSE(boost::filesystem::exists(dir.file("x.zip")));
     }
 }

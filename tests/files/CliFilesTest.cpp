@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
@@ -59,7 +60,19 @@ void writeSmallDisk(const std::string& path)
     disk.save(path);
 }
 
-const char* const kLoadError = "Unable to load the file. It may be corrupted or it may not be a Tabrel file.\n";
+const std::string kLoadError = "Unable to load the file. It may be corrupted or it may not be a Tabrel file.\n";
+
+// The load failure's two lines: the app's first line, then the specific reason.
+void expectLoadError(const std::string& err, const std::string& reason = "")
+{
+    ASSERT_EQ(err.rfind(kLoadError, 0), 0u) << err;
+    const std::string second = err.substr(kLoadError.size());
+    EXPECT_EQ(std::count(second.begin(), second.end(), '\n'), 1) << err;
+    EXPECT_GT(second.size(), 1u) << err;
+    if (!reason.empty()) {
+        EXPECT_EQ(second, reason + "\n");
+    }
+}
 
 TEST(CliInfo, JsonHasTheContractsShapeAndKeepsEveryCharacter)
 {
@@ -92,11 +105,11 @@ TEST(CliInfo, FailuresAndUsageErrors)
 {
     TempDir dir;
     writeFile(dir.file("junk"), {1, 2, 3, 4, 5, 6});
-    for (const auto& file : {dir.file("junk"), dir.file("absent")}) {
+    for (const auto& [file, reason] : {std::pair{dir.file("junk"), ""}, {dir.file("absent"), "Unable to open the file."}}) {
         const CliRun run = cli({"info", file});
         EXPECT_EQ(run.status, 1);
         EXPECT_EQ(run.out, "");
-        EXPECT_EQ(run.err, kLoadError);
+        expectLoadError(run.err, reason);
     }
     const std::vector<std::vector<std::string>> usages = {
         {"info"}, {"info", "a", "b"}, {"info", "--xml", "a"}, {"info", "a", "--json", "--json"},
@@ -150,7 +163,7 @@ TEST(CliConvert, FailureLeavesInputAndOutputAlone)
 
     CliRun run = cli({"convert", dir.file("damaged.dssdsk"), dir.file("out.dssdsk")});
     EXPECT_EQ(run.status, 1);
-    EXPECT_EQ(run.err, kLoadError);
+    expectLoadError(run.err);
     EXPECT_EQ(readFile(dir.file("out.dssdsk")), (ByteVector{7, 7}));
     run = cli({"convert", dir.file("damaged.dssdsk"), dir.file("new.dssdsk")});
     EXPECT_EQ(run.status, 1);

@@ -58,9 +58,11 @@ def combo_boxes(s, dialog):
     return centres
 
 
-def pick_last_item(s, centre, label):
-    """Opens a combo box and picks its last item: the device lists end with the emulator."""
-    s.click(*centre)
+def pick_last_item(s, centre, label, dialog):
+    """Opens a combo box with its arrow (a click on the text edits a device box, which takes a typed
+    raw port) and picks its last item: the device lists end with the emulator."""
+    # The boxes stand centred in the dialog, their arrows at the right end, 36 pixels from its edge.
+    s.click(dialog.x + dialog.w - 45, centre[1])
     s.wait_window("menu", 5)
     s.screenshot(f"midi-setup-{label}-list")
     # The list opens on the selected item, the first one with fresh settings; Up goes round to the
@@ -76,8 +78,8 @@ def midi_setup(s, w):
     s.screenshot("midi-setup")
     combos = combo_boxes(s, dialog)
     check(len(combos) == 3, f"expected the three combo boxes of MIDI Setup, found {len(combos)}")
-    pick_last_item(s, combos[0], "in")
-    pick_last_item(s, combos[1], "out")
+    pick_last_item(s, combos[0], "in", dialog)
+    pick_last_item(s, combos[1], "out", dialog)
     s.screenshot("midi-setup-chosen")
     buttons = dialog_buttons(s, dialog)
     check(len(buttons) == 2, f"expected Ok and Cancel in MIDI Setup, found {len(buttons)} buttons")
@@ -216,7 +218,7 @@ with Session("end_to_end") as s:
     fail_on_error_box(s)
     check_view(s, w, "opened", ALL_BUTTONS)
 
-    open_menu_item(s, w, 1, 2)  # MIDI, Export, Help; Export holds Wave, then Soundfont
+    open_menu_item(s, w, 2, 2)  # File, MIDI, Export, Help; Export holds Wave, then Soundfont
     choose_file(s, "Choose a ZIP file to save Multisounds as Soundfonts...", zip_file, "export")
     deadline = time.monotonic() + 30
     while time.monotonic() < deadline:

@@ -1,14 +1,15 @@
 """Drives the Tabrel window under a private Xvfb server the way a person would: with the pointer,
 clicks and key presses sent through xdotool, and screenshots taken with ImageMagick's import.
 
-Every run gets its own X display, home and settings folders. The session ends everything it
-started (the app, the X server) when it is closed, also after a failure or when it is killed.
+Every run gets its own X display, home and settings folders; the user's runtime folder (where Tabrel
+keeps its one-per-display lock) is the real one, so a Tabrel the user has open on another display
+runs on undisturbed. The session ends everything it started (the app, the X servers) when it is
+closed, also after a failure or when it is killed.
 
 Python standard library only; the X tools are the ones the setup script installs.
 """
 
 import ctypes
-import fcntl
 import os
 import shutil
 import signal
@@ -22,11 +23,6 @@ LIGHT_GREY = (0xD3, 0xD3, 0xD3)  # the window's background
 SKY_BLUE = (0x87, 0xCE, 0xFA)  # buttons, outlines, highlights and the selected row
 
 SKIP = 77  # ctest's SKIP_RETURN_CODE
-
-# JUCE keeps its single-instance lock in one file for the whole machine, whatever HOME or DISPLAY
-# say: while any Tabrel runs there, a start hands over to it and ends at once.
-INSTANCE_LOCK = Path("/var/tmp" if os.path.isdir("/var/tmp") else "/tmp") / "juceAppLock_Tabrel"
-
 
 def _die_with_parent():
     """Runs in each child before exec: if the test is killed outright (a ctest time-out), the
@@ -121,6 +117,7 @@ class Session:
         self.artifacts = Path(os.environ.get("TABREL_ARTIFACTS") or default_artifacts) / "gui" / test_name
         self.test_name = test_name
         self.processes = []
+        self.servers = []
         self.xvfb = None
         self.root = Path(tempfile.mkdtemp(prefix=f"tabrel-{test_name}-"))
         self.home = self.root / "home"
@@ -168,13 +165,20 @@ class Session:
         sys.exit(128 + signum)
 
     def _start_xvfb(self):
+        self.xvfb, self.display = self.start_display()
+        self.env = self.env_for(self.display)
+        print(f"Xvfb on display {self.display}; temporary folder {self.root}")
+
+    def start_display(self):
+        """Starts one more private X server; returns (process, display name)."""
         # Xvfb picks a free display number itself and writes it to the pipe once it accepts clients.
         read_fd, write_fd = os.pipe()
-        self.xvfb = subprocess.Popen(
+        xvfb = subprocess.Popen(
             ["Xvfb", "-displayfd", str(write_fd), "-screen", "0", "1024x768x24", "-nolisten", "tcp",
              "-noreset"],
             pass_fds=(write_fd,), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
             preexec_fn=_die_with_parent)
+        self.servers.append(xvfb)
         os.close(write_fd)
         number = b""
         deadline = time.monotonic() + 15
@@ -185,11 +189,12 @@ class Session:
                     break
                 number += chunk
         check(number.strip().isdigit(), "Xvfb did not start")
-        self.display = ":" + number.strip().decode()
-        self.env = dict(os.environ, DISPLAY=self.display, HOME=str(self.home),
-                        XDG_CONFIG_HOME=str(self.config))
-        self.env.pop("TABREL_ARTIFACTS", None)
-        print(f"Xvfb on display {self.display}; temporary folder {self.root}")
+        return xvfb, ":" + number.strip().decode()
+
+    def env_for(self, display):
+        env = dict(os.environ, DISPLAY=display, HOME=str(self.home), XDG_CONFIG_HOME=str(self.config))
+        env.pop("TABREL_ARTIFACTS", None)
+        return env
 
     def close(self):
         for p in self.processes:
@@ -197,51 +202,32 @@ class Session:
                 p.kill()
                 p.wait()
         self.processes = []
-        if self.xvfb is not None and self.xvfb.poll() is None:
-            self.xvfb.terminate()
-            try:
-                self.xvfb.wait(5)
-            except subprocess.TimeoutExpired:
-                self.xvfb.kill()
-                self.xvfb.wait()
+        for xvfb in self.servers:
+            if xvfb.poll() is None:
+                xvfb.terminate()
+                try:
+                    xvfb.wait(5)
+                except subprocess.TimeoutExpired:
+                    xvfb.kill()
+                    xvfb.wait()
+        self.servers = []
         self.xvfb = None
         shutil.rmtree(self.root, ignore_errors=True)
 
     # ---- the application --------------------------------------------------------------------
 
-    @staticmethod
-    def instance_running():
-        try:
-            fd = os.open(INSTANCE_LOCK, os.O_RDWR)
-        except FileNotFoundError:
-            return False
-        try:
-            fcntl.lockf(fd, fcntl.LOCK_EX | fcntl.LOCK_NB)
-            return False
-        except OSError:
-            return True
-        finally:
-            os.close(fd)  # also lets go of the lock just taken
-
-    def wait_no_instance(self, timeout=60):
-        """Waits until no Tabrel holds the machine's single-instance lock (another test's or a
-        person's); a start now would only hand over to that instance."""
-        deadline = time.monotonic() + timeout
-        if self.instance_running():
-            print(f"another Tabrel holds {INSTANCE_LOCK}; waiting up to {timeout} s")
-        while self.instance_running():
-            if time.monotonic() > deadline:
-                raise Failure(f"another Tabrel instance on this machine holds {INSTANCE_LOCK}; "
-                              "quit it and run the test again")
-            time.sleep(0.5)
-
-    def start_app(self, first=True):
-        """Starts Tabrel; `first` (the usual case) waits until no other instance runs."""
-        if first:
-            self.wait_no_instance()
+    def start_app(self, env=None, args=()):
+        """Starts Tabrel on the session's display (or with `env`, another display's)."""
         log = open(self.root / f"app-{len(self.processes)}.log", "wb")
-        p = subprocess.Popen([self.app], cwd=self.work, env=self.env, stdout=log, stderr=subprocess.STDOUT,
-                             preexec_fn=_die_with_parent)
+        p = subprocess.Popen([self.app, *args], cwd=self.work, env=env or self.env, stdout=log,
+                             stderr=subprocess.STDOUT, preexec_fn=_die_with_parent)
+        self.processes.append(p)
+        return p
+
+    def start_app_like(self, command):
+        """Starts another program on the session's display (ended with the session)."""
+        p = subprocess.Popen(command, cwd=self.work, env=self.env, stdout=subprocess.DEVNULL,
+                             stderr=subprocess.DEVNULL, preexec_fn=_die_with_parent)
         self.processes.append(p)
         return p
 
@@ -253,29 +239,29 @@ class Session:
 
     # ---- X helpers -----------------------------------------------------------------------
 
-    def x(self, *args, check_rc=True):
-        r = subprocess.run(list(args), env=self.env, capture_output=True, text=True, timeout=20)
+    def x(self, *args, check_rc=True, env=None):
+        r = subprocess.run(list(args), env=env or self.env, capture_output=True, text=True, timeout=20)
         if check_rc and r.returncode != 0:
             raise Failure(f"{' '.join(args)} failed: {r.stderr.strip()}")
         return r.stdout
 
-    def find_windows(self, title):
+    def find_windows(self, title, env=None):
         """Visible windows whose title is exactly `title`."""
-        out = self.x("xdotool", "search", "--onlyvisible", "--name", f"^{title}$", check_rc=False)
+        out = self.x("xdotool", "search", "--onlyvisible", "--name", f"^{title}$", check_rc=False, env=env)
         return [w for w in out.split() if w.strip()]
 
-    def wait_window(self, title, timeout=15, process=None):
+    def wait_window(self, title, timeout=15, process=None, env=None):
         """Waits for a visible window titled `title`; fails early when `process` ends first."""
         deadline = time.monotonic() + timeout
         while time.monotonic() < deadline:
             if process is not None and process.poll() is not None:
                 raise Failure(f'Tabrel ended with exit code {process.returncode} before showing "{title}"')
-            wins = self.find_windows(title)
+            wins = self.find_windows(title, env)
             if wins:
-                win = self.geometry(wins[-1])
+                win = self.geometry(wins[-1], env)
                 if win.w > 1 and win.h > 1:
                     time.sleep(0.3)  # let the first paint finish before anyone looks at it
-                    return self.geometry(wins[-1])
+                    return self.geometry(wins[-1], env)
             time.sleep(0.1)
         raise Failure(f'no window titled "{title}" within {timeout} s')
 
@@ -288,8 +274,8 @@ class Session:
             time.sleep(0.1)
         raise Failure(f'the window titled "{title}" is still there after {timeout} s')
 
-    def geometry(self, wid):
-        out = self.x("xdotool", "getwindowgeometry", "--shell", str(wid))
+    def geometry(self, wid, env=None):
+        out = self.x("xdotool", "getwindowgeometry", "--shell", str(wid), env=env)
         v = dict(line.split("=", 1) for line in out.split() if "=" in line)
         return Window(str(wid), int(v["X"]), int(v["Y"]), int(v["WIDTH"]), int(v["HEIGHT"]))
 
@@ -302,11 +288,11 @@ class Session:
     def point(self, x, y):
         self.x("xdotool", "mousemove", "--sync", str(x), str(y))
 
-    def key(self, *keys, window=None):
+    def key(self, *keys, window=None, env=None):
         if window is not None:
-            self.x("xdotool", "windowfocus", "--sync", window.wid, check_rc=False)
+            self.x("xdotool", "windowfocus", "--sync", window.wid, check_rc=False, env=env)
         for k in keys:
-            self.x("xdotool", "key", k)
+            self.x("xdotool", "key", k, env=env)
             time.sleep(0.15)
 
     def type(self, text):
@@ -332,10 +318,10 @@ class Session:
                               capture_output=True, timeout=20).stdout
         return Screenshot(data)
 
-    def screenshot(self, name):
+    def screenshot(self, name, env=None):
         time.sleep(0.3)  # let the last repaint land
         self.step += 1
         path = self.artifacts / f"{self.step:02d}-{name}.png"
-        self.x("import", "-window", "root", str(path))
+        self.x("import", "-window", "root", str(path), env=env)
         print(f"screenshot: {path}")
         return path

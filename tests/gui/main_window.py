@@ -65,14 +65,22 @@ class MainWindow:
             check(self.pixel(shot, cx, cy) == SKY_BLUE, f"the list's outline is missing at content ({cx}, {cy})")
         check(greyish(self.pixel(shot, lx - 1, ly + 100)) and greyish(self.pixel(shot, lx + lw, ly + 100)),
               "the list is wider than (140, 80, 260, 160)")
-        # The arrows: black triangles, the down arrow widest at its top, the up arrow at its bottom.
+        # The arrows: triangles, black when enabled and faded when not, the down arrow widest at its
+        # top, the up arrow at its bottom.
         for name, widest_at_top in (("Down", True), ("Up", False)):
             x, y, bw, bh = self.BUTTONS[name]
-            widths = [sum(1 for cx in range(x, x + bw) if max(self.pixel(shot, cx, cy)) < 40)
+            dark = 40 if self.arrow_enabled(shot, name) else 175
+            widths = [sum(1 for cx in range(x, x + bw) if max(self.pixel(shot, cx, cy)) < dark)
                       for cy in range(y, y + bh)]
             rows = [n for n in widths if n]
             check(len(rows) >= 6, f"no black arrow in {name} at content ({x}, {y})")
             check((rows[0] > rows[-1]) == widest_at_top, f"the {name} arrow points the wrong way: {widths}")
+
+    def arrow_enabled(self, shot, name):
+        """An enabled arrow is drawn black; a disabled one faded (nothing darker than mid grey)."""
+        x, y, bw, bh = self.BUTTONS[name]
+        darkest = min(max(self.pixel(shot, cx, cy)) for cx in range(x, x + bw) for cy in range(y, y + bh))
+        return darkest < 40
 
     def check_disk_name_label(self, shot):
         """After New or Open: "Disk name:" at (25, 40, 90, 24), the name itself from x 115."""

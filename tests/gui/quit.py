@@ -45,7 +45,7 @@ with Session("quit") as s:
     w.focus()
     s.key("ctrl+q")
     no_question_while_ending(s, app, "Ctrl+Q")
-    check(not s.find_windows("Tabrel"), "the window outlived Ctrl+Q")
+    check(not s.find_windows("Tabrel.*"), "the window outlived Ctrl+Q")
     print(f"Ctrl+Q: exit code {app.returncode}")
 
     # The close button with nothing open, then with a new Disk that is not modified.
@@ -69,7 +69,7 @@ with Session("quit") as s:
     s.key("Escape")  # "No" is the second button, which answers to Escape
     s.wait_gone(QUESTION)
     time.sleep(0.5)
-    check(app.poll() is None and s.find_windows("Tabrel"), "\"No\" did not keep the window")
+    check(app.poll() is None and s.find_windows("Tabrel.*"), "\"No\" did not keep the window")
 
     w.focus()
     s.key("ctrl+q")

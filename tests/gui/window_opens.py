@@ -31,6 +31,8 @@ with Session("window_opens") as s:
         weakest_enabled = min(strength["New"], strength["Open"])
         check(all(strength[n] < weakest_enabled for n in strength if n not in ("New", "Open")),
               f"only New and Open should look enabled: {strength}")
+        check(not w.arrow_enabled(shot, "Up") and not w.arrow_enabled(shot, "Down"),
+              "the disabled arrow buttons look enabled")
         # The hint's dark text stands in its label's place, left-aligned at x 25 (plus the label's inset).
         text_columns = [cx for cx in range(0, 540)
                         if any(max(w.pixel(shot, cx, cy)) < 80 for cy in range(40, 64))]

@@ -1,0 +1,18 @@
+#pragma once
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+// The Disk view's arrow buttons: the framework's arrow button, drawn faded while disabled, as
+// every other button of the view is.
+class DimmingArrowButton : public juce::ArrowButton {
+public:
+    using juce::ArrowButton::ArrowButton;
+
+    void paintButton(juce::Graphics& g, bool highlighted, bool down) override
+    {
+        g.beginTransparencyLayer(isEnabled() ? 1.0f : 0.3f);
+        juce::ArrowButton::paintButton(g, highlighted, down);
+        g.endTransparencyLayer();
+    }
+    void enablementChanged() override { repaint(); }
+};

@@ -1,0 +1,28 @@
+#pragma once
+
+#include <string>
+
+// An advisory lock on a Disk file, for the commands that load a Disk, change it and save it:
+// two of them on one file take turns, so neither saves over what the other added. The lock is
+// the kernel's (flock), so it ends with its process, however that ends.
+//
+// A save replaces the file by renaming a new one over it, and a lock belongs to the file it was
+// taken on: whoever was waiting on the replaced file checks, once it holds the lock, that the
+// path still names that file, and otherwise locks the new one. A Disk file that does not exist
+// yet is locked through its folder until it does. Does nothing on Windows.
+class DiskFileLock {
+public:
+    enum class Wait { untilFree, no };
+
+    // Takes the lock on path; with Wait::no, held() is false when someone else holds it.
+    explicit DiskFileLock(const std::string& path, Wait wait = Wait::untilFree);
+    ~DiskFileLock();
+    DiskFileLock(const DiskFileLock&) = delete;
+    DiskFileLock& operator=(const DiskFileLock&) = delete;
+
+    bool held() const { return locked; }
+
+private:
+    int fd = -1;
+    bool locked = false;
+};

@@ -1,0 +1,200 @@
+#include "DiskSession.h"
+
+#include "AtomicFile.h"
+#include "DiskFile.h"
+#include "DiskFileLock.h"
+#include "Utf8Path.h"
+
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
+#include <new>
+#include <stdexcept>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+bool sameFile(const std::string& a, const std::string& b)
+{
+    std::error_code error;
+    return std::filesystem::equivalent(utf8Path(a), utf8Path(b), error);
+}
+
+// Told by content, as Open tells it: only a file of the floppy's exact size is read to decide.
+bool isFloppyFile(const std::string& path)
+{
+    struct stat st {};
+    if (::stat(utf8Path(path).c_str(), &st) != 0 || !S_ISREG(st.st_mode)
+        || static_cast<std::size_t>(st.st_size) != kFloppySystemFileSize)
+        return false;
+    try {
+        return isFloppySystemFile(readFileBytes(path).bytes());
+    } catch (const std::exception&) {
+        return false;
+    }
+}
+
+std::string onlyReadMessage(const std::string& path)
+{
+    return "The file " + path + " is a DSS-1 floppy system file, which Tabrel only reads. "
+                                "Save the Disk under another name.";
+}
+
+} // namespace
+
+DiskSession::DiskSession() = default;
+DiskSession::~DiskSession() = default;
+
+void DiskSession::newDisk()
+{
+    disk_ = std::make_unique<Disk>("New Disk");
+    path_.clear();
+    report_ = {};
+    identity_.reset();
+}
+
+const LoadReport& DiskSession::open(const std::string& path)
+{
+    auto loaded = std::make_unique<Disk>("New Disk");
+    // Taken before the read, so that a change during the read shows as a change.
+    const auto identity = fileIdentity(path);
+    LoadReport report;
+    try {
+        report = loaded->load(path);
+    } catch (const std::bad_alloc&) {
+        throw std::runtime_error(std::string(kLoadFailedMessage) + "\nThere is not enough memory to load the file.");
+    } catch (const std::runtime_error& e) {
+        const std::string reason = e.what();
+        throw std::runtime_error(std::string(kLoadFailedMessage) + (reason.empty() ? "" : "\n" + reason));
+    }
+    disk_ = std::move(loaded);
+    path_ = path;
+    report_ = std::move(report);
+    identity_ = identity;
+    return report_;
+}
+
+const LoadReport& DiskSession::openForChange(const std::string& path)
+{
+    lock_ = std::make_unique<DiskFileLock>(path);
+    if (!fileIdentity(path)) {
+        newDisk(); // as the app's New makes one
+        path_ = path;
+    } else {
+        if (isFloppyFile(path))
+            throw std::runtime_error("The file is a DSS-1 floppy system file, which Tabrel only reads. "
+                                     "Convert it to a Disk file first and receive into that.");
+        open(path);
+    }
+    checkWritable(path);
+    return report_;
+}
+
+bool DiskSession::saveNeedsNewName() const
+{
+    return !path_.empty() && (report_.floppy || isFloppyFile(path_));
+}
+
+bool DiskSession::changedOnDisk() const
+{
+    return !path_.empty() && fileIdentity(path_) != identity_;
+}
+
+void DiskSession::checkTarget(const std::string& target, bool alsoLoadedFiles) const
+{
+    if (isFloppyFile(target))
+        throw std::runtime_error(onlyReadMessage(target));
+    if (!report_.floppy && !alsoLoadedFiles)
+        return;
+    for (const auto& read : report_.filesRead)
+        if (sameFile(read, target)) {
+            if (report_.floppy)
+                throw std::runtime_error("The file " + target + " belongs to the DSS-1 floppy set the Disk was "
+                                         "opened from, which Tabrel only reads. Save the Disk under another name.");
+            throw std::runtime_error("The output file " + target + " is the input file.");
+        }
+}
+
+void DiskSession::writeTo(const std::string& target, IfChanged ifChanged)
+{
+    if (disk_ == nullptr)
+        return;
+    checkTarget(target);
+    // A command that holds the lock itself (openForChange) writes under it; anyone else waits
+    // for nobody: a tabrel-cli holding the file is told plainly rather than waited for.
+    std::unique_ptr<DiskFileLock> saveLock;
+    if (lock_ == nullptr) {
+        saveLock = std::make_unique<DiskFileLock>(target, DiskFileLock::Wait::no);
+        if (!saveLock->held())
+            throw std::runtime_error("The Disk file " + target + " is being changed by tabrel-cli. "
+                                     "Save again once it has finished.");
+    }
+    // Replaced, rewritten, removed or (for a Disk that had no file yet) created meanwhile.
+    if (ifChanged == IfChanged::refuse && (target == path_ || sameFile(target, path_)) && changedOnDisk())
+        throw std::runtime_error("The Disk file " + target + " was changed by another program since it was "
+                                 "loaded. Nothing was saved.");
+    disk_->save(target);
+    path_ = target;
+    identity_ = fileIdentity(target);
+    if (report_.floppy) // from now on the Disk is a Disk file's
+        report_ = {};
+}
+
+void DiskSession::save(IfChanged ifChanged)
+{
+    if (path_.empty())
+        return;
+    if (saveNeedsNewName())
+        throw std::runtime_error(onlyReadMessage(path_));
+    writeTo(path_, ifChanged);
+}
+
+void DiskSession::saveAs(const std::string& target)
+{
+    // The file chooser has asked before an existing file is replaced, this one included.
+    writeTo(target, IfChanged::replace);
+}
+
+void DiskSession::saveCopyAs(const std::string& target)
+{
+    checkTarget(target, true);
+    writeTo(target, IfChanged::replace);
+}
+
+unsigned DiskSession::addReceived(SystemImage image, const std::optional<std::string>& name)
+{
+    image.name = name ? *name : disk_->nextNewSystemName();
+    disk_->addSystem(image);
+    return static_cast<unsigned>(disk_->systems.size() - 1);
+}
+
+int DiskSession::exportRow(unsigned row, ExportFormat format, const std::string& zipPath,
+                           const ExportProgress& progress)
+{
+    checkTarget(zipPath, true);
+    // The System of the row, even when an earlier System bears the same name.
+    const SystemImage image = disk_->systemImageAt(row);
+    return format == ExportFormat::soundFont ? exportSoundFontArchive(image, zipPath, progress)
+                                             : exportWaveArchive(image, zipPath, progress);
+}
+
+void checkWritable(const std::string& path)
+{
+    const auto native = utf8Path(path);
+    struct stat st {};
+    if (::stat(native.c_str(), &st) == 0 && !S_ISREG(st.st_mode))
+        throw std::runtime_error("Unable to write the file " + path + ": it is not a regular file.");
+    std::filesystem::path folder = native.parent_path();
+    if (folder.empty())
+        folder = ".";
+    // A file made and removed again: the one test that sees read-only mounts, permissions and
+    // access-control lists alike.
+    std::string probe = (folder / ".tabrel-probe-XXXXXX").string();
+    const int fd = ::mkstemp(probe.data());
+    if (fd < 0)
+        throw std::runtime_error("Unable to write the file " + path + ": " + std::strerror(errno));
+    ::close(fd);
+    ::unlink(probe.c_str());
+}

@@ -1,0 +1,100 @@
+#pragma once
+
+#include "Disk.h"
+#include "ExportArchive.h"
+#include "FileIdentity.h"
+#include "LoadReport.h"
+
+#include <memory>
+#include <optional>
+#include <string>
+
+class DiskFileLock;
+
+// The first line of every failed load; the specific reason follows on a second line.
+inline constexpr const char* kLoadFailedMessage =
+    "Unable to load the file. It may be corrupted or it may not be a Tabrel file.";
+
+enum class ExportFormat { wave, soundFont };
+
+// The document as both faces use it: the current Disk, the file it came from or was last saved
+// to, whether it changed since, and what that file was when it was loaded. Every file rule lives
+// here: what Open accepts and reports, that a floppy set is only ever read, that a Disk file
+// changed by someone else since it was loaded is not silently replaced, how a received System is
+// named, and what an export of a row writes. The app's commands and tabrel-cli both call it;
+// neither decides any of this itself.
+class DiskSession {
+public:
+    DiskSession();
+    ~DiskSession();
+    DiskSession(const DiskSession&) = delete;
+    DiskSession& operator=(const DiskSession&) = delete;
+
+    bool isOpen() const { return disk_ != nullptr; }
+    // The current Disk (isOpen() must hold); edits go straight to it and set its modified flag.
+    Disk& disk() { return *disk_; }
+    const Disk& disk() const { return *disk_; }
+    // The file the Disk was opened from or last saved to; empty after New.
+    const std::string& path() const { return path_; }
+    bool modified() const { return disk_ != nullptr && disk_->modified; }
+    // What the last Open could not carry over (empty after New and after a clean Open).
+    const LoadReport& loadReport() const { return report_; }
+
+    // An empty Disk named "New Disk", without a file.
+    void newDisk();
+    // Loads the Disk file or DSS-1 floppy set at path. The current Disk is replaced only by one
+    // that loaded completely; on failure it stays as it was and std::runtime_error says
+    // kLoadFailedMessage, a newline and the specific reason.
+    const LoadReport& open(const std::string& path);
+    // For commands that load, change and save one Disk file (tabrel-cli receive): takes the
+    // advisory lock on path and holds it until this session ends, opens the Disk there (a new
+    // empty Disk when no file exists yet), refuses a floppy system file, which is only read, and
+    // checks that the file can be written before anything else starts.
+    const LoadReport& openForChange(const std::string& path);
+
+    // Save goes to a Disk file of its own instead when the Disk came from a floppy set: the app
+    // then asks for a name (Save As), and the floppy's files stay as they were.
+    bool saveNeedsNewName() const;
+    // The Disk file was replaced or rewritten by someone else since it was loaded or saved here.
+    bool changedOnDisk() const;
+
+    enum class IfChanged { refuse, replace };
+    // Writes the Disk to path() (safely: the old file stays whole until the new one is). Refuses,
+    // with the user's text, a target that is a floppy file (saveNeedsNewName), a file that
+    // another tabrel-cli holds locked, and, unless told to replace it, a file changed on disk.
+    void save(IfChanged ifChanged = IfChanged::refuse);
+    // The same to another file, which becomes path() once written. Never over a floppy system file
+    // (told by content) or one of the files the current Disk was loaded from when that was a
+    // floppy set.
+    void saveAs(const std::string& target);
+    // tabrel-cli convert: like saveAs, but never over any file the load read, Disk files included.
+    void saveCopyAs(const std::string& target);
+
+    // Names a received System ("New System N" by the first free number, unless a name is given)
+    // and adds it at the end. Returns the new row.
+    unsigned addReceived(SystemImage image, const std::optional<std::string>& name = std::nullopt);
+
+    // The System of that row as a ZIP archive at zipPath (the floppy rule applies). Returns the
+    // number of entries; 0 means nothing to pack and no archive written.
+    int exportRow(unsigned row, ExportFormat format, const std::string& zipPath, const ExportProgress& progress = {});
+
+    // Throws std::runtime_error with the user's text when writing target would destroy a file
+    // that Tabrel only reads: a DSS-1 floppy system file, or (when `alsoLoadedFiles`) any file the
+    // current Disk was read from, or one of the floppy set's own files when it came from one.
+    void checkTarget(const std::string& target, bool alsoLoadedFiles = false) const;
+
+private:
+    void writeTo(const std::string& target, IfChanged ifChanged);
+
+    std::unique_ptr<Disk> disk_;
+    std::string path_;
+    LoadReport report_;
+    // What the file at path_ was when it was loaded or last saved; nullopt when none existed.
+    std::optional<FileIdentity> identity_;
+    std::unique_ptr<DiskFileLock> lock_;
+};
+
+// Checks that a file at path can be written (its folder exists and takes new files, and an existing
+// file there is a regular file), before long work whose result would otherwise be lost. Throws
+// std::runtime_error naming the path and the reason.
+void checkWritable(const std::string& path);
