@@ -2,10 +2,11 @@
 
 juce::Array<juce::CommandID> contentCommandIds()
 {
-    return {CommandIDs::midiSetup, CommandIDs::exportWave, CommandIDs::exportSoundfont, CommandIDs::about};
+    return {CommandIDs::midiSetup, CommandIDs::exportWave, CommandIDs::exportSoundfont, CommandIDs::about,
+            CommandIDs::showSystem, CommandIDs::audioSetup};
 }
 
-bool fillCommandInfo(juce::CommandID id, juce::ApplicationCommandInfo& info, bool exportsActive)
+bool fillCommandInfo(juce::CommandID id, juce::ApplicationCommandInfo& info, bool systemSelected)
 {
     const auto ctrl = juce::ModifierKeys::commandModifier;
     switch (id) {
@@ -17,18 +18,27 @@ bool fillCommandInfo(juce::CommandID id, juce::ApplicationCommandInfo& info, boo
         info.setInfo("Wave", "Exports all sounds in a system as a set of Wave files packaged in a single zip file.",
                      "Export", 0);
         info.addDefaultKeypress('w', ctrl);
-        info.setActive(exportsActive);
+        info.setActive(systemSelected);
         return true;
     case CommandIDs::exportSoundfont:
         info.setInfo("Soundfont",
                      "Exports all multisounds in a system as a set of Soundfont 2 files packaged in a single zip file.",
                      "Export", 0);
         info.addDefaultKeypress('s', ctrl);
-        info.setActive(exportsActive);
+        info.setActive(systemSelected);
         return true;
     case CommandIDs::about:
         info.setInfo("About", "About Tabrel.", "Help", 0);
         info.addDefaultKeypress('a', ctrl);
+        return true;
+    case CommandIDs::showSystem:
+        info.setInfo("Show System...", "Shows the programs, multisounds and sounds of the selected System and plays them.",
+                     "System", 0);
+        info.addDefaultKeypress('i', ctrl);
+        info.setActive(systemSelected);
+        return true;
+    case CommandIDs::audioSetup:
+        info.setInfo("Audio Setup...", "Chooses the audio output that the System windows play their keys on.", "System", 0);
         return true;
     default:
         return false;

@@ -1,5 +1,6 @@
 // The Disk view: its components, the button rules and the Disk commands.
 #include "MainContentComponent.h"
+#include "SystemWindows.h"
 
 #include "Settings.h"
 #include "Utf8.h"
@@ -66,6 +67,7 @@ void MainContentComponent::buildDiskView()
     updateButtons();
 
     systemListModel.onSelectionChanged = [this](int) { updateButtons(); };
+    systemListModel.onDoubleClick = [this](int row) { showSystemWindow(row); };
     systemList.setComponentID("systemList");
     systemList.setModel(&systemListModel);
     systemList.setMultipleSelectionEnabled(false);
@@ -91,6 +93,8 @@ void MainContentComponent::updateButtons()
     const bool arrows = open && systemListModel.getNumRows() > 1 && selected;
     upButton.setEnabled(arrows);
     downButton.setEnabled(arrows);
+    // Every change to the Disk's Systems ends here: the System windows follow.
+    windows->sync(currentDisk());
 }
 
 void MainContentComponent::showDiskName(const std::string& name)
@@ -125,6 +129,7 @@ void MainContentComponent::newDisk()
                              "want to do this?",
                              "OK", "Cancel", this))
         return;
+    windows->closeAll(); // closed with their Disk
     session.newDisk();
     refreshList();
     showDiskName("New Disk");
@@ -173,6 +178,7 @@ void MainContentComponent::openChosenFile(const juce::String& path)
     // the reason on its second line.
     const LoadReport report = session.open(path.toStdString());
     rememberRecentFile(*properties, path);
+    windows->closeAll(); // closed with their Disk (the Disk stays when the file cannot be read)
     refreshList();
     showDiskName(session.disk().name);
     updateButtons();
@@ -293,6 +299,7 @@ void MainContentComponent::renameSelectedSystem()
     systemList.setMinimumContentWidth(systemListModel.widestNameWidth());
     systemList.updateContent();
     systemList.repaintRow(row);
+    windows->systemRenamed(static_cast<unsigned>(row), newName);
 }
 
 void MainContentComponent::removeSelectedSystem()

@@ -46,16 +46,23 @@ void MainContentComponent::exportSelectedSystem(const juce::String& title, Expor
             return;
     }
 
-    int entries = 0;
+    ExportResult result;
     try {
         // The export runs here, on the message thread; the window does not respond until it ends.
         const WaitCursor waitCursor;
-        entries = session.exportRow(static_cast<unsigned>(row), format, zipPath.toStdString());
+        result = session.exportRow(static_cast<unsigned>(row), format, zipPath.toStdString());
     } catch (const std::exception& e) {
         dialogs.showError(toJuceString(e.what()));
         return;
     }
-    if (entries == 0)
+    // The archive is in place; what could not be tidied away afterwards is said, not hidden.
+    if (!result.warnings.empty()) {
+        juce::String text;
+        for (const auto& warning : result.warnings)
+            text << toJuceString(warning) << "\n";
+        dialogs.showInfo("Export finished", text.trimEnd());
+    }
+    if (result.entries == 0)
         dialogs.showInfo("Nothing to export", "The System " + toJuceString(session.disk().systemName(static_cast<unsigned>(row))) +
                                                   " holds no multisounds, so there is nothing to export. No file "
                                                   "was written.");

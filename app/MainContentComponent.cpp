@@ -3,7 +3,9 @@
 #include "AboutBox.h"
 #include "CommandTable.h"
 #include "MidiSetupDialog.h"
+#include "JuceAuditionOutput.h"
 #include "Settings.h"
+#include "SystemWindows.h"
 #include "TabrelLookAndFeel.h"
 #include "Utf8.h"
 
@@ -56,12 +58,20 @@ MainContentComponent::MainContentComponent(juce::ApplicationCommandManager* mana
     menuBar->setBounds(0, 0, kWidth, lookAndFeel.getDefaultMenuBarHeight());
     addAndMakeVisible(*menuBar);
 
+    AuditionOutput* output = services.auditionOutput;
+    if (output == nullptr) {
+        ownedAuditionOutput = std::make_unique<JuceAuditionOutput>(*properties);
+        output = ownedAuditionOutput.get();
+    }
+    windows = std::make_unique<SystemWindows>(*output, dialogs, *properties);
+
     buildDiskView();
 }
 
 MainContentComponent::~MainContentComponent()
 {
     juce::PopupMenu::dismissAllActiveMenus();
+    windows.reset();
     menuBar.reset();
     // Stop a running transfer while everything it uses is still there.
     sendTask.reset();
@@ -111,6 +121,12 @@ bool MainContentComponent::perform(const InvocationInfo& info)
             return true;
         case CommandIDs::about:
             showAbout(dialogs);
+            return true;
+        case CommandIDs::showSystem:
+            showSystemWindow(selectedRow());
+            return true;
+        case CommandIDs::audioSetup:
+            windows->audioOutput().showSetup(dialogs);
             return true;
         default:
             return false;
@@ -236,4 +252,10 @@ int MainContentComponent::selectedRow() const
 void MainContentComponent::showMidiSetup()
 {
     runMidiSetup(*properties, midiDrivers, dialogs);
+}
+
+void MainContentComponent::showSystemWindow(int row)
+{
+    if (session.isOpen() && row >= 0 && static_cast<std::size_t>(row) < session.disk().systems.size())
+        windows->show(session.disk(), static_cast<unsigned>(row));
 }

@@ -14,8 +14,10 @@
 #include <memory>
 #include <string>
 
+class AuditionOutput;
 class Disk;
 class MidiDrivers;
+class SystemWindows;
 class SystemImage;
 
 // What the content component is handed by its owner: the MIDI drivers the transfers and the MIDI
@@ -24,6 +26,8 @@ struct ContentServices {
     MidiDrivers& midiDrivers;
     Dialogs& dialogs;
     juce::File settingsFile;
+    // Where the System windows play; null: the computer's audio output through JUCE.
+    AuditionOutput* auditionOutput = nullptr;
 };
 
 // The window's content: owns the current Disk, the settings store, the look and feel, the menu bar
@@ -91,6 +95,7 @@ public:
     bool transferRunning() const { return sendTask != nullptr || receiveTask != nullptr; }
     juce::ThreadWithProgressWindow* runningTask() const;
     MainMenuBarModel& menuModel() { return *menuBarModel; }
+    SystemWindows& systemWindows() { return *windows; }
     const juce::LookAndFeel_V2& tabrelLookAndFeel() const { return lookAndFeel; }
 
 private:
@@ -130,6 +135,7 @@ private:
 
     // Menu commands
     void showMidiSetup();
+    void showSystemWindow(int row);
     void exportWaveFiles();
     void exportSoundFonts();
     void exportSelectedSystem(const juce::String& title, ExportFormat format);
@@ -148,6 +154,9 @@ private:
     std::unique_ptr<ReceiveTask> receiveTask;
     bool listeningToDiskName = false;
     juce::String shownTitle;
+    // After the settings they read, before everything they show: gone first.
+    std::unique_ptr<AuditionOutput> ownedAuditionOutput;
+    std::unique_ptr<SystemWindows> windows;
 
     JUCE_DECLARE_NON_COPYABLE(MainContentComponent)
 };

@@ -5,8 +5,8 @@
 #include "Settings.h"
 #include "SingleInstance.h"
 
+#include "BuiltInEmulator.h"
 #include "DefaultMidiDrivers.h"
-#include "Dss1Emulator.h"
 #include "MidiDrivers.h"
 
 #include <cstdlib>
@@ -70,7 +70,7 @@ void TabrelApplication::initialise(const juce::String&)
 #endif
 
     if (midiDrivers == nullptr)
-        midiDrivers = makeDefaultMidiDrivers();
+        midiDrivers = makeDefaultMidiDrivers(builtInEmulatorBackend());
     mainWindow = std::make_unique<MainWindow>(*midiDrivers, dialogs, defaultSettingsFile(tabrelPropertiesOptions()));
 
     // A file given on the command line (a file manager's "Open with", the desktop entry) opens as

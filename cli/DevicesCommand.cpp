@@ -1,5 +1,6 @@
 #include "Commands.h"
 
+#include "BuiltInEmulator.h"
 #include "DefaultMidiDrivers.h"
 #include "MidiDrivers.h"
 
@@ -9,7 +10,7 @@ int runDevices(const CommandArgs& args)
 {
     if (!args.empty())
         return usageError("tabrel-cli devices");
-    const auto drivers = makeDefaultMidiDrivers();
+    const auto drivers = makeDefaultMidiDrivers(builtInEmulatorBackend());
     std::cout << "Inputs:\n";
     for (const auto& name : midiInputNames(*drivers))
         std::cout << name << '\n';

@@ -3,6 +3,7 @@
 #include "ExportLog.h"
 #include "ProgressBar.h"
 
+#include <iostream>
 #include <stdexcept>
 
 int runExportCommand(const CommandArgs& args, const std::string& usageLine, ExportFormat format,
@@ -16,16 +17,18 @@ int runExportCommand(const CommandArgs& args, const std::string& usageLine, Expo
     session.open(args[0]);
     printLoadWarnings(session.loadReport());
     const unsigned row = resolveSystemIndex(session.disk(), args[1]);
-    int entries = 0;
+    ExportResult result;
     {
         const CancelOnInterrupt interrupt;
-        entries = session.exportRow(row, format, args[2], exportProgress(terminalProgress(interrupt.flag())));
+        result = session.exportRow(row, format, args[2], exportProgress(terminalProgress(interrupt.flag())));
     }
-    if (entries == 0 && !whenEmpty.empty()) {
+    if (result.entries == 0 && !whenEmpty.empty()) {
         std::string text = whenEmpty;
         if (const auto at = text.find("%s"); at != std::string::npos)
             text.replace(at, 2, escapedName(session.disk().systems[row].name));
-        throw std::runtime_error(text);
+        result.warnings.insert(result.warnings.begin(), text);
     }
+    for (const auto& warning : result.warnings)
+        std::cerr << "warning: " << warning << "\n";
     return 0;
 }

@@ -7,8 +7,9 @@
 
 // Runs one export command: DISK SYSTEM OUT. Opens the Disk, has the session export the System's
 // row, and shows progress on the transfers' progress bar; Ctrl+C stops the export at its next step,
-// so that it removes its temporary files and leaves the target as it was. `whenEmpty` is the
-// failure text for an export that had nothing to pack ("" when that is no failure); it may name
-// the System with "%s". Returns the exit status.
+// so that it removes its temporary files and leaves the target as it was. `whenEmpty` is the note
+// printed on stderr as a "warning: " line when the export had nothing to pack and wrote no archive
+// ("" for none); it may name the System with "%s". What went wrong once the archive was in place
+// is printed as "warning: " lines too. Returns the exit status.
 int runExportCommand(const CommandArgs& args, const std::string& usageLine, ExportFormat format,
                      const std::string& whenEmpty);

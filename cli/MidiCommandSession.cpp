@@ -1,10 +1,12 @@
 #include "MidiCommandSession.h"
 
+#include "BuiltInEmulator.h"
+
 #include <stdexcept>
 
 MidiCommandSession::MidiCommandSession(const std::string& inputDevice, const std::string& outputDevice,
                                        std::uint8_t channel, const std::string& noAnswer)
-    : drivers_(makeDefaultMidiDrivers()), device_(std::make_unique<MidiIoDevice>(*drivers_))
+    : drivers_(makeDefaultMidiDrivers(builtInEmulatorBackend())), device_(std::make_unique<MidiIoDevice>(*drivers_))
 {
     device_->open(inputDevice, outputDevice);
     protocol_.device = device_.get();

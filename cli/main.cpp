@@ -18,6 +18,7 @@ const char* const kUsage =
     "       tabrel-cli send DISK SYSTEM [--in NAME] [--out NAME] [--channel N] [--yes]\n"
     "       tabrel-cli plan DISK SYSTEM [--json]\n"
     "       tabrel-cli render DISK SYSTEM MULTISOUND KEY OUT [--seconds S] [--rate HZ]\n"
+    "       tabrel-cli emulate [--state FILE] [--channel N] [--baud 31250|0] [--fault NAME]...\n"
     "       tabrel-cli --help | --version | COMMAND --help\n";
 
 const char* const kHelp =
@@ -34,6 +35,7 @@ const char* const kHelp =
     "  render DISK SYSTEM MULTISOUND KEY OUT [--seconds S] [--rate HZ]\n"
     "                            write KEY of MULTISOUND, held S seconds (2) and let go, as a WAV file\n"
     "                            at HZ (44100); KEY is 0-127 or a note name such as C4, F#2, Bb3\n"
+    "  emulate [...]             serve the virtual DSS-1 on a new pseudo-terminal (see emulate --help)\n"
     "\n"
     "SYSTEM is a System's name or #N for the N-th System (from 1). --in, --out and --channel default\n"
     "to the desktop app's MIDI settings; \"DSS-1 Emulator\" is the built-in virtual instrument.\n"
@@ -77,6 +79,7 @@ int main(int argc, char** argv)
         {"send", {runSend, "tabrel-cli send DISK SYSTEM [--in NAME] [--out NAME] [--channel N] [--yes]"}},
         {"plan", {runPlan, "tabrel-cli plan DISK SYSTEM [--json]"}},
         {"render", {runRender, "tabrel-cli render DISK SYSTEM MULTISOUND KEY OUT [--seconds S] [--rate HZ]"}},
+        {"emulate", {runEmulate, emulateUsage()}},
     };
     const auto found = commands.find(command);
     if (found == commands.end()) {

@@ -7,7 +7,6 @@
 
 namespace {
 constexpr std::uint32_t kGuardPoints = 4;
-constexpr std::size_t kTrailingZeros = 46;
 } // namespace
 
 std::uint32_t Chunk_smpl::totalSize() const
@@ -33,7 +32,7 @@ SamplePlacement Chunk_smpl::addSound(const std::vector<std::int16_t>& v, std::ui
     if (n == 0)
         return placement;
 
-    samples.reserve(samples.size() + n + 2 * kGuardPoints + kTrailingZeros);
+    samples.reserve(samples.size() + n + 2 * kGuardPoints + kZeroPointsAfterSample);
     if (begin < kGuardPoints) {
         const std::uint32_t d = kGuardPoints - begin;
         for (std::uint32_t j = 0; j < d; ++j) {
@@ -58,6 +57,6 @@ SamplePlacement Chunk_smpl::addSound(const std::vector<std::int16_t>& v, std::ui
         placement.end += k;
     }
 
-    samples.insert(samples.end(), kTrailingZeros, 0);
+    samples.insert(samples.end(), kZeroPointsAfterSample, 0);
     return placement;
 }

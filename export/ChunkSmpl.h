@@ -5,6 +5,9 @@
 #include <cstdint>
 #include <vector>
 
+// The zero points that follow every sample in a SoundFont's sample data.
+constexpr std::size_t kZeroPointsAfterSample = 46;
+
 // Where addSound put a sound: indices into the sample chunk, ends exclusive.
 struct SamplePlacement {
     std::uint32_t start = 0;

@@ -84,6 +84,12 @@ std::unique_ptr<ChunkSFRoot> buildSoundFont(const Multisound& multisound, int ye
         ibag->addBag(generatorIndex, 0);
     }
 
+    // The sample data is never empty: the format wants the 46 zero points that follow every
+    // sample even when there is none, and FluidSynth refuses a file whose sample chunk is empty
+    // ("File contains no samples").
+    if (smpl->samples.empty())
+        smpl->samples.assign(kZeroPointsAfterSample, 0);
+
     SampleHeaderRecord terminal;
     terminal.name = "EOS";
     shdr->records.push_back(terminal);

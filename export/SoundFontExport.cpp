@@ -8,10 +8,10 @@
 
 namespace fs = boost::filesystem;
 
-int exportSoundFontArchive(const SystemImage& image, const std::string& zipPath, const ExportProgress& progress)
+ExportResult exportSoundFontArchive(const SystemImage& image, const std::string& zipPath, const ExportProgress& progress)
 {
     if (image.multisounds.empty())
-        return 0;
+        return {};
 
     const int count = static_cast<int>(image.multisounds.size());
     const int steps = 2 * count;
@@ -33,11 +33,11 @@ int exportSoundFontArchive(const SystemImage& image, const std::string& zipPath,
         ++done;
     }
 
-    packExport(directory, files, files, zipPath, [&](std::size_t index, const std::string& entry) {
+    ExportResult result = packExport(directory, files, files, zipPath, [&](std::size_t index, const std::string& entry) {
         done = count + static_cast<int>(index);
         report("Packing " + entry);
     });
     done = steps;
     report("Done");
-    return count;
+    return result;
 }

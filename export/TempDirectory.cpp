@@ -1,13 +1,36 @@
 #include "TempDirectory.h"
 
 #include "SafeFileNames.h"
+#include "WriterLock.h"
 
 #include <boost/filesystem/fstream.hpp>
 #include <boost/filesystem/operations.hpp>
 
+#include <regex>
 #include <stdexcept>
 
+#include <fcntl.h>
+#include <unistd.h>
+
 namespace fs = boost::filesystem;
+
+namespace {
+
+// The DSS-* directories of exports that are gone: no writer holds them. Directories of other
+// users, links and anything not named exactly so are left alone.
+void sweepAbandonedDirectories()
+{
+    static const std::regex pattern("DSS-[0-9a-f]{4}-[0-9a-f]{4}-[0-9a-f]{4}");
+    boost::system::error_code error;
+    const fs::path temp = fs::temp_directory_path(error);
+    if (error)
+        return;
+    for (fs::directory_iterator it(temp, error), end; !error && it != end; it.increment(error))
+        if (std::regex_match(it->path().filename().string(), pattern))
+            removeIfAbandoned(it->path().string(), true);
+}
+
+} // namespace
 
 fs::path createTempDirectory()
 {
@@ -26,14 +49,32 @@ fs::path createTempDirectory()
     return p;
 }
 
-TempDirectory::TempDirectory() : directory(createTempDirectory()) {}
+TempDirectory::TempDirectory()
+{
+    sweepAbandonedDirectories();
+    for (int attempt = 0; attempt < 10; ++attempt) {
+        directory = createTempDirectory();
+        lockFd = ::open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        // Without locks (a temporary directory on some network file systems) the export goes
+        // on; its directory is then never taken for an abandoned one either.
+        if (lockFd < 0 || !holdWriterLock(lockFd) || isStillAt(lockFd, directory.string()))
+            return;
+        ::close(lockFd); // swept between its creation and the lock: start again
+        lockFd = -1;
+    }
+    throw std::runtime_error("Could not create temporary directory: " + directory.string() + " : it was removed while it was made");
+}
 
 TempDirectory::~TempDirectory()
 {
-    if (!removed) {
+    // After cleanUp, what it could not remove stays for a later sweep: removing it here would
+    // fail the same way, or take away what the warning named.
+    if (!cleanedUp) {
         boost::system::error_code ignored;
         fs::remove_all(directory, ignored);
     }
+    if (lockFd >= 0)
+        ::close(lockFd);
 }
 
 fs::path TempDirectory::writeFile(const std::string& fileName, const std::function<void(std::ostream&)>& writer)
@@ -51,21 +92,20 @@ fs::path TempDirectory::writeFile(const std::string& fileName, const std::functi
     return file;
 }
 
-void TempDirectory::removeFiles(const std::vector<fs::path>& files)
+std::vector<std::string> TempDirectory::cleanUp(const std::vector<fs::path>& files)
 {
+    cleanedUp = true;
+    std::vector<std::string> warnings;
     for (const fs::path& file : files) {
         boost::system::error_code error;
         fs::remove(file, error);
         if (error)
-            throw std::runtime_error("Could not delete the temporary file " + file.string() + " : " + error.message());
+            warnings.push_back("The temporary file " + file.string() + " could not be deleted: " + error.message() + ".");
     }
-}
-
-void TempDirectory::remove()
-{
     boost::system::error_code error;
     fs::remove(directory, error);
     if (error)
-        throw std::runtime_error("Could not delete the temporary directory " + directory.string() + " : " + error.message());
-    removed = true;
+        warnings.push_back("The temporary folder " + directory.string() + " could not be deleted: " + error.message()
+                           + ". A later export removes it.");
+    return warnings;
 }

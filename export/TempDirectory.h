@@ -11,9 +11,11 @@
 // directory. Throws std::runtime_error "Could not create temporary directory: <path> : <reason>".
 boost::filesystem::path createTempDirectory();
 
-// Owns one export's temporary directory. An export that ends normally removes its files and the
-// directory itself with removeFiles and remove, which report a failure; when an exception passes
-// instead, the destructor removes whatever is left.
+// Owns one export's temporary directory. It holds the directory's writer lock (WriterLock.h) for
+// as long as it lives, and before it makes its own it removes the DSS-* directories that exports
+// which are gone left behind (killed, or stopped by a power cut). An export that ends normally
+// removes its files and the directory with cleanUp; when an exception passes instead, the
+// destructor removes whatever is left.
 class TempDirectory {
 public:
     TempDirectory();
@@ -28,10 +30,12 @@ public:
     boost::filesystem::path writeFile(const std::string& fileName, const std::function<void(std::ostream&)>& writer);
 
     // Deletes the files in order (a file that is gone already is skipped), then the directory.
-    void removeFiles(const std::vector<boost::filesystem::path>& files);
-    void remove();
+    // What could not be deleted is not an error of the export, whose archive is in place by then:
+    // it comes back as warnings, and what is left is swept by a later export.
+    std::vector<std::string> cleanUp(const std::vector<boost::filesystem::path>& files);
 
 private:
     boost::filesystem::path directory;
-    bool removed = false;
+    int lockFd = -1;
+    bool cleanedUp = false;
 };

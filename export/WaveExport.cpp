@@ -12,7 +12,7 @@ namespace {
 const char* const kLoopInfoName = "LoopInfo.txt";
 } // namespace
 
-int exportWaveArchive(const SystemImage& image, const std::string& zipPath, const ExportProgress& progress)
+ExportResult exportWaveArchive(const SystemImage& image, const std::string& zipPath, const ExportProgress& progress)
 {
     int soundTotal = 0;
     for (const auto& multisound : image.multisounds)
@@ -47,11 +47,11 @@ int exportWaveArchive(const SystemImage& image, const std::string& zipPath, cons
     entries.insert(entries.end(), waveFiles.begin(), waveFiles.end());
     std::vector<fs::path> deletionOrder = waveFiles;
     deletionOrder.push_back(loopInfoFile);
-    packExport(directory, entries, deletionOrder, zipPath, [&](std::size_t index, const std::string& entry) {
+    ExportResult result = packExport(directory, entries, deletionOrder, zipPath, [&](std::size_t index, const std::string& entry) {
         done = soundTotal + static_cast<int>(index);
         report("Packing " + entry);
     });
     done = steps;
     report("Done");
-    return static_cast<int>(entries.size());
+    return result;
 }

@@ -1,63 +1,66 @@
 #include "ZipFileAccess.h"
 
-#include <boost/filesystem/path.hpp>
+#include "SafeOutput.h"
 
-#include <cstdio>
+#include <algorithm>
+#include <cerrno>
 
 namespace {
 
-voidpf ZCALLBACK openFile(voidpf, const char* path, int mode)
+ZipOutput& outputOf(voidpf stream)
 {
-    if (path == nullptr)
-        return nullptr;
-    const bool read = (mode & ZLIB_FILEFUNC_MODE_READWRITEFILTER) == ZLIB_FILEFUNC_MODE_READ;
-    const bool existing = (mode & ZLIB_FILEFUNC_MODE_EXISTING) != 0;
-#ifdef _WIN32
-    // The narrow path is UTF-8 (the application sets the path-conversion locale so).
-    const wchar_t* fileMode = read ? L"rb" : existing ? L"r+b" : L"wb";
-    return _wfopen(boost::filesystem::path(path).c_str(), fileMode);
-#else
-    const char* fileMode = read ? "rb" : existing ? "r+b" : "wb";
-    return std::fopen(path, fileMode);
-#endif
+    return *static_cast<ZipOutput*>(stream);
 }
 
-uLong ZCALLBACK readFile(voidpf, voidpf stream, void* buffer, uLong size)
+voidpf ZCALLBACK openFile(voidpf opaque, const char*, int mode)
 {
-    return static_cast<uLong>(std::fread(buffer, 1, size, static_cast<std::FILE*>(stream)));
+    // The archive is only ever created, never read back.
+    if ((mode & ZLIB_FILEFUNC_MODE_READWRITEFILTER) == ZLIB_FILEFUNC_MODE_READ)
+        return nullptr;
+    return opaque;
+}
+
+uLong ZCALLBACK readFile(voidpf, voidpf, void*, uLong)
+{
+    return 0;
 }
 
 uLong ZCALLBACK writeFile(voidpf, voidpf stream, const void* buffer, uLong size)
 {
-    return static_cast<uLong>(std::fwrite(buffer, 1, size, static_cast<std::FILE*>(stream)));
+    ZipOutput& output = outputOf(stream);
+    if (!output.file.tryWrite(buffer, size))
+        return 0;
+    output.end = std::max(output.end, output.file.position());
+    return size;
 }
 
 long ZCALLBACK tellFile(voidpf, voidpf stream)
 {
-    return std::ftell(static_cast<std::FILE*>(stream));
+    return static_cast<long>(outputOf(stream).file.position());
 }
 
 long ZCALLBACK seekFile(voidpf, voidpf stream, uLong offset, int origin)
 {
-    const int whence = origin == ZLIB_FILEFUNC_SEEK_CUR   ? SEEK_CUR
-                       : origin == ZLIB_FILEFUNC_SEEK_END ? SEEK_END
-                                                          : SEEK_SET;
-    return std::fseek(static_cast<std::FILE*>(stream), static_cast<long>(offset), whence) == 0 ? 0 : -1;
+    ZipOutput& output = outputOf(stream);
+    const std::uint64_t base = origin == ZLIB_FILEFUNC_SEEK_CUR   ? output.file.position()
+                               : origin == ZLIB_FILEFUNC_SEEK_END ? output.end
+                                                                  : 0;
+    return output.file.trySeek(base + offset) ? 0 : -1;
 }
 
-int ZCALLBACK closeFile(voidpf, voidpf stream)
+int ZCALLBACK closeFile(voidpf, voidpf)
 {
-    return std::fclose(static_cast<std::FILE*>(stream));
+    return 0; // the archive's file is finished by its owner's commit
 }
 
 int ZCALLBACK testError(voidpf, voidpf stream)
 {
-    return std::ferror(static_cast<std::FILE*>(stream));
+    return outputOf(stream).file.error();
 }
 
 } // namespace
 
-zlib_filefunc_def utf8FileFunctions()
+zlib_filefunc_def zipFunctionsWritingTo(ZipOutput& output)
 {
     zlib_filefunc_def functions{};
     functions.zopen_file = openFile;
@@ -67,6 +70,6 @@ zlib_filefunc_def utf8FileFunctions()
     functions.zseek_file = seekFile;
     functions.zclose_file = closeFile;
     functions.zerror_file = testError;
-    functions.opaque = nullptr;
+    functions.opaque = &output;
     return functions;
 }

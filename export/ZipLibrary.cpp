@@ -1,12 +1,14 @@
 #include "ZipLibrary.h"
 
 #include "ExportLog.h"
+#include "InputFile.h"
+#include "SafeOutput.h"
 #include "ZipFileAccess.h"
 
 #include <boost/date_time/posix_time/posix_time.hpp>
-#include <boost/filesystem/fstream.hpp>
 #include <zip.h>
 
+#include <cstring>
 #include <memory>
 #include <vector>
 
@@ -44,21 +46,58 @@ std::string zipEntryName(const std::string& path)
 bool ZipLibrary::CreateLibrary(const std::string& zipPath)
 {
     lastError.clear();
+    lastReason.clear();
     if (files.empty()) {
-        lastError = "There were no files to pack.";
+        lastError = lastReason = "There were no files to pack.";
         return false;
     }
-
-    zlib_filefunc_def fileFunctions = utf8FileFunctions();
-    zipFile archive = zipOpen2(zipPath.c_str(), APPEND_STATUS_CREATE, nullptr, &fileFunctions);
-    // Closes the archive should entryStarted throw (a cancelled export).
-    const auto closeOnUnwind = [](void* handle) { zipClose(handle, nullptr); };
-    std::unique_ptr<void, decltype(closeOnUnwind)> guard(archive, closeOnUnwind);
-    if (archive == nullptr) {
+    std::unique_ptr<SafeOutputFile> archive;
+    try {
+        archive = std::make_unique<SafeOutputFile>(zipPath, "Could not write the ZIP file");
+    } catch (const SafeOutputError& e) {
         lastError = "CreateLibrary couldn't open the zip library: " + zipPath;
+        lastReason = e.reason;
         logExportDiagnostic(lastError);
         return false;
     }
+    const bool packed = CreateLibrary(*archive);
+    if (archive->error() != 0)
+        return false;
+    try {
+        archive->commit();
+    } catch (const SafeOutputError& e) {
+        lastError = "CreateLibrary could not finish the zip library: " + zipPath;
+        lastReason = e.reason;
+        logExportDiagnostic(lastError);
+        return false;
+    }
+    return packed;
+}
+
+bool ZipLibrary::CreateLibrary(SafeOutputFile& archiveFile)
+{
+    lastError.clear();
+    lastReason.clear();
+    if (files.empty()) {
+        lastError = lastReason = "There were no files to pack.";
+        return false;
+    }
+
+    ZipOutput output(archiveFile);
+    zlib_filefunc_def fileFunctions = zipFunctionsWritingTo(output);
+    zipFile archive = zipOpen2(archiveFile.path().c_str(), APPEND_STATUS_CREATE, nullptr, &fileFunctions);
+    // Closes the archive should entryStarted throw (a cancelled export).
+    const auto closeOnUnwind = [](void* handle) { zipClose(handle, nullptr); };
+    std::unique_ptr<void, decltype(closeOnUnwind)> guard(archive, closeOnUnwind);
+    // What the archive's own file reports outranks minizip's vaguer view of the same failure.
+    const auto fail = [&](std::string diagnostic, std::string reason) {
+        lastError = std::move(diagnostic);
+        lastReason = archiveFile.error() != 0 ? std::strerror(archiveFile.error()) : std::move(reason);
+        logExportDiagnostic(lastError);
+        return false;
+    };
+    if (archive == nullptr)
+        return fail("CreateLibrary couldn't open the zip library: " + archiveFile.path(), "the archive could not be started");
 
     std::vector<char> buffer(kReadBufferSize);
     const zip_fileinfo timestamp = timestampNow();
@@ -71,46 +110,42 @@ bool ZipLibrary::CreateLibrary(const std::string& zipPath)
 
         if (zipOpenNewFileInZip(archive, entry.c_str(), &timestamp, nullptr, 0, nullptr, 0, nullptr, Z_DEFLATED,
                                 compressionLevel) != ZIP_OK) {
+            // Not in the diagnostic log: the log speaks of the files, this is the archive.
             lastError = "CreateLibrary could not add the entry " + entry + " to the zip file.";
+            lastReason = archiveFile.error() != 0 ? std::strerror(archiveFile.error()) : "the entry " + entry + " could not be added";
             ok = false;
             break;
         }
 
-        boost::filesystem::ifstream in(boost::filesystem::path(path), std::ios::binary);
-        if (!in) {
+        std::unique_ptr<InputFile> in;
+        try {
+            in = std::make_unique<InputFile>(path);
+        } catch (const FileReadError& e) {
             // The entry stays open and empty; zipClose closes it.
-            lastError = "CreateLibrary could not open file for reading: " + path;
-            logExportDiagnostic(lastError);
-            ok = false;
+            ok = fail("CreateLibrary could not open file for reading: " + path, "the exported file " + entry + " could not be read: " + e.reason);
             break;
         }
-        while (ok && in) {
-            in.read(buffer.data(), static_cast<std::streamsize>(buffer.size()));
-            const std::streamsize count = in.gcount();
-            if (in.bad()) {
-                lastError = "CreateLibrary opened file " + path + " but there was a read error.";
-                logExportDiagnostic(lastError);
-                ok = false;
-            } else if (count > 0
-                       && zipWriteInFileInZip(archive, buffer.data(), static_cast<unsigned>(count)) != ZIP_OK) {
-                lastError = "CreateLibrary got an error writing the file " + path + " to the zip file.";
-                logExportDiagnostic(lastError);
-                ok = false;
+        for (std::uint64_t offset = 0; ok;) {
+            std::size_t count = 0;
+            try {
+                count = in->readSomeAt(offset, buffer.data(), buffer.size());
+            } catch (const FileReadError& e) {
+                ok = fail("CreateLibrary opened file " + path + " but there was a read error.",
+                          "the exported file " + entry + " could not be read: " + e.reason);
+                break;
             }
+            if (count == 0)
+                break;
+            offset += count;
+            if (zipWriteInFileInZip(archive, buffer.data(), static_cast<unsigned>(count)) != ZIP_OK)
+                ok = fail("CreateLibrary got an error writing the file " + path + " to the zip file.", "the archive could not be written");
         }
-        in.close();
-        if (zipCloseFileInZip(archive) != ZIP_OK && ok) {
-            lastError = "CreateLibrary could not finish the entry " + entry + " of the zip file.";
-            logExportDiagnostic(lastError);
-            ok = false;
-        }
+        if (zipCloseFileInZip(archive) != ZIP_OK && ok)
+            ok = fail("CreateLibrary could not finish the entry " + entry + " of the zip file.", "the archive could not be written");
     }
 
     guard.release();
-    if (zipClose(archive, nullptr) != ZIP_OK && ok) {
-        lastError = "CreateLibrary could not finish the zip library: " + zipPath;
-        logExportDiagnostic(lastError);
-        ok = false;
-    }
-    return ok;
+    if (zipClose(archive, nullptr) != ZIP_OK && ok)
+        ok = fail("CreateLibrary could not finish the zip library: " + archiveFile.path(), "the archive could not be written");
+    return ok && archiveFile.error() == 0;
 }

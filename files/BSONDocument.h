@@ -8,16 +8,13 @@
 #include <vector>
 
 class BSONElement;
+class BSONDocumentReader;
 
 // An in-memory BSON document: its elements in document order. Keys need not be unique;
 // look-ups take the first match.
 class BSONDocument {
 public:
     std::vector<std::unique_ptr<BSONElement>> elements;
-
-    // Nested documents a decoder accepts before it calls the data bad. A Disk file nests four
-    // deep; the bound keeps a hostile file from exhausting the stack.
-    static constexpr unsigned kMaxDepth = 64;
 
     BSONDocument();
     // Clones every element in order; the clones are not linked through next.
@@ -52,8 +49,10 @@ public:
 
     // Appends the elements of the document that starts at offset and returns the offset after
     // its terminating 0x00. Throws std::runtime_error "Bad BSON data." on an unsupported type,
-    // on anything that runs past the buffer and on nesting deeper than kMaxDepth.
+    // on anything that runs past the buffer and on nesting too deep (BSONDocumentReader).
     std::size_t readFrom(std::span<const std::uint8_t> buffer, std::size_t offset, unsigned depth = 0);
+    // Appends the elements the reader has still to give.
+    void readFrom(BSONDocumentReader& reader);
 
 private:
     void append(std::unique_ptr<BSONElement> element);

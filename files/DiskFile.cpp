@@ -1,14 +1,18 @@
 // Disk::save and Disk::load: the Disk file on disk, and the hand-over of floppy system files.
 #include "DiskFile.h"
 
-#include "AtomicFile.h"
 #include "BSONDocument.h"
+#include "BSONDocumentReader.h"
 #include "Disk.h"
-#include "DiskBson.h"
+#include "DiskRules.h"
 #include "FloppyImport.h"
+#include "InputFile.h"
+#include "LoadReportChecks.h"
+#include "SafeOutput.h"
 #include "Utf8Path.h"
 
 #include <cctype>
+#include <new>
 #include <stdexcept>
 
 bool isFloppySystemFile(std::span<const std::uint8_t> data)
@@ -36,32 +40,63 @@ void Disk::save(const std::string& path)
     modified = false;
 }
 
-LoadReport Disk::load(const std::string& path)
+namespace {
+
+void readDiskFile(Disk& disk, BSONSource& source, LoadReport& report)
+{
+    BSONDocumentReader reader(source, 0);
+    diskRules::DiskContent content;
+    diskRules::RuleFailure failure;
+    diskRules::readDisk(reader, content, failure);
+    diskRules::fill(disk, std::move(content), failure);
+    for (const System& system : disk.systems)
+        flagProgramBytesMidiCannotCarry(system, "", report);
+    for (const auto& multisound : disk.multisounds)
+        flagMultisoundBytesMidiCannotCarry(*multisound, "", report);
+}
+
+} // namespace
+
+LoadReport Disk::loadFromBytes(std::span<const std::uint8_t> bytes, const std::string& directory)
 {
     LoadReport report;
-    report.filesRead.push_back(path);
-    FileBytes file = readFileBytes(path);
-    if (file.size == 0)
-        throw std::runtime_error("File size is 0");
+    try {
+        if (bytes.empty())
+            throw std::runtime_error("File size is 0");
+        if (isFloppySystemFile(bytes)) {
+            importFloppySystem(*this, ByteVector(bytes.begin(), bytes.end()), directory, "", &report);
+            report.floppy = true;
+        } else {
+            SpanSource source(bytes);
+            readDiskFile(*this, source, report);
+        }
+    } catch (const std::bad_alloc&) {
+        throw std::runtime_error("There is not enough memory to load the file.");
+    }
+    modified = false;
+    return report;
+}
 
-    if (isFloppySystemFile(file.bytes())) {
+LoadReport Disk::load(const std::string& path)
+{
+    std::string directory;
+    {
         std::filesystem::path folder = utf8Path(path).parent_path();
         if (folder.empty())
             folder = std::filesystem::path(".");
-        std::string directory = pathUtf8(folder);
+        directory = pathUtf8(folder);
         directory.push_back('/');
-        importFloppySystem(*this, ByteVector(file.data.get(), file.data.get() + file.size), directory, "");
-        report.floppy = true;
-        modified = false;
-        return report;
     }
-
-    BSONDocument document;
-    document.readFrom(file.bytes(), 0);
-    // The file's bytes are not needed once decoded, and the document's sample data moves into
-    // the multisounds: a load's peak memory stays near twice the file's size.
-    file.data.reset();
-    readDiskTakingData(*this, document);
-    modified = false;
+    LoadReport report;
+    try {
+        const FileBytes file = readFileBytes(path);
+        report = loadFromBytes(file.bytes(), directory);
+    } catch (const std::bad_alloc&) {
+        throw std::runtime_error("There is not enough memory to load the file.");
+    }
+    report.filesRead.insert(report.filesRead.begin(), path);
+    for (auto& problem : report.problems)
+        if (problem.file.empty())
+            problem.file = path;
     return report;
 }

@@ -1,6 +1,6 @@
 #include "DmsFile.h"
 
-#include "AtomicFile.h"
+#include "InputFile.h"
 #include "SplitValue.h"
 
 #include <algorithm>
@@ -17,6 +17,7 @@ constexpr std::size_t kDmsByte16 = 12;      // becomes params byte 16
 constexpr std::size_t kDmsHeaderSize = 13;
 constexpr std::size_t kDmsSoundSize = 21;   // 5 bytes, five 3-byte numbers, 1 byte
 constexpr std::size_t kDmsSamples = 349;    // after room for 16 sounds
+constexpr std::size_t kDmsMaxSounds = 16;
 
 int read24(const ByteVector& file, std::size_t offset)
 {
@@ -38,10 +39,19 @@ void fitSoundsToSamples(Multisound& multisound, int wordsKept)
     }
 }
 
+std::string count(std::size_t n, const char* one, const char* many)
+{
+    return std::to_string(n) + " " + (n == 1 ? one : many);
+}
+
 } // namespace
 
-std::unique_ptr<Multisound> multisoundFromDms(const ByteVector& file, std::uint8_t number, const std::string& name)
+std::unique_ptr<Multisound> multisoundFromDms(const ByteVector& file, std::uint8_t number, const std::string& name, DmsNotes* notes)
 {
+    const auto note = [&](std::string problem, std::string kept) {
+        if (notes)
+            notes->emplace_back(std::move(problem), std::move(kept));
+    };
     auto multisound = std::make_unique<Multisound>();
     ByteVector& params = multisound->params;
     params.assign(kHeaderSize, 0);
@@ -50,15 +60,38 @@ std::unique_ptr<Multisound> multisoundFromDms(const ByteVector& file, std::uint8
         params[kNameOffset + i] = i < name.size() ? static_cast<std::uint8_t>(name[i]) : ' ';
 
     // Without its whole header a file says nothing reliable: it counts as empty.
-    if (file.size() < kDmsHeaderSize)
+    if (file.size() < kDmsHeaderSize) {
+        if (file.empty())
+            note("the multisound file is empty", "a multisound without sounds or samples");
+        else
+            note("the multisound file ends after " + count(file.size(), "byte", "bytes") + ", within its 13-byte header",
+                 "a multisound without sounds or samples");
         return multisound;
+    }
 
+    const std::size_t declaredSounds = file[kDmsSoundCount] & 0x3F;
     const std::size_t soundsInFile = (file.size() - kDmsHeaderSize) / kDmsSoundSize;
-    const std::size_t sounds = std::min<std::size_t>(file[kDmsSoundCount] & 0x3F, soundsInFile);
+    // The sound area has room for 16 records; a larger count would read sample words as sounds.
+    const std::size_t sounds = std::min({declaredSounds, kDmsMaxSounds, soundsInFile});
     const std::size_t wordsInFile = file.size() > kDmsSamples ? (file.size() - kDmsSamples) / 2 : 0;
     const int declared = read24(file, kDmsLength);
     // The block holds 19 bits of length; the words kept never exceed what it can state.
     const int words = std::min({declared, static_cast<int>(wordsInFile), kMaxSplitValue});
+
+    if (declaredSounds > kDmsMaxSounds)
+        note("the multisound file states " + std::to_string(declaredSounds) + " sounds, more than the 16 it has room for",
+             "the first " + count(std::min(kDmsMaxSounds, soundsInFile), "sound", "sounds"));
+    if (sounds < std::min(declaredSounds, kDmsMaxSounds))
+        note("the multisound file ends after " + count(file.size(), "byte", "bytes") + ", within its sound records",
+             count(sounds, "sound", "sounds") + " of " + std::to_string(std::min(declaredSounds, kDmsMaxSounds)) + ", and no samples");
+    else if (words < declared && declared <= kMaxSplitValue)
+        note("the multisound file ends after " + count(file.size(), "byte", "bytes") + ", within its sample data",
+             count(static_cast<std::size_t>(words), "word", "words") + " of " + std::to_string(declared)
+                 + ", the sounds cut to fit them");
+    else if (declared > kMaxSplitValue)
+        note("the multisound file states " + std::to_string(declared) + " words, more than the "
+                 + std::to_string(kMaxSplitValue) + " a multisound can hold",
+             "the first " + count(static_cast<std::size_t>(words), "word", "words"));
 
     writeSplitValue(params.data() + kLengthOffset, words);
     params[kSoundCountOffset] = static_cast<std::uint8_t>((file[kDmsSoundCount] & 0xC0) | sounds);
@@ -87,18 +120,36 @@ std::unique_ptr<Multisound> multisoundFromDms(const ByteVector& file, std::uint8
         pcm[2 * w + 1] = static_cast<std::uint8_t>(hi >> 1);
     }
 
-    if (sounds != (file[kDmsSoundCount] & 0x3Fu) || words != declared)
+    if (sounds != declaredSounds || words != declared)
         fitSoundsToSamples(*multisound, words);
     return multisound;
 }
 
-std::unique_ptr<Multisound> loadDms(const std::string& path, std::uint8_t number, const std::string& name)
+DmsLoad loadDmsReporting(const std::string& path, std::uint8_t number, const std::string& name)
 {
+    DmsLoad load;
     ByteVector file;
     try {
         file = readWholeFile(path);
-    } catch (const std::runtime_error&) {
-        // A missing multisound file leaves the multisound empty; the import goes on.
+        load.read = true;
+    } catch (const FileReadError& e) {
+        // A missing or unreadable multisound file leaves the multisound empty; the import goes on.
+        const char* problem = e.kind == FileReadError::Kind::missing      ? "the multisound file is missing"
+                              : e.kind == FileReadError::Kind::notRegular ? "the multisound file is not a regular file"
+                                                                          : "the multisound file cannot be read";
+        load.problems.push_back({path, e.kind == FileReadError::Kind::unreadable ? std::string(problem) + " (" + e.reason + ")" : problem,
+                                 "a multisound without sounds or samples"});
+        load.multisound = multisoundFromDms({}, number, name);
+        return load;
     }
-    return multisoundFromDms(file, number, name);
+    DmsNotes notes;
+    load.multisound = multisoundFromDms(file, number, name, &notes);
+    for (auto& [problem, kept] : notes)
+        load.problems.push_back({path, std::move(problem), std::move(kept)});
+    return load;
+}
+
+std::unique_ptr<Multisound> loadDms(const std::string& path, std::uint8_t number, const std::string& name)
+{
+    return loadDmsReporting(path, number, name).multisound;
 }

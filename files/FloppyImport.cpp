@@ -1,9 +1,11 @@
 #include "FloppyImport.h"
 
 #include "DmsFile.h"
+#include "LoadReportChecks.h"
 #include "Utf8Path.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <set>
 
 namespace {
@@ -52,11 +54,39 @@ bool equalIgnoringCase(const std::string& a, const std::string& b)
     return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) { return lowerAscii(x) == lowerAscii(y); });
 }
 
-System importSlot(const ByteVector& data, std::size_t slot, const std::vector<MultisoundListEntry>& directory)
+std::string programNumber(std::size_t i)
+{
+    char text[8];
+    std::snprintf(text, sizeof text, "P%02zu", i + 1);
+    return text;
+}
+
+// The programs of a slot that name multisounds beyond the directory, as one problem.
+void reportBeyondDirectory(const System& system, const std::vector<std::size_t>& programs, const std::vector<MultisoundListEntry>& directory,
+                           LoadReport& report)
+{
+    if (programs.empty())
+        return;
+    if (directory.empty()) {
+        report.problems.push_back({"", system.name + ": the directory lists no multisounds for its programs to play",
+                                   "the programs, without multisounds"});
+        return;
+    }
+    std::string list;
+    for (const std::size_t i : programs)
+        list += (list.empty() ? "" : ", ") + programNumber(i);
+    report.problems.push_back({"", system.name + ": " + (programs.size() == 1 ? "the program " : "the programs ") + list + " name"
+                                       + (programs.size() == 1 ? "s" : "") + " multisounds beyond the "
+                                       + std::to_string(directory.size()) + " entries of the directory",
+                               "they play its first multisound, \"" + directory.front().name + "\", instead"});
+}
+
+System importSlot(const ByteVector& data, std::size_t slot, const std::vector<MultisoundListEntry>& directory, LoadReport* report)
 {
     System system;
     system.name = std::string("System ") + static_cast<char>('A' + slot);
     const std::size_t entries = directory.size();
+    std::vector<std::size_t> beyond;
 
     std::set<std::uint8_t> used;
     for (std::size_t i = 0; i < System::kProgramCount; ++i) {
@@ -67,13 +97,20 @@ System importSlot(const ByteVector& data, std::size_t slot, const std::vector<Mu
         // A number the directory does not have points at multisound 0, which the program
         // then plays, so entry 0 belongs in the list. With an empty directory there is no
         // entry 0: the program keeps 0, the instrument's first multisound, and the list stays empty.
+        bool outside = false;
         for (const std::size_t b : {Program::kMultisound1, Program::kMultisound2}) {
-            if (program.params[b] >= entries)
+            if (program.params[b] >= entries) {
+                outside = true;
                 program.params[b] = 0;
+            }
             if (entries > 0)
                 used.insert(program.params[b]);
         }
+        if (outside)
+            beyond.push_back(i);
     }
+    if (report)
+        reportBeyondDirectory(system, beyond, directory, *report);
 
     // The System lists only what its programs play, in directory order, and the programs
     // point into that list.
@@ -129,7 +166,8 @@ std::string findFloppyFile(const std::string& directory, const std::string& file
     return pathUtf8(folder / utf8Path(matches.front()));
 }
 
-void importFloppySystem(Disk& disk, const ByteVector& data, const std::string& directory, const std::string& diskName)
+void importFloppySystem(Disk& disk, const ByteVector& data, const std::string& directory, const std::string& diskName,
+                        LoadReport* report)
 {
     disk.name = diskName;
 
@@ -143,12 +181,32 @@ void importFloppySystem(Disk& disk, const ByteVector& data, const std::string& d
 
     for (std::size_t slot = 0; slot < kSlotCount; ++slot)
         if (slotInUse(data, slot))
-            disk.systems.push_back(importSlot(data, slot, entries));
+            disk.systems.push_back(importSlot(data, slot, entries, report));
+    if (report)
+        for (const System& system : disk.systems)
+            flagProgramBytesMidiCannotCarry(system, "", *report);
 
     for (std::size_t e = 0; e < entries.size(); ++e) {
-        const std::string path = findFloppyFile(directory, floppyFileName(entries[e].name));
-        auto multisound = path.empty() ? multisoundFromDms({}, static_cast<std::uint8_t>(e), entries[e].name)
-                                       : loadDms(path, static_cast<std::uint8_t>(e), entries[e].name);
+        const std::string fileName = floppyFileName(entries[e].name);
+        const std::string path = findFloppyFile(directory, fileName);
+        std::unique_ptr<Multisound> multisound;
+        if (path.empty()) {
+            multisound = multisoundFromDms({}, static_cast<std::uint8_t>(e), entries[e].name);
+            if (report)
+                report->problems.push_back({"", "the directory entry " + std::to_string(e + 1) + " names its multisound file \""
+                                                    + fileName + "\", which would lie outside the floppy's folder",
+                                            "a multisound without sounds or samples"});
+        } else {
+            DmsLoad load = loadDmsReporting(path, static_cast<std::uint8_t>(e), entries[e].name);
+            multisound = std::move(load.multisound);
+            if (report) {
+                if (load.read)
+                    report->filesRead.push_back(path);
+                for (auto& problem : load.problems)
+                    report->problems.push_back(std::move(problem));
+                flagMultisoundBytesMidiCannotCarry(*multisound, path, *report);
+            }
+        }
         // The ".DMS" header is what the data agrees with, so the lists take its length.
         for (System& system : disk.systems) {
             const auto entry = std::find_if(system.multisoundList.begin(), system.multisoundList.end(),

@@ -1,14 +1,20 @@
 #pragma once
 
 #include "Disk.h"
+#include "LoadReport.h"
 
 #include <string>
 
 // Fills a new, empty Disk from a DSS-1 floppy system file's bytes: one System per slot in use
 // (named "System A" to "System D") and, in the pool, every multisound of the system file's
 // directory, each read from its ".DMS" file in directory. Nothing here throws: a missing or
-// unreadable ".DMS" file gives an empty multisound.
-void importFloppySystem(Disk& disk, const ByteVector& data, const std::string& directory, const std::string& diskName);
+// unreadable ".DMS" file gives an empty multisound. A rescue must say what it could not
+// rescue: report, when given, gets every ".DMS" file read (filesRead) and every problem: a
+// ".DMS" file missing, not a regular file, unreadable, short or stating more than it can hold,
+// programs that name multisounds beyond the directory, bytes that MIDI cannot carry. Problems of
+// the system file itself name the file "".
+void importFloppySystem(Disk& disk, const ByteVector& data, const std::string& directory, const std::string& diskName,
+                        LoadReport* report = nullptr);
 
 // The ".DMS" file name of a directory entry: "?" becomes "!", spaces are dropped.
 std::string floppyFileName(const std::string& entryName);

@@ -1,8 +1,9 @@
-// Writes the seed corpora of the two fuzz targets into DIR/disk and DIR/floppy, from the
-// fixtures of the Files tests.
+// Writes the seed corpora of the fuzz targets into DIR/disk, DIR/floppy and DIR/writers, from the
+// fixtures of the Files and Export tests.
 #include "Disk.h"
 #include "FileFixtures.h"
 #include "FloppyImport.h"
+#include "SyntheticSystem.h"
 
 #include <filesystem>
 #include <iostream>
@@ -10,6 +11,15 @@
 using namespace fixtures;
 
 namespace {
+
+// A writer target's input: two bytes of parameter block size, the block, the sample data.
+ByteVector writerInput(const Multisound& m)
+{
+    ByteVector input = {static_cast<std::uint8_t>(m.params.size()), static_cast<std::uint8_t>(m.params.size() >> 8)};
+    input.insert(input.end(), m.params.begin(), m.params.end());
+    input.insert(input.end(), m.pcmData.begin(), m.pcmData.end());
+    return input;
+}
 
 ByteVector floppyInput(const FloppySystem& floppy, const ByteVector& dms)
 {
@@ -29,6 +39,14 @@ int main(int argc, char** argv)
     const std::filesystem::path root = argv[1];
     std::filesystem::create_directories(root / "disk");
     std::filesystem::create_directories(root / "floppy");
+    std::filesystem::create_directories(root / "writers");
+
+    // Loops at the edges, an empty loop, a loop past its sound, every rate code, no sounds.
+    writeFile((root / "writers" / "variety").string(),
+              writerInput(::makeMultisound("STRINGS1", {{30, 47, 36, 0, 30, 0x00, 64, 64}, {40, 71, 60, 12, 20, 0x01, 0, 40},
+                                                        {50, 127, 84, 2, 2, 0x42, 127, 127}, {26, 127, 72, 20, 50, 0x83, 70, 20}})));
+    writeFile((root / "writers" / "empty-loop").string(), writerInput(::makeMultisound("A.B/C:D ", {{25, 59, 48, 5, 0, 0x02}}, false)));
+    writeFile((root / "writers" / "no-sounds").string(), writerInput(::makeMultisound("NOSOUNDS", {})));
 
     Disk empty("Empty");
     writeFile((root / "disk" / "empty").string(), saveToBytes(empty));

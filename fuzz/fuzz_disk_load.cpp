@@ -1,23 +1,78 @@
-// The Disk file reader on arbitrary bytes: decoding, the floppy-or-Disk test and fromBson.
+// The Disk load on arbitrary bytes, through the real load path: Disk::loadFromBytes, which tells
+// a floppy system file from a Disk file and hands the one to the importer (its ".DMS" files are
+// looked for in an empty folder) and reads the other with the codec's reader. Whatever the load
+// makes of a Disk file, the document tree and Disk::fromBson must make the same of it: the same
+// Disk, or the same message.
 #include "BSONDocument.h"
 #include "Disk.h"
 #include "DiskFile.h"
 #include "FuzzChecks.h"
 
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <optional>
 #include <stdexcept>
+
+#include <unistd.h>
+
+namespace {
+
+std::string emptyFolder()
+{
+    static const std::string folder = [] {
+        const auto path = std::filesystem::temp_directory_path() / ("tabrel-fuzz-load-" + std::to_string(::getpid()));
+        std::filesystem::create_directories(path);
+        return path.string() + "/";
+    }();
+    return folder;
+}
+
+// The document tree's reading of a Disk file: the saved bytes of the Disk, or the message.
+std::pair<std::optional<std::vector<std::uint8_t>>, std::string> throughTheTree(const std::vector<std::uint8_t>& bytes)
+{
+    try {
+        if (bytes.empty())
+            throw std::runtime_error("File size is 0");
+        BSONDocument document;
+        document.readFrom(bytes, 0);
+        Disk disk;
+        disk.fromBson(document);
+        std::vector<std::uint8_t> saved;
+        disk.toBson().writeTo(saved);
+        return {saved, ""};
+    } catch (const std::runtime_error& e) {
+        return {std::nullopt, e.what()};
+    }
+}
+
+} // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
     const std::vector<std::uint8_t> bytes(data, data + size);
-    (void)isFloppySystemFile(bytes);
+    const bool floppy = isFloppySystemFile(bytes);
     Disk disk;
+    std::optional<std::vector<std::uint8_t>> loaded;
+    std::string message;
     try {
-        BSONDocument document;
-        document.readFrom(bytes, 0);
-        disk.fromBson(document);
-    } catch (const std::runtime_error&) {
-        return 0; // refused with a message: what a damaged file must get
+        const LoadReport report = disk.loadFromBytes(bytes, emptyFolder());
+        if (report.floppy != floppy)
+            std::abort();
+        loaded.emplace();
+        disk.toBson().writeTo(*loaded);
+    } catch (const std::runtime_error& e) {
+        message = e.what(); // refused with a message: what a damaged file must get
     }
-    checkLoadedDisk(disk);
+    if (loaded)
+        checkLoadedDisk(disk);
+    if (!floppy) {
+        const auto tree = throughTheTree(bytes);
+        if (tree.first != loaded || tree.second != message) {
+            std::fprintf(stderr, "The load and the document tree disagree: \"%s\" against \"%s\".\n", message.c_str(),
+                         tree.second.c_str());
+            std::abort();
+        }
+    }
     return 0;
 }

@@ -53,7 +53,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
 
     Disk disk;
-    importFloppySystem(disk, system, scratch.path.string() + "/", "");
+    LoadReport report;
+    importFloppySystem(disk, system, scratch.path.string() + "/", "", &report);
+    (void)report.lines();
     std::filesystem::remove(dmsPath);
     checkLoadedDisk(disk);
     return 0;

@@ -3,6 +3,7 @@
 #include "MidiIoDevice.h"
 #include "SplitValue.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <stdexcept>
 
@@ -179,6 +180,10 @@ Bytes Dss1Protocol::requestMultisoundList()
     if (count > kMaxMultisounds)
         throw std::runtime_error("Receive error: the DSS-1 reported " + std::to_string(count)
                                  + " multisounds, more than the 16 it can hold.");
+    // The entries it announces, their checksum and F7 must all have come: the bytes of a reply
+    // cut short would read as zeros and as its closing bytes, a made-up entry taken as real.
+    if (static_cast<std::size_t>(t.received) < 8 + 14 * count)
+        throw std::runtime_error("Receive error.");
     return Bytes(t.reply.begin() + 5, t.reply.begin() + 6 + 14 * count);
 }
 
@@ -205,6 +210,9 @@ Bytes Dss1Protocol::requestMultisound(std::uint8_t number)
     if (sounds > kMaxSounds)
         throw std::runtime_error("Multisound read failed: the DSS-1 reported " + std::to_string(sounds)
                                  + " sounds in one multisound, more than the 16 it can hold.");
+    // Likewise the whole block of the sounds it announces, with its checksum and F7.
+    if (static_cast<std::size_t>(t.received) < 24 + 36 * sounds)
+        throw std::runtime_error("Multisound read failed.");
     return Bytes(t.reply.begin() + 5, t.reply.begin() + 22 + 36 * sounds);
 }
 
@@ -243,6 +251,13 @@ void Dss1Protocol::requestPcm(int startAddress, int words, Bytes& destination, s
         throw std::runtime_error("Received data checksum failed.");
     if (any & 0x80)
         throw std::runtime_error("Invalid data received.");
+    // A reply that ended before its data (an identity answer, a status byte at offset 2) leaves
+    // zeros throughout, which match a zero checksum: it must not pass as sample data. So the
+    // reply must be the sample-data dump of this channel, whole, closed by its F7.
+    const Bytes expectedHeader = header(channel, 0x43);
+    if (t.received != static_cast<std::int32_t>(length) || t.reply[length - 1] != kEnd
+        || !std::equal(expectedHeader.begin(), expectedHeader.end(), t.reply.begin()))
+        throw std::runtime_error("Received data checksum failed.");
     std::copy(t.reply.begin() + kPcmDataOffset, t.reply.begin() + static_cast<std::ptrdiff_t>(kPcmDataOffset + dataSize),
               destination.begin() + static_cast<std::ptrdiff_t>(byteOffset));
 }

@@ -8,7 +8,8 @@ class MidiIoDevice;
 
 // The Korg DSS-1's System Exclusive message set over an opened device, on one MIDI channel.
 // Each operation is one exchange (two for writeProgram); payloads travel untouched.
-struct Dss1Protocol {
+class Dss1Protocol {
+public:
     using Bytes = std::vector<std::uint8_t>;
 
     MidiIoDevice* device = nullptr;

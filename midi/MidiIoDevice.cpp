@@ -43,8 +43,10 @@ std::int32_t MidiIoDevice::transact(Transaction& t)
         throw std::runtime_error("startIndex is past end of buffer.");
     input_->start(static_cast<std::uint32_t>(std::min<std::size_t>(t.reply.size(), 0xFFFFFFFFu)));
     try {
-        // A request that failed to go out shows up as a missing reply.
-        output_->sendSysex(t.request.data(), t.request.size(), t.request.size());
+        // A request that the backend refused, or that did not go out in time, gets no answer:
+        // say so at once rather than wait out the reply's time-out and call it a read error.
+        if (!output_->sendSysex(t.request.data(), t.request.size(), t.request.size()))
+            throw std::runtime_error("Error writing to device.");
         std::int32_t count = 0;
         if (!input_->read(t.reply, t.startIndex, count))
             throw std::runtime_error("Read error.");

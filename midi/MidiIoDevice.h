@@ -12,7 +12,8 @@
 // The one MIDI input and one MIDI output that talk to the instrument, with two synchronous
 // operations: transact sends a request and waits for the one System Exclusive message that
 // answers it; write only sends. Waits poll in 50 ms steps: 5 s (or twice the reply's wire
-// time) for a reply, 7 s (or twice the request's) for a request to go out.
+// time) for a reply, 7 s (or twice the request's) for a request to go out. A message that the
+// backend refuses or that does not go out in time fails both with "Error writing to device.".
 class MidiIoDevice {
 public:
     explicit MidiIoDevice(MidiDrivers& drivers);

@@ -39,6 +39,12 @@ bool SysexReceiver::isDone(SysexInBuffer& buffer)
     return buffer.done;
 }
 
+bool SysexReceiver::waiting()
+{
+    std::lock_guard lock(mutex_);
+    return !queue_.empty();
+}
+
 std::uint32_t SysexReceiver::recorded(SysexInBuffer& buffer)
 {
     std::lock_guard lock(mutex_);

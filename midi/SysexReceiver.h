@@ -37,6 +37,8 @@ public:
     bool waitDone(SysexInBuffer& buffer, Clock::time_point until);
     // The buffer's state read under the lock.
     bool isDone(SysexInBuffer& buffer);
+    // True while a queued buffer still waits for its message.
+    bool waiting();
     std::uint32_t recorded(SysexInBuffer& buffer);
 
     void deliver(const std::uint8_t* data, std::size_t size);

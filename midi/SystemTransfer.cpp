@@ -2,6 +2,7 @@
 #include "System.h"
 
 #include "Dss1Protocol.h"
+#include "MidiSafeBytes.h"
 #include "ProgressAdapters.h"
 #include "SplitValue.h"
 
@@ -57,6 +58,10 @@ bool SystemImage::send(Dss1Protocol& protocol, ProgressCallback progress)
             throw std::runtime_error("The multisound " + multisound->name()
                                      + " is damaged: its sample data is shorter than its length.");
     }
+    // A byte of 0x80 or above would end its message on the wire and the send would fail midway,
+    // the instrument's memory half overwritten: such a System is refused before anything goes out.
+    if (const auto found = findByteMidiCannotCarry(*this))
+        throw std::runtime_error(*found);
 
     protocol.sendTransferStart();
     if (totalWords() > kMaxSystemWords)

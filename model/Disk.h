@@ -3,7 +3,9 @@
 #include "LoadReport.h"
 #include "System.h"
 
+#include <cstdint>
 #include <memory>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -53,6 +55,9 @@ public:
     // load says what it could not carry over (a floppy set's missing ".DMS" files, for instance).
     void save(const std::string& path);
     LoadReport load(const std::string& path);
+    // load of a file's bytes: directory (ending in a separator) is where a floppy system file's
+    // ".DMS" files are looked for. Problems of the file itself name the file "".
+    LoadReport loadFromBytes(std::span<const std::uint8_t> bytes, const std::string& directory);
 
     BSONDocument toBson() const;
     void fromBson(const BSONDocument& document);

@@ -170,7 +170,7 @@ unsigned DiskSession::addReceived(SystemImage image, const std::optional<std::st
     return static_cast<unsigned>(disk_->systems.size() - 1);
 }
 
-int DiskSession::exportRow(unsigned row, ExportFormat format, const std::string& zipPath,
+ExportResult DiskSession::exportRow(unsigned row, ExportFormat format, const std::string& zipPath,
                            const ExportProgress& progress)
 {
     checkTarget(zipPath, true);

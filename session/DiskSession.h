@@ -75,8 +75,9 @@ public:
     unsigned addReceived(SystemImage image, const std::optional<std::string>& name = std::nullopt);
 
     // The System of that row as a ZIP archive at zipPath (the floppy rule applies). Returns the
-    // number of entries; 0 means nothing to pack and no archive written.
-    int exportRow(unsigned row, ExportFormat format, const std::string& zipPath, const ExportProgress& progress = {});
+    // number of entries (0: nothing to pack and no archive written) and what could not be tidied
+    // away once the archive was in place.
+    ExportResult exportRow(unsigned row, ExportFormat format, const std::string& zipPath, const ExportProgress& progress = {});
 
     // Throws std::runtime_error with the user's text when writing target would destroy a file
     // that Tabrel only reads: a DSS-1 floppy system file, or (when `alsoLoadedFiles`) any file the

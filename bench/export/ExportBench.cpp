@@ -79,7 +79,7 @@ void BM_WaveExport(benchmark::State& state)
 {
     const std::string zip = (benchDirectory() / "wave.zip").string();
     for (auto _ : state)
-        benchmark::DoNotOptimize(exportWaveArchive(benchImage(), zip));
+        benchmark::DoNotOptimize(exportWaveArchive(benchImage(), zip).entries);
     state.counters["zipBytes"] = static_cast<double>(fs::file_size(zip));
 }
 
@@ -87,7 +87,7 @@ void BM_SoundFontExport(benchmark::State& state)
 {
     const std::string zip = (benchDirectory() / "soundfont.zip").string();
     for (auto _ : state)
-        benchmark::DoNotOptimize(exportSoundFontArchive(benchImage(), zip));
+        benchmark::DoNotOptimize(exportSoundFontArchive(benchImage(), zip).entries);
     state.counters["zipBytes"] = static_cast<double>(fs::file_size(zip));
 }
 

@@ -1,5 +1,7 @@
 #include "JuceMidiDriver.h"
 
+#include "SendThread.h"
+
 #include <juce_audio_devices/juce_audio_devices.h>
 
 #ifdef TABREL_SILENCE_ALSA
@@ -47,27 +49,43 @@ private:
     std::unique_ptr<juce::MidiInput> input_;
 };
 
+bool listedAsOutput(const juce::String& identifier)
+{
+    for (const auto& device : juce::MidiOutput::getAvailableDevices())
+        if (device.identifier == identifier)
+            return true;
+    return false;
+}
+
+// JUCE's sendMessageNow says nothing of how the message fared, and may block: on Windows until
+// the driver hands the message back, however long that takes. So the message goes through a
+// send thread that the port's time-out can give up on, and a device that is no longer there (an
+// interface unplugged, whose messages the system drops without a word) counts as a failed send.
 class JuceOutput : public MidiOutputConnection {
 public:
     explicit JuceOutput(const juce::String& identifier)
     {
-        output_ = juce::MidiOutput::openDevice(identifier);
-        if (output_ == nullptr)
+        std::shared_ptr<juce::MidiOutput> output(juce::MidiOutput::openDevice(identifier).release());
+        if (output == nullptr)
             throw MidiOpenError(MidiOpenFailure::unknown);
+        sender_ = std::make_unique<SendThread>([output, identifier](const std::vector<std::uint8_t>& message) {
+            if (!listedAsOutput(identifier))
+                return false;
+            output->sendMessageNow(juce::MidiMessage(message.data(), static_cast<int>(message.size())));
+            return listedAsOutput(identifier);
+        });
     }
 
-    // JUCE hands the message to the system before it returns.
     bool send(const std::uint8_t* data, std::size_t size) override
     {
         if (size == 0 || size > static_cast<std::size_t>(std::numeric_limits<int>::max()))
             return false;
-        output_->sendMessageNow(juce::MidiMessage(data, static_cast<int>(size)));
-        return true;
+        return sender_->start(data, size);
     }
-    bool waitSent(Clock::time_point) override { return true; }
+    bool waitSent(Clock::time_point until) override { return sender_->waitSent(until); }
 
 private:
-    std::unique_ptr<juce::MidiOutput> output_;
+    std::unique_ptr<SendThread> sender_;
 };
 
 } // namespace

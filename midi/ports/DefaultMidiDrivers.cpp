@@ -1,7 +1,5 @@
 #include "DefaultMidiDrivers.h"
 
-#include "EmulatorMidiDriver.h"
-
 #ifdef TABREL_HAVE_RAW_STREAMS
 #include "RawStreamDriver.h"
 #endif
@@ -10,7 +8,8 @@
 #include "JuceMidiDriver.h"
 #endif
 
-std::unique_ptr<MidiDrivers> makeDefaultMidiDrivers(std::shared_ptr<Dss1Emulator> emulator, bool includeSystemPorts)
+std::unique_ptr<MidiDrivers> makeDefaultMidiDrivers(std::vector<std::unique_ptr<MidiDriver>> extraBackends,
+                                                    bool includeSystemPorts)
 {
     auto drivers = std::make_unique<MidiDrivers>();
 #ifdef TABREL_HAVE_JUCE_MIDI
@@ -22,6 +21,7 @@ std::unique_ptr<MidiDrivers> makeDefaultMidiDrivers(std::shared_ptr<Dss1Emulator
 #ifdef TABREL_HAVE_RAW_STREAMS
     drivers->add(std::make_unique<RawStreamDriver>());
 #endif
-    drivers->add(std::make_unique<EmulatorMidiDriver>(std::move(emulator)));
+    for (auto& backend : extraBackends)
+        drivers->add(std::move(backend));
     return drivers;
 }

@@ -1,9 +1,12 @@
 #include "RawStreamPorts.h"
 
+#include "SerialLine.h"
+
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <iterator>
+#include <stdexcept>
 #include <fcntl.h>
 #include <poll.h>
 #include <termios.h>
@@ -39,7 +42,7 @@ bool makeWakePipe(int (&ends)[2])
 
 } // namespace
 
-void RawTerminalMode::makeRaw(int fd)
+void RawTerminalMode::makeRaw(int fd, const std::string& path)
 {
     if (!::isatty(fd) || ::tcgetattr(fd, &found_) != 0)
         return;
@@ -49,7 +52,15 @@ void RawTerminalMode::makeRaw(int fd)
     mode.c_cflag |= CLOCAL | CREAD;
     mode.c_cc[VMIN] = 1;
     mode.c_cc[VTIME] = 0;
-    if (::tcsetattr(fd, TCSANOW, &mode) != 0 || ::tcgetattr(fd, &raw_) != 0)
+    if (::tcsetattr(fd, TCSANOW, &mode) != 0)
+        return;
+    // A serial port carries MIDI only at MIDI's own speed; a pseudo-terminal has no line speed
+    // that matters, and a rawmidi device is no terminal at all.
+    if (isSerialPort(fd) && !setMidiBaudRate(fd)) {
+        ::tcsetattr(fd, TCSANOW, &found_);
+        throw std::runtime_error("The serial port " + path + " cannot be set to MIDI's 31250 baud.");
+    }
+    if (::tcgetattr(fd, &raw_) != 0)
         return;
     applied_ = true;
 }
@@ -65,7 +76,12 @@ void RawTerminalMode::restore(int fd)
 RawStreamInput::RawStreamInput(const std::string& path)
 {
     fd_ = openStream(path, O_RDONLY);
-    mode_.makeRaw(fd_);
+    try {
+        mode_.makeRaw(fd_, path);
+    } catch (...) {
+        ::close(fd_);
+        throw;
+    }
     int wake[2];
     if (!makeWakePipe(wake)) {
         const int error = errno;
@@ -121,7 +137,12 @@ void RawStreamInput::readLoop()
 RawStreamOutput::RawStreamOutput(const std::string& path)
 {
     fd_ = openStream(path, O_WRONLY);
-    mode_.makeRaw(fd_);
+    try {
+        mode_.makeRaw(fd_, path);
+    } catch (...) {
+        ::close(fd_);
+        throw;
+    }
 }
 
 RawStreamOutput::~RawStreamOutput()

@@ -98,7 +98,7 @@ void AppTest::SetUp()
     dir = uniqueTempDirectory("tabrel-app-test");
     ASSERT_TRUE(dir.isDirectory());
     emulator = std::make_shared<Dss1Emulator>();
-    drivers = makeDefaultMidiDrivers(emulator, false);
+    drivers = makeDefaultMidiDrivers(emulatorBackend(emulator), false);
     makeContent();
 }
 
@@ -107,7 +107,7 @@ void AppTest::makeContent()
     content.reset();
     commandManager = std::make_unique<juce::ApplicationCommandManager>();
     content = std::make_unique<MainContentComponent>(
-        commandManager.get(), ContentServices{*drivers, dialogs, dir.getChildFile("Tabrel").getChildFile("Tabrel.config")});
+        commandManager.get(), ContentServices{*drivers, dialogs, dir.getChildFile("Tabrel").getChildFile("Tabrel.config"), &audio});
     commandManager->registerAllCommandsForTarget(content.get());
     commandManager->setFirstCommandTarget(content.get());
 }

@@ -1,11 +1,13 @@
 #pragma once
 
 #include "Dialogs.h"
+#include "FakeAuditionOutput.h"
 #include "MainContentComponent.h"
 
 #include "DefaultMidiDrivers.h"
 #include "Disk.h"
 #include "Dss1Emulator.h"
+#include "EmulatorMidiDriver.h"
 #include "MidiDrivers.h"
 
 #include <gtest/gtest.h>
@@ -116,6 +118,7 @@ protected:
     std::shared_ptr<Dss1Emulator> emulator;
     std::unique_ptr<MidiDrivers> drivers;
     ScriptedDialogs dialogs;
+    FakeAuditionOutput audio;
     std::unique_ptr<juce::ApplicationCommandManager> commandManager;
     std::unique_ptr<MainContentComponent> content;
 };

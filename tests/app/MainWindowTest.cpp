@@ -7,7 +7,7 @@
 TEST(MainWindow, IsAFixedTabrelWindowAroundThe540By280Content)
 {
     const juce::File dir = uniqueTempDirectory("tabrel-window");
-    auto drivers = makeDefaultMidiDrivers(std::make_shared<Dss1Emulator>(), false);
+    auto drivers = makeDefaultMidiDrivers(emulatorBackend(std::make_shared<Dss1Emulator>()), false);
     ScriptedDialogs dialogs;
     {
         TabrelApplication::MainWindow window(*drivers, dialogs, dir.getChildFile("Tabrel.config"));

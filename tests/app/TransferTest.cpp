@@ -155,7 +155,7 @@ TEST_F(TransferTest, ChannelSettingSelectsTheInstrumentsChannel)
     // The emulator listens on channel index 15 (MIDI channel 16): "16" and "" both reach it, "1" does not.
     content.reset();
     emulator = std::make_shared<Dss1Emulator>(15);
-    drivers = makeDefaultMidiDrivers(emulator, false);
+    drivers = makeDefaultMidiDrivers(emulatorBackend(emulator), false);
     makeContent();
     useEmulator();
     newDisk();

@@ -57,12 +57,16 @@ TEST(EmulatorStream, BrokenMessagesAreDroppedUnanswered)
 {
     const Bytes list = dss1Message(kChannel, 0x16);
     const Bytes head(list.begin(), list.end() - 1);
-    const std::vector<std::pair<const char*, Bytes>> cases = {
+    std::vector<std::pair<std::string, Bytes>> cases = {
         {"a request cut by a new F0", concat(head, list)},
         {"a request cut by a note on", concat(concat(head, Bytes{0x92, 60, 100}), list)},
         {"a stray F7 and data bytes", concat(Bytes{0xF7, 0x16, 0x42}, list)},
-        {"a request cut by a song select", concat(concat(head, Bytes{0xF3, 1}), list)},
     };
+    // Every system-common byte (MTC quarter frame, song position, song select, the two undefined
+    // ones, tune request) ends a SysEx message as any status byte does.
+    for (std::uint8_t common = 0xF1; common <= 0xF6; ++common)
+        cases.push_back({"a request cut by system-common " + std::to_string(common),
+                         concat(concat(head, Bytes{common, 1}), list)});
     for (const auto& [name, input] : cases) {
         Dss1Emulator emulator(kChannel);
         EXPECT_EQ(emulator.receive(input).size(), 8u + 14 * 5) << name;

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
 #include <sys/wait.h>
 
 namespace {
@@ -57,6 +58,7 @@ TEST_F(CliExportTest, ExportsQuietlyToExactlyThePathGiven)
 
 TEST_F(CliExportTest, FailuresExitWithTheMessageAndWriteNothing)
 {
+    ASSERT_EQ(::mkfifo(dir.file("fifo").c_str(), 0600), 0);
     const struct {
         const char* what;
         std::string arguments;
@@ -69,9 +71,9 @@ TEST_F(CliExportTest, FailuresExitWithTheMessageAndWriteNothing)
         {"System number too high", "export-sf2 " + shellQuoted(diskPath) + " '#3' " + shellQuoted(dir.file("x.zip")), 1,
          "The Disk has no System number 3"},
         {"folder missing", "export-sf2 " + shellQuoted(diskPath) + " '#1' " + shellQuoted(dir.file("no/x.zip")), 1,
-         "Could not write the ZIP file " + dir.file("no/x.zip") + " : CreateLibrary couldn't open the zip library: "},
-        {"no multisounds", "export-sf2 " + shellQuoted(diskPath) + " Nothing " + shellQuoted(dir.file("x.zip")), 1,
-         "The System Nothing holds no multisounds: no SoundFont archive was written."},
+         "Could not write the ZIP file " + dir.file("no/x.zip") + ": No such file or directory\n"},
+        {"target a FIFO", "export-wav " + shellQuoted(diskPath) + " '#1' " + shellQuoted(dir.file("fifo")), 1,
+         "Could not write the ZIP file " + dir.file("fifo") + ": it is a FIFO, not a regular file\n"},
         {"not a Disk", "export-wav " + shellQuoted(dir.file("stdout")) + " '#1' " + shellQuoted(dir.file("x.zip")), 1,
          "Unable to load the file. It may be corrupted or it may not be a Tabrel file.\n", 2}, // and the reason
         {"too few arguments", "export-wav " + shellQuoted(diskPath) + " '#1'", 2, "usage: tabrel-cli export-wav DISK SYSTEM OUT"},
@@ -85,6 +87,30 @@ TEST_F(CliExportTest, FailuresExitWithTheMessageAndWriteNothing)
         EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), row.lines) << run.err; // the message alone, no log lines
         EXPECT_FALSE(boost::filesystem::exists(dir.file("x.zip")));
     }
+}
+
+TEST_F(CliExportTest, ASystemWithoutMultisoundsGivesNoSoundFontArchiveAndANote)
+{
+    const CliRun run = runCli(dir, "export-sf2 " + shellQuoted(diskPath) + " Nothing " + shellQuoted(dir.file("x.zip")));
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.out, "");
+    EXPECT_EQ(run.err, "warning: The System Nothing holds no multisounds: no SoundFont archive was written.\n");
+    EXPECT_FALSE(boost::filesystem::exists(dir.file("x.zip")));
+}
+
+TEST_F(CliExportTest, AnExceededFileSizeLimitFailsCleanly)
+{
+    // ulimit -f counts blocks of 512 bytes; the archive needs far more than 4 of them.
+    const std::string out = dir.file("stdout"), err = dir.file("stderr");
+    const std::string command = "ulimit -f 4; exec '" + std::string(TABREL_CLI) + "' export-wav " + shellQuoted(diskPath)
+                                + " '#1' " + shellQuoted(dir.file("big.zip"));
+    writeTextFile(dir.file("limited.sh"), command + "\n");
+    const int raw = std::system(("sh " + shellQuoted(dir.file("limited.sh")) + " >'" + out + "' 2>'" + err + "' </dev/null").c_str());
+    ASSERT_TRUE(WIFEXITED(raw)) << "ended by a signal";
+    EXPECT_EQ(WEXITSTATUS(raw), 1);
+    EXPECT_EQ(readFile(err), "Could not write the ZIP file " + dir.file("big.zip") + ": File too large\n");
+    for (const auto& entry : boost::filesystem::directory_iterator(dir.path))
+        EXPECT_EQ(entry.path().filename().string().find("big.zip"), std::string::npos) << entry.path();
 }
 
 TEST_F(CliExportTest, DrawsAProgressBarOnlyOnATerminal)
@@ -101,6 +127,30 @@ TEST_F(CliExportTest, DrawsAProgressBarOnlyOnATerminal)
     EXPECT_NE(screen.find("Writing [STRINGS1]_C2.wav"), std::string::npos) << screen;
     EXPECT_NE(screen.find("Packing LoopInfo.txt"), std::string::npos) << screen;
     EXPECT_EQ(readZip(dir.file("t.zip")).size(), 8u);
+}
+
+TEST_F(CliExportTest, DatesTheFilesInUtcWhereverTheUserIs)
+{
+#ifdef TABREL_FAKETIME
+    // At 20:00 UTC on 5 March it is already 6 March on Kiritimati (UTC+14).
+    const std::string command = std::string(TABREL_FAKETIME) + " '2024-03-05 20:00:00 UTC' env TZ=Pacific/Kiritimati '"
+                                + TABREL_CLI + "' export-sf2 " + shellQuoted(diskPath) + " '#1' " + shellQuoted(dir.file("dated.zip"));
+    ASSERT_EQ(std::system((command + " </dev/null").c_str()), 0);
+    const auto entries = readZip(dir.file("dated.zip"));
+    ASSERT_FALSE(entries.empty());
+    for (const auto& entry : entries) {
+        SCOPED_TRACE(entry.name);
+        const std::string icrd = "ICRD";
+        const std::size_t at = entry.data.find(icrd);
+        ASSERT_NE(at, std::string::npos);
+        EXPECT_EQ(entry.data.substr(at + 8, 14), std::string("March 5, 2024\0", 14));
+        // The ZIP timestamp too: 2024-03-05, 20 h.
+        EXPECT_EQ(entry.dosDate >> 16, (2024u - 1980) << 9 | 3u << 5 | 5u);
+        EXPECT_EQ((entry.dosDate >> 11) & 31, 20u);
+    }
+#else
+    GTEST_SKIP() << "faketime is not installed";
+#endif
 }
 
 } // namespace

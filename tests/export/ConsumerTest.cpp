@@ -65,7 +65,7 @@ TEST(ExportConsumers, FluidSynthPlaysEveryZoneOfEverySoundFont)
     ScratchDirectory dir;
     const SystemImage image = makeVarietyImage();
     const std::string zip = dir.file("fonts.zip");
-    ASSERT_EQ(exportSoundFontArchive(image, zip), 3);
+    ASSERT_EQ(exportSoundFontArchive(image, zip).entries, 3);
     expectUnzipPasses(zip);
     const auto entries = readZip(zip);
     ASSERT_EQ(entries.size(), 3u);
@@ -199,7 +199,7 @@ TEST(ExportConsumers, FluidSynthPlaysEachSoundAtItsPitchAndLevelAndHoldsItsLoop)
     const SystemImage image = makeImage("Sines", {makeSineMultisound("SINES", sounds, true),
                                                   makeSineMultisound("ONESHOT", {sounds[0]}, false)});
     const std::string zip = dir.file("sines.zip");
-    ASSERT_EQ(exportSoundFontArchive(image, zip), 2);
+    ASSERT_EQ(exportSoundFontArchive(image, zip).entries, 2);
     const auto entries = readZip(zip);
     ASSERT_EQ(entries.size(), 2u);
     const std::string looped = dir.file("looped.sf2"), oneShot = dir.file("oneshot.sf2");
@@ -251,7 +251,7 @@ TEST(ExportConsumers, LibsndfileReadsEveryWaveFileAtItsRateAndLength)
     ScratchDirectory dir;
     const SystemImage image = makeVarietyImage();
     const std::string zip = dir.file("waves.zip");
-    ASSERT_EQ(exportWaveArchive(image, zip), 8);
+    ASSERT_EQ(exportWaveArchive(image, zip).entries, 8);
     expectUnzipPasses(zip);
     const auto entries = readZip(zip);
     ASSERT_EQ(entries.size(), 8u);
@@ -280,6 +280,33 @@ TEST(ExportConsumers, LibsndfileReadsEveryWaveFileAtItsRateAndLength)
                 ASSERT_EQ(samples[w], (fixtureWord(soundIndex, w) - 2048) * 16) << "word " << w;
         }
     }
+}
+
+TEST(ExportConsumers, FluidSynthLoadsTheSoundFontOfAMultisoundWithoutSounds)
+{
+    ScratchDirectory dir;
+    const SystemImage image = makeImage("Empty", {makeMultisound("NOSOUNDS", {})});
+    const std::string zip = dir.file("empty.zip");
+    ASSERT_EQ(exportSoundFontArchive(image, zip).entries, 1);
+    const auto entries = readZip(zip);
+    ASSERT_EQ(entries.size(), 1u);
+    const std::string path = dir.file("empty.sf2");
+    writeTextFile(path, entries[0].data);
+
+    for (fluid_log_level level : {FLUID_PANIC, FLUID_ERR, FLUID_WARN})
+        fluid_set_log_function(level, collectFluidMessage, nullptr);
+    fluidMessages.clear();
+    fluid_settings_t* settings = new_fluid_settings();
+    fluid_synth_t* synth = new_fluid_synth(settings);
+    EXPECT_GE(fluid_synth_sfload(synth, path.c_str(), 1), 0);
+    delete_fluid_synth(synth);
+    delete_fluid_settings(settings);
+    // Warnings that the font has no samples to play are its honest state; errors are not.
+    std::vector<std::string> errors;
+    for (const auto& message : fluidMessages)
+        if (message.rfind("0: ", 0) == 0 || message.rfind("1: ", 0) == 0)
+            errors.push_back(message);
+    EXPECT_EQ(errors, std::vector<std::string>{});
 }
 
 } // namespace

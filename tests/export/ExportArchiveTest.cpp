@@ -5,8 +5,13 @@
 
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <cstdlib>
 #include <regex>
+
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace fs = boost::filesystem;
 
@@ -105,7 +110,7 @@ TEST_F(ExportArchiveTest, WaveArchiveHoldsLoopInfoThenEverySoundInOrder)
     const std::string zip = (out / "songs.ZIP").string();
     EXPECT_EQ(exportWaveArchive(image, zip, [&](const std::string& text, int done, int total) {
                   progress.push_back(std::to_string(done) + "/" + std::to_string(total) + " " + text);
-              }),
+              }).entries,
               6);
     EXPECT_EQ(filesIn(out), (std::vector<std::string>{"songs.ZIP"})); // exactly that path, no partial file left
     EXPECT_EQ(leftInTmp(), 0u);
@@ -139,13 +144,13 @@ TEST_F(ExportArchiveTest, EmptySystemGivesLoopInfoAloneOrNoSoundFontArchive)
     fs::create_directories(out);
     const SystemImage image = makeImage("Empty", {});
     const std::string zip = (out / "e.zip").string();
-    EXPECT_EQ(exportWaveArchive(image, zip), 1);
+    EXPECT_EQ(exportWaveArchive(image, zip).entries, 1);
     const auto entries = readZip(zip);
     ASSERT_EQ(entries.size(), 1u);
     EXPECT_EQ(entries[0].data, "Loop Information\r\n\r\n");
 
     const std::string sf2 = (out / "s.zip").string();
-    EXPECT_EQ(exportSoundFontArchive(image, sf2), 0);
+    EXPECT_EQ(exportSoundFontArchive(image, sf2).entries, 0);
     EXPECT_FALSE(fs::exists(sf2));
     EXPECT_EQ(leftInTmp(), 0u);
 }
@@ -158,7 +163,7 @@ TEST_F(ExportArchiveTest, SoundFontArchiveNamesFilesSafelyAndUniquely)
                                                makeMultisound("../x/:\\", {{64, 127, 60, 0, 64}}),
                                                makeMultisound("CON", {{64, 127, 60, 0, 64}})});
     const std::string zip = (out / "fonts.zip").string();
-    EXPECT_EQ(exportSoundFontArchive(image, zip), 4);
+    EXPECT_EQ(exportSoundFontArchive(image, zip).entries, 4);
     const auto entries = readZip(zip);
     EXPECT_EQ(entryNames(entries),
               (std::vector<std::string>{"A_B_C   .sf2", "A_B_C    (2).sf2", "___x___ .sf2", "_CON     .sf2"}));
@@ -174,7 +179,7 @@ TEST_F(ExportArchiveTest, UnsafeSoundNamesStayInsideTheArchive)
     fs::create_directories(out);
     const SystemImage image = makeImage("Sys", {makeMultisound("../..\x01/", {{32, 127, 60, 0, 32}})});
     const std::string zip = (out / "w.zip").string();
-    EXPECT_EQ(exportWaveArchive(image, zip), 2);
+    EXPECT_EQ(exportWaveArchive(image, zip).entries, 2);
     EXPECT_EQ(entryNames(readZip(zip)), (std::vector<std::string>{"LoopInfo.txt", "[.._..__ ]_C4.wav"}));
     EXPECT_EQ(filesIn(scratch.path), (std::vector<std::string>{"out", "tmp"}));
 }
@@ -244,9 +249,81 @@ TEST_F(ExportArchiveTest, ASuccessfulExportReplacesAnExistingArchive)
     fs::create_directories(folder);
     const std::string zip = (folder / "a.zip").string();
     writeTextFile(zip, "old archive");
-    EXPECT_EQ(exportSoundFontArchive(makeVarietyImage(), zip), 3);
+    EXPECT_EQ(exportSoundFontArchive(makeVarietyImage(), zip).entries, 3);
     EXPECT_EQ(readZip(zip).size(), 3u);
     EXPECT_EQ(filesIn(folder), (std::vector<std::string>{"a.zip"}));
+}
+
+TEST_F(ExportArchiveTest, ACleanUpThatFailsAfterTheArchiveIsInPlaceIsAWarning)
+{
+    // A virus scanner holding a file keeps the temporary folder from being deleted; a file that
+    // appears in it while the archive is packed does the same here.
+    fs::create_directories(out);
+    const std::string zip = (out / "w.zip").string();
+    const SystemImage image = makeVarietyImage();
+    const auto holdAFile = [&](const std::string& text, int, int) {
+        if (text == "Packing LoopInfo.txt")
+            for (const auto& entry : fs::directory_iterator(tmp))
+                writeTextFile((entry.path() / "held by a scanner").string(), "x");
+    };
+    const ExportResult result = exportWaveArchive(image, zip, holdAFile);
+    EXPECT_EQ(result.entries, 8);
+    EXPECT_EQ(readZip(zip).size(), 8u);
+    ASSERT_EQ(result.warnings.size(), 1u);
+    EXPECT_TRUE(std::regex_match(result.warnings[0],
+                                 std::regex("The temporary folder .*/DSS-[0-9a-f-]{14} could not be deleted: Directory not empty\\. "
+                                            "A later export removes it\\.")))
+        << result.warnings[0];
+    EXPECT_EQ(leftInTmp(), 1u);
+
+    // Its exporter is gone, so the next export removes the folder.
+    EXPECT_TRUE(exportSoundFontArchive(image, zip).warnings.empty());
+    EXPECT_EQ(leftInTmp(), 0u);
+}
+
+TEST_F(ExportArchiveTest, TemporaryFoldersOfExportsThatAreGoneAreSwept)
+{
+    fs::create_directories(out);
+    // An export killed while it writes its files.
+    const pid_t child = ::fork();
+    if (child == 0) {
+        TempDirectory killed;
+        killed.writeFile("a.wav", [](std::ostream& o) { o << "half"; });
+        ::kill(::getpid(), SIGKILL);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_EQ(leftInTmp(), 1u);
+    // An export at work, and folders that are not an export's.
+    TempDirectory working;
+    fs::create_directories(tmp / "DSS-not-ours");
+    writeTextFile((tmp / "DSS-0000-0000-0000").string(), "a file, not a folder");
+
+    const std::string zip = (out / "s.zip").string();
+    EXPECT_EQ(exportSoundFontArchive(makeVarietyImage(), zip).entries, 3);
+    std::vector<std::string> expected = {"DSS-0000-0000-0000", "DSS-not-ours", working.path().filename().string()};
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(filesIn(tmp), expected);
+}
+
+TEST_F(ExportArchiveTest, TheArchiveReplacesItsTargetLikeEveryFileThisProgramWrites)
+{
+    // Through a link to a file that does not exist yet, the file is made and the link stays; an
+    // archive replaced keeps its permissions.
+    fs::create_directories(out / "archives");
+    fs::create_symlink("archives/new.zip", out / "link.zip");
+    EXPECT_EQ(exportWaveArchive(makeVarietyImage(), (out / "link.zip").string()).entries, 8);
+    EXPECT_TRUE(fs::is_symlink(out / "link.zip"));
+    EXPECT_EQ(readZip((out / "archives" / "new.zip").string()).size(), 8u);
+
+    const std::string kept = (out / "kept.zip").string();
+    writeTextFile(kept, "old archive");
+    ::chmod(kept.c_str(), 0640);
+    EXPECT_EQ(exportSoundFontArchive(makeVarietyImage(), kept).entries, 3);
+    struct stat info {};
+    ASSERT_EQ(::stat(kept.c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 0777, 0640u);
+    EXPECT_EQ(filesIn(out), (std::vector<std::string>{"archives", "kept.zip", "link.zip"}));
 }
 
 } // namespace

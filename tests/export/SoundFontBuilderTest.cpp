@@ -178,7 +178,8 @@ TEST(SoundFontBuilder, AMultisoundWithoutSoundsGivesAnInstrumentWithoutZones)
 {
     Multisound empty = makeMultisound("EMPTY", {});
     const auto chunks = readRiff(soundFontBytes(empty));
-    EXPECT_TRUE(findChunk(chunks, "RIFF:sfbk/LIST:sdta/smpl").body.empty());
+    // Not an empty sample chunk, which players refuse: the 46 zero points of the format.
+    EXPECT_EQ(findChunk(chunks, "RIFF:sfbk/LIST:sdta/smpl").body, std::string(2 * 46, '\0'));
     EXPECT_EQ(findChunk(chunks, kPdta + "ibag").body, std::string(4, '\0'));
     EXPECT_EQ(generators(findChunk(chunks, kPdta + "igen").body), (std::vector<Generator4>{{60, 0}}));
     const std::string inst = findChunk(chunks, kPdta + "inst").body;
@@ -199,6 +200,25 @@ TEST(SoundFontBuilder, WriteSoundFontDatesTheFileTodayInUtc)
     EXPECT_TRUE(text == soundFontDate(before.year(), before.month(), before.day())
                 || text == soundFontDate(after.year(), after.month(), after.day()))
         << text;
+}
+
+TEST(SoundFontBuilder, ASoundKeepsItsPitchOnEveryKeyWhenEitherHighBitOfByte35IsSet)
+{
+    // Bits 6 and 7 of byte 35 both take the sound off the keyboard's pitch; the rate comes from
+    // the low six bits alone.
+    const struct {
+        std::uint8_t byte35;
+        std::uint16_t scaleTuning;
+        std::uint32_t rate;
+    } rows[] = {{0x00, 100, 32000}, {0x03, 100, 48000}, {0x40, 0, 32000}, {0x80, 0, 32000}, {0x82, 0, 16000}, {0xC1, 0, 24000}};
+    for (const auto& row : rows) {
+        SCOPED_TRACE(int(row.byte35));
+        const auto chunks = readRiff(soundFontBytes(makeMultisound("TUNE", {{100, 127, 60, 0, 100, row.byte35}})));
+        const auto gens = generators(findChunk(chunks, kPdta + "igen").body);
+        ASSERT_GE(gens.size(), 4u);
+        EXPECT_EQ(gens[3], (Generator4{56, row.scaleTuning}));
+        EXPECT_EQ(le32At(findChunk(chunks, kPdta + "shdr").body, 36), row.rate);
+    }
 }
 
 } // namespace

@@ -120,14 +120,16 @@ TEST(ZipLibraryCreate, ReportsEveryFailure)
     const std::string target = dir.file("no-such-dir/out.zip");
     EXPECT_FALSE(badTarget.CreateLibrary(target));
     EXPECT_EQ(badTarget.lastError, "CreateLibrary couldn't open the zip library: " + target);
+    EXPECT_EQ(badTarget.lastReason, "No such file or directory");
     EXPECT_NE(log.text().find("debug: CreateLibrary couldn't open the zip library: " + target), std::string::npos);
 
+    // Only regular files are read: a folder is refused at once.
     ZipLibrary directoryAsFile;
     directoryAsFile.files = {dir.path.string()};
     EXPECT_FALSE(directoryAsFile.CreateLibrary(dir.file("dir.zip")));
-    EXPECT_NE(directoryAsFile.lastError.find("CreateLibrary opened file " + dir.path.string() + " but there was a read error."),
-              std::string::npos)
-        << directoryAsFile.lastError;
+    EXPECT_EQ(directoryAsFile.lastError, "CreateLibrary could not open file for reading: " + dir.path.string());
+    EXPECT_EQ(directoryAsFile.lastReason,
+              "the exported file " + dir.path.filename().string() + " could not be read: it is not a regular file");
 }
 
 TEST(ZipLibraryCreate, ReplacesAnExistingFile)

@@ -6,10 +6,16 @@
 
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <cstring>
 #include <functional>
 #include <random>
 #include <stdexcept>
+
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 
 using namespace fixtures;
@@ -280,7 +286,7 @@ TEST(DiskFile, LoadFailuresCarryTheirMessages)
         EXPECT_EQ(loadError(dir.file("f")), c.message);
     }
     EXPECT_EQ(loadError(dir.file("absent.dssdsk")), "Unable to open the file.");
-    EXPECT_EQ(loadError(dir.path().string()), "Unable to open the file.");
+    EXPECT_EQ(loadError(dir.path().string()), "Unable to open the file. It is not a regular file.");
 }
 
 TEST(DiskFile, FilesOf11979BytesAreToldApartByTheirStart)
@@ -327,6 +333,198 @@ TEST(DiskFile, FilesOf11979BytesAreToldApartByTheirStart)
     EXPECT_EQ(floppy.name, "");
     EXPECT_TRUE(floppy.systems.empty());
     EXPECT_FALSE(floppy.modified);
+}
+
+// The offset of the first occurrence of text in bytes.
+std::size_t offsetOf(const ByteVector& bytes, const std::string& text)
+{
+    const auto at = std::search(bytes.begin(), bytes.end(), text.begin(), text.end());
+    return static_cast<std::size_t>(at - bytes.begin());
+}
+
+void setInt32(ByteVector& bytes, std::size_t at, std::uint32_t value)
+{
+    for (int i = 0; i < 4; ++i)
+        bytes[at + static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(value >> (8 * i));
+}
+
+TEST(DiskFile, ADamagedNameLengthNeverLoadsADifferentDisk)
+{
+    // The Disk's name "My Disk" with a length field that overshoots onto a 0x00 that an element
+    // follows: the end of the Systems document (Multisounds follows), the end of the Multisounds
+    // document (the top-level terminator follows), the end of a program's name.
+    Disk sample("My Disk");
+    fillSampleDisk(sample);
+    const ByteVector good = saveToBytes(sample);
+    const std::size_t lengthAt = offsetOf(good, std::string("Name\0", 5)) + 5;
+    const std::size_t text = lengthAt + 4;
+    ASSERT_EQ(std::string(good.begin() + static_cast<std::ptrdiff_t>(text), good.begin() + static_cast<std::ptrdiff_t>(text + 8)),
+              std::string("My Disk\0", 8));
+    const std::size_t multisoundsAt = offsetOf(good, std::string("\x03Multisounds", 12));
+    const std::size_t programNameEnd = offsetOf(good, "GRAND   ") + 9;
+    for (const std::size_t declaredEnd : {multisoundsAt, good.size() - 1, programNameEnd}) {
+        SCOPED_TRACE(declaredEnd);
+        ASSERT_EQ(good[declaredEnd - 1], 0);
+        ByteVector damaged = good;
+        setInt32(damaged, lengthAt, static_cast<std::uint32_t>(declaredEnd - text));
+        TempDir dir;
+        writeFile(dir.file("d.dssdsk"), damaged);
+        Disk back;
+        back.load(dir.file("d.dssdsk"));
+        EXPECT_EQ(back.name, "My Disk");
+        EXPECT_EQ(back.systemNames(), sample.systemNames());
+        EXPECT_EQ(back.multisounds.size(), sample.multisounds.size());
+    }
+
+    // Names that hold 0x00 bytes are taken whole, as their length fields say, also when what
+    // follows the first 0x00 looks like an element (an int32 "x" here) that would let the
+    // document read to its end from there.
+    Disk zeros(std::string("A\0\0B", 4));
+    fillSampleDisk(zeros);
+    const std::string lookalike("A\0\x10x\0abc", 8);
+    zeros.systems[0].programs[3].name = lookalike;
+    zeros.systems[1].multisoundList[1].name = std::string("\0\0\0\0\0\0\0\0", 8);
+    TempDir dir;
+    zeros.save(dir.file("z.dssdsk"));
+    Disk back;
+    back.load(dir.file("z.dssdsk"));
+    EXPECT_EQ(back.name, std::string("A\0\0B", 4));
+    EXPECT_EQ(back.systemNames(), zeros.systemNames());
+    EXPECT_EQ(back.systems[0].programs[3].name, lookalike);
+    EXPECT_EQ(back.systems[1].multisoundList, zeros.systems[1].multisoundList);
+    EXPECT_EQ(saveToBytes(back), saveToBytes(zeros));
+}
+
+// A Disk document whose "Systems" holds count empty System documents.
+ByteVector diskWithEmptySystems(std::size_t count)
+{
+    BSONDocument systems;
+    for (std::size_t i = 0; i < count; ++i)
+        systems.addDocument("s", BSONDocument());
+    BSONDocument disk;
+    disk.addString("Type", "Disk");
+    disk.addDocument("Systems", std::move(systems));
+    return encode(disk);
+}
+
+TEST(DiskFile, WhatNoDiskCanHoldIsRefusedWithAClearMessage)
+{
+    TempDir dir;
+    // Empty System documents cost a few bytes each in the file but a System each in memory.
+    writeFile(dir.file("many.dssdsk"), diskWithEmptySystems(16385));
+    EXPECT_EQ(loadError(dir.file("many.dssdsk")), "The Disk file holds more than 16384 Systems, more than a Disk can hold.");
+    writeFile(dir.file("enough.dssdsk"), diskWithEmptySystems(16384));
+    Disk enough;
+    enough.load(dir.file("enough.dssdsk"));
+    EXPECT_EQ(enough.systems.size(), 16384u);
+
+    // A multisound list far longer than the 16 multisounds a DSS-1 holds.
+    BSONDocument list;
+    BSONDocument entry;
+    entry.addString("Name", "PIANO   ");
+    entry.addInt32("Length", 30);
+    for (int i = 0; i < 100000; ++i)
+        list.addIndexedDocument(i, entry);
+    BSONDocument system;
+    system.addString("Name", "Long");
+    system.addArray("MultisoundList", std::move(list));
+    BSONDocument systems;
+    systems.addDocument("Long", std::move(system));
+    BSONDocument disk;
+    disk.addString("Type", "Disk");
+    disk.addDocument("Systems", std::move(systems));
+    writeFile(dir.file("list.dssdsk"), encode(disk));
+    EXPECT_EQ(loadError(dir.file("list.dssdsk")),
+              "The multisound list of the System Long in the Disk file holds 100000 entries, more than the 255 a System can hold.");
+
+    // The type is checked first, and damage anywhere is damage.
+    ByteVector typeless = diskWithEmptySystems(16385);
+    typeless[offsetOf(typeless, "Disk")] = 'd';
+    writeFile(dir.file("typeless.dssdsk"), typeless);
+    EXPECT_EQ(loadError(dir.file("typeless.dssdsk")), "Not a valid Disk type.");
+    ByteVector cut = diskWithEmptySystems(16385);
+    cut.resize(cut.size() - 3);
+    writeFile(dir.file("cut.dssdsk"), cut);
+    EXPECT_EQ(loadError(dir.file("cut.dssdsk")), "Bad BSON data.");
+}
+
+TEST(DiskFile, RunningOutOfMemoryIsALoadError)
+{
+    // A child whose address space is capped just above what it uses: the sample data of a 64 MiB
+    // Disk file does not fit.
+    TempDir dir;
+    {
+        Disk big("Big");
+        SystemImage image;
+        image.name = "S";
+        auto multisound = std::make_unique<Multisound>(makeMultisound("HUGE    ", {1000}, 1));
+        multisound->pcmData.assign(64u << 20, 0x11);
+        image.multisounds.push_back(std::move(multisound));
+        image.multisoundList.push_back({"HUGE    ", 1000});
+        big.addSystem(image);
+        big.save(dir.file("big.dssdsk"));
+    }
+    int pipeFds[2];
+    ASSERT_EQ(::pipe(pipeFds), 0);
+    const pid_t child = ::fork();
+    if (child == 0) {
+        ::close(pipeFds[0]);
+        long pages = 0;
+        if (FILE* statm = std::fopen("/proc/self/statm", "r")) {
+            if (std::fscanf(statm, "%ld", &pages) != 1)
+                pages = 0;
+            std::fclose(statm);
+        }
+        rlimit limit{};
+        limit.rlim_cur = limit.rlim_max = static_cast<rlim_t>(pages) * static_cast<rlim_t>(::sysconf(_SC_PAGESIZE)) + (48u << 20);
+        ::setrlimit(RLIMIT_AS, &limit);
+        std::string message = "(loaded)";
+        try {
+            Disk disk;
+            disk.load(dir.file("big.dssdsk"));
+        } catch (const std::exception& e) {
+            message = e.what();
+        }
+        (void)!::write(pipeFds[1], message.data(), message.size());
+        ::_exit(0);
+    }
+    ::close(pipeFds[1]);
+    std::string message;
+    char buffer[256];
+    for (ssize_t n; (n = ::read(pipeFds[0], buffer, sizeof buffer)) > 0;)
+        message.append(buffer, static_cast<std::size_t>(n));
+    ::close(pipeFds[0]);
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    EXPECT_EQ(message, "There is not enough memory to load the file.");
+}
+
+TEST(DiskFile, OnlyRegularFilesAreReadAndNoneStallsTheLoad)
+{
+    // Opening a FIFO for reading would wait for a writer; the load must refuse it at once.
+    TempDir dir;
+    ASSERT_EQ(::mkfifo(dir.file("fifo.dssdsk").c_str(), 0600), 0);
+    ::alarm(20); // a load that blocks fails the test instead of hanging it
+    EXPECT_EQ(loadError(dir.file("fifo.dssdsk")), "Unable to open the file. It is not a regular file.");
+    EXPECT_EQ(loadError("/dev/null"), "Unable to open the file. It is not a regular file.");
+    ::alarm(0);
+}
+
+TEST(DiskFile, TheLoadReportFlagsBytesMidiCannotCarry)
+{
+    TempDir dir;
+    Disk disk("D");
+    fillSampleDisk(disk);
+    disk.multisounds[1]->pcmData[7] = 0xC1;
+    disk.save(dir.file("d.dssdsk"));
+    Disk back;
+    const LoadReport report = back.load(dir.file("d.dssdsk"));
+    EXPECT_FALSE(report.floppy);
+    EXPECT_EQ(report.filesRead, std::vector<std::string>{dir.file("d.dssdsk")});
+    EXPECT_EQ(report.lines(), std::vector<std::string>{dir.file("d.dssdsk")
+                                                       + ": The multisound STRINGS1 holds the byte 0xC1 at byte 7 of its sample data, which"
+                                                         " MIDI cannot carry; kept: the data as it is; Send refuses it"});
+    EXPECT_EQ(back.multisounds[1]->pcmData, disk.multisounds[1]->pcmData); // kept as it is
 }
 
 } // namespace

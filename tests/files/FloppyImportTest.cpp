@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 using namespace fixtures;
 using namespace MultisoundLayout;
 
@@ -207,6 +209,136 @@ TEST(FloppyImport, DirectoryCountBeyondItsAreaStopsAt64Entries)
     ASSERT_EQ(disk.systems.size(), 1u);
     EXPECT_EQ(disk.systems[0].multisoundList.size(), 2u); // entries 0 and 63
     EXPECT_EQ(multisoundsOf(disk.systems[0].programs[0]), std::make_pair(1, 0));
+}
+
+TEST(FloppyImport, ARescueSaysWhatItCouldNotRescue)
+{
+    TempDir dir;
+    FloppySystem floppy;
+    floppy.slotNames = {{0, "PIANO 1 "}};
+    floppy.programMultisounds = {{0, {{0, 1}, {9, 0}, {2, 12}}}}; // P02 and P03 name entries beyond the directory
+    floppy.directory = {{"GOOD    ", 10}, {"MISSING ", 10}, {"SHORT   ", 30}, {"FIFO    ", 10},
+                        {"MANY    ", 100}, {"HIGH    ", 10}, {"EMPTY   ", 10}, {"../X    ", 10}};
+    ByteVector system = floppy.bytes();
+    system[1729 + 10] = 0x85; // a byte MIDI cannot carry in program P01's block
+    writeFile(dir.file("SYS.DS1"), system);
+    writeFile(dir.file("GOOD.DMS"), dmsFile({10}));
+    const ByteVector full = dmsFile({10, 20});
+    writeFile(dir.file("SHORT.DMS"), ByteVector(full.begin(), full.begin() + 349 + 31));
+    ASSERT_EQ(::mkfifo(dir.file("FIFO.DMS").c_str(), 0600), 0);
+    writeFile(dir.file("MANY.DMS"), dmsFile(std::vector<int>(20, 5))); // 20 sounds stated, room for 16
+    ByteVector high = dmsFile({10});
+    high[13] = 0x90; // the first sound's top key
+    writeFile(dir.file("HIGH.DMS"), high);
+    writeFile(dir.file("EMPTY.DMS"), {});
+
+    Disk disk;
+    const LoadReport report = disk.load(dir.file("SYS.DS1"));
+    EXPECT_TRUE(report.floppy);
+    EXPECT_EQ(report.filesRead, (std::vector<std::string>{dir.file("SYS.DS1"), dir.file("GOOD.DMS"), dir.file("SHORT.DMS"),
+                                                          dir.file("MANY.DMS"), dir.file("HIGH.DMS"), dir.file("EMPTY.DMS")}));
+    const std::string empty = "; kept: a multisound without sounds or samples";
+    const std::string refused = "; kept: the data as it is; Send refuses it";
+    EXPECT_EQ(report.lines(),
+              (std::vector<std::string>{
+                  dir.file("SYS.DS1") + ": System A: the programs P02, P03 name multisounds beyond the 8 entries of the directory"
+                      "; kept: they play its first multisound, \"GOOD    \", instead",
+                  dir.file("SYS.DS1") + ": System A: The program P01 (PIANO 1 ) holds the byte 0x85 at byte 10 of its parameter block,"
+                      " which MIDI cannot carry" + refused,
+                  dir.file("MISSING.DMS") + ": the multisound file is missing" + empty,
+                  dir.file("SHORT.DMS") + ": the multisound file ends after 380 bytes, within its sample data"
+                      "; kept: 15 words of 30, the sounds cut to fit them",
+                  dir.file("FIFO.DMS") + ": the multisound file is not a regular file" + empty,
+                  dir.file("MANY.DMS") + ": the multisound file states 20 sounds, more than the 16 it has room for"
+                      "; kept: the first 16 sounds",
+                  dir.file("HIGH.DMS") + ": The multisound HIGH     holds the byte 0x90 at byte 17 of its parameter block,"
+                      " which MIDI cannot carry" + refused,
+                  dir.file("EMPTY.DMS") + ": the multisound file is empty" + empty,
+                  dir.file("SYS.DS1") + ": the directory entry 8 names its multisound file \"../X.DMS\", which would lie outside"
+                      " the floppy's folder" + empty,
+              }));
+
+    // What was kept: the 16 sounds the file has room for, the loop switch with them.
+    const Multisound& many = *disk.multisounds[4];
+    EXPECT_EQ(many.soundCount(), 16);
+    EXPECT_EQ(many.params.size(), 17u + 16 * 36);
+    EXPECT_EQ(many.params[15], 0x40 | 16);
+    EXPECT_EQ(many.lengthInWords(), 100);
+    EXPECT_EQ(recordValue(many, 15, kSoundWordLength), 5);
+    EXPECT_EQ(disk.multisounds[3]->params.size(), 17u); // the FIFO counts as missing
+
+    // A complete set has nothing to report.
+    TempDir clean;
+    writeFile(clean.file("SYS.DS1"), [] {
+        FloppySystem one;
+        one.slotNames = {{0, "PIANO 1 "}};
+        one.directory = {{"GOOD    ", 10}};
+        return one.bytes();
+    }());
+    writeFile(clean.file("GOOD.DMS"), dmsFile({10}));
+    Disk cleanDisk;
+    const LoadReport cleanReport = cleanDisk.load(clean.file("SYS.DS1"));
+    EXPECT_TRUE(cleanReport.clean()) << cleanReport.lines().front();
+    EXPECT_EQ(cleanReport.filesRead, (std::vector<std::string>{clean.file("SYS.DS1"), clean.file("GOOD.DMS")}));
+}
+
+TEST(FloppyImport, AnUnreadableDmsFileIsReportedWithTheSystemsReason)
+{
+    if (::geteuid() == 0)
+        GTEST_SKIP() << "root reads every file";
+    TempDir dir;
+    FloppySystem floppy;
+    floppy.slotNames = {{0, "P"}};
+    floppy.directory = {{"LOCKED  ", 10}};
+    writeFile(dir.file("SYS.DS1"), floppy.bytes());
+    writeFile(dir.file("LOCKED.DMS"), dmsFile({10}));
+    ::chmod(dir.file("LOCKED.DMS").c_str(), 0);
+    Disk disk;
+    const LoadReport report = disk.load(dir.file("SYS.DS1"));
+    EXPECT_EQ(report.lines(), (std::vector<std::string>{dir.file("LOCKED.DMS") + ": the multisound file cannot be read (Permission denied)"
+                                                        "; kept: a multisound without sounds or samples"}));
+}
+
+TEST(FloppyImport, EachOfTheFiveNumbersOfASoundLandsInItsOwnField)
+{
+    // Five numbers that differ, need all three of their bytes and have bit 0 set: a field taken
+    // for another, a byte dropped or a bit lost shows.
+    const int numbers[5] = {0x11171, 0x2A3B5, 0x4C6D7, 0x6E8F9, 0x7FFFD};
+    const int words = numbers[0];
+    ByteVector file(349 + 2 * static_cast<std::size_t>(words), 0);
+    file[8] = static_cast<std::uint8_t>(words), file[9] = static_cast<std::uint8_t>(words >> 8), file[10] = static_cast<std::uint8_t>(words >> 16);
+    file[11] = 0x41;
+    const std::uint8_t head[5] = {0x5F, 0x3C, 0x11, 0x42, 0x37};
+    std::copy_n(head, 5, file.begin() + 13);
+    for (int f = 0; f < 5; ++f)
+        for (int b = 0; b < 3; ++b)
+            file[13 + 5 + 3 * static_cast<std::size_t>(f) + static_cast<std::size_t>(b)] = static_cast<std::uint8_t>(numbers[f] >> (8 * b));
+    file[13 + 20] = 0x82;
+
+    const auto m = multisoundFromDms(file, 0, "BIG     ");
+    ASSERT_EQ(m->soundCount(), 1);
+    EXPECT_EQ(m->lengthInWords(), words);
+    EXPECT_EQ(ByteVector(m->params.begin() + 17, m->params.begin() + 22), ByteVector(head, head + 5));
+    const std::size_t fields[5] = {kSoundWordLength, kSoundPlayStartAddress, 17, kLoopStart, kLoopLength};
+    for (int f = 0; f < 5; ++f)
+        EXPECT_EQ(recordValue(*m, 0, fields[f]), numbers[f]) << "field at record offset " << fields[f];
+    EXPECT_EQ(m->params[17 + 35], 0x82);
+    EXPECT_EQ(m->pcmData.size(), 2u * static_cast<std::size_t>(words));
+}
+
+TEST(FloppyImport, ASlotIsInUseWhenAnyProgramIsNamedNotOnlyTheFirst)
+{
+    FloppySystem floppy;
+    floppy.directory = {{"ONE     ", 5}};
+    ByteVector data = floppy.bytes();
+    const std::string late = "LATE    ";
+    std::copy(late.begin(), late.end(), data.begin() + 256 + 7 * 8); // slot B, program 8; program 1 unnamed
+    Disk disk;
+    importFloppySystem(disk, data, "/nonexistent/", "");
+    ASSERT_EQ(disk.systems.size(), 1u);
+    EXPECT_EQ(disk.systems[0].name, "System B");
+    EXPECT_EQ(disk.systems[0].programs[0].name, std::string(8, '\0'));
+    EXPECT_EQ(disk.systems[0].programs[7].name, late);
 }
 
 } // namespace

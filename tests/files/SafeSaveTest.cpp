@@ -1,6 +1,7 @@
-// Disk::save replaces its file only once the new one is complete.
+// Disk::save replaces its file only once the new one is complete, through the safe-output service.
 #include "Disk.h"
 #include "FileFixtures.h"
+#include "SafeOutput.h"
 
 #include <gtest/gtest.h>
 
@@ -8,6 +9,11 @@
 #include <stdexcept>
 
 #include <sys/resource.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 using namespace fixtures;
 
@@ -80,6 +86,167 @@ TEST(DiskFileSave, FailedSaveKeepsTheOldFileAndReportsTheReason)
     disk.save(longDir.file(longName));
     EXPECT_EQ(readFile(longDir.file(longName)), saveToBytes(disk));
     EXPECT_EQ(filesIn(longDir.path()), (std::vector<std::string>{longName}));
+}
+
+std::string saveError(Disk& disk, const std::string& path)
+{
+    try {
+        disk.save(path);
+    } catch (const std::runtime_error& e) {
+        return e.what();
+    }
+    return "(saved)";
+}
+
+TEST(SafeOutput, TargetsThatAreNoRegularFileAreRefusedAndLeftAsTheyAre)
+{
+    TempDir dir;
+    Disk disk("D");
+    ASSERT_EQ(::mkfifo(dir.file("fifo").c_str(), 0600), 0);
+    const int sock = ::socket(AF_UNIX, SOCK_STREAM, 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    const std::string socketPath = dir.file("socket");
+    ASSERT_LT(socketPath.size(), sizeof address.sun_path);
+    std::copy(socketPath.begin(), socketPath.end(), address.sun_path);
+    ASSERT_EQ(::bind(sock, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+    std::filesystem::create_symlink(dir.file("fifo"), dir.file("to-fifo"));
+
+    const struct {
+        std::string path;
+        std::string reason;
+    } rows[] = {
+        {dir.file("fifo"), "it is a FIFO, not a regular file"},
+        {dir.file("to-fifo"), "it is a FIFO, not a regular file"},
+        {socketPath, "it is a socket, not a regular file"},
+        {"/dev/full", "it is a device, not a regular file"},
+        {"/dev/null", "it is a device, not a regular file"},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.path);
+        EXPECT_EQ(saveError(disk, row.path), "Unable to write the file " + row.path + ": " + row.reason);
+    }
+    ::close(sock);
+    EXPECT_EQ(std::filesystem::status(dir.file("fifo")).type(), std::filesystem::file_type::fifo);
+    EXPECT_TRUE(std::filesystem::is_symlink(dir.file("to-fifo")));
+    EXPECT_EQ(std::filesystem::status(socketPath).type(), std::filesystem::file_type::socket);
+    EXPECT_EQ(std::filesystem::status("/dev/full").type(), std::filesystem::file_type::character);
+    EXPECT_EQ(filesIn(dir.path()), (std::vector<std::string>{"fifo", "socket", "to-fifo"}));
+}
+
+TEST(SafeOutput, LinksAreFollowedToTheFileTheyNameEvenWhenItDoesNotExistYet)
+{
+    TempDir dir;
+    std::filesystem::create_directory(dir.file("sub"));
+    // A dangling link, reached through a second, relative link.
+    std::filesystem::create_symlink("sub/new.dssdsk", dir.file("first.dssdsk"));
+    std::filesystem::create_symlink("first.dssdsk", dir.file("second.dssdsk"));
+    const ByteVector bytes = {1, 2, 3};
+    writeFileAtomically(dir.file("second.dssdsk"), bytes);
+    EXPECT_TRUE(std::filesystem::is_symlink(dir.file("first.dssdsk")));
+    EXPECT_TRUE(std::filesystem::is_symlink(dir.file("second.dssdsk")));
+    EXPECT_EQ(readFile(dir.file("sub/new.dssdsk")), bytes);
+    EXPECT_EQ(filesIn(dir.file("sub")), (std::vector<std::string>{"new.dssdsk"}));
+
+    // A link to a folder, and a loop of links.
+    std::filesystem::create_symlink("sub", dir.file("folder-link"));
+    std::filesystem::create_symlink("loop-b", dir.file("loop-a"));
+    std::filesystem::create_symlink("loop-a", dir.file("loop-b"));
+    Disk disk("D");
+    EXPECT_EQ(saveError(disk, dir.file("folder-link")), "Unable to write the file " + dir.file("folder-link") + ": Is a directory");
+    EXPECT_EQ(saveError(disk, dir.file("loop-a")),
+              "Unable to write the file " + dir.file("loop-a") + ": Too many levels of symbolic links");
+}
+
+// The temporary files of the writers of this target that were started in this directory.
+std::vector<std::string> temporariesOf(const TempDir& dir, const std::string& target)
+{
+    std::vector<std::string> found;
+    for (const auto& name : filesIn(dir.path()))
+        if (isTemporaryNameFor(name, target))
+            found.push_back(name);
+    return found;
+}
+
+TEST(SafeOutput, LeftoversOfWritersThatAreGoneAreSweptByTheNextWriteOfTheTarget)
+{
+    TempDir dir;
+    const std::string target = dir.file("d.dssdsk");
+    writeFile(target, {9});
+    // A writer still at work keeps its file.
+    SafeOutputFile working(target);
+
+    // A writer killed halfway through leaves its temporary file.
+    const pid_t child = ::fork();
+    if (child == 0) {
+        SafeOutputFile file(target);
+        const ByteVector half(5000, 7);
+        file.write(half);
+        file.seek(0); // pushes the bytes out to the file
+        ::kill(::getpid(), SIGKILL);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFSIGNALED(status));
+    const std::vector<std::string> before = temporariesOf(dir, "d.dssdsk");
+    ASSERT_EQ(before.size(), 2u);
+
+    // Before the writer locked its files it named them after its process id.
+    writeFile(target + ".tmp-999999999-0", {1});
+    // Another target's leftover is not this write's business.
+    writeFile(dir.file(".other.dssdsk.tabrel-0123456789ab.tmp"), {1});
+
+    writeFileAtomically(target, {4, 5});
+    EXPECT_EQ(readFile(target), (ByteVector{4, 5}));
+    const std::vector<std::string> after = temporariesOf(dir, "d.dssdsk");
+    ASSERT_EQ(after.size(), 1u);
+    EXPECT_NE(std::find(before.begin(), before.end(), after[0]), before.end());
+    EXPECT_FALSE(std::filesystem::exists(target + ".tmp-999999999-0"));
+    EXPECT_TRUE(std::filesystem::exists(dir.file(".other.dssdsk.tabrel-0123456789ab.tmp")));
+
+    // The writer at work finishes normally.
+    working.write(ByteVector{6});
+    working.commit();
+    EXPECT_EQ(readFile(target), (ByteVector{6}));
+    EXPECT_TRUE(temporariesOf(dir, "d.dssdsk").empty());
+}
+
+TEST(SafeOutput, AFileSizeLimitIsAnErrorNotTheEndOfTheProcess)
+{
+    // In a child, with SIGXFSZ at its default, which would end the process at the first write
+    // past the limit.
+    TempDir dir;
+    const std::string target = dir.file("big.dssdsk");
+    int pipeFds[2];
+    ASSERT_EQ(::pipe(pipeFds), 0);
+    const pid_t child = ::fork();
+    if (child == 0) {
+        ::close(pipeFds[0]);
+        std::signal(SIGXFSZ, SIG_DFL);
+        rlimit limit{};
+        getrlimit(RLIMIT_FSIZE, &limit);
+        limit.rlim_cur = 4096;
+        setrlimit(RLIMIT_FSIZE, &limit);
+        std::string message = "(written)";
+        try {
+            writeFileAtomically(target, ByteVector(3 << 20, 1));
+        } catch (const std::runtime_error& e) {
+            message = e.what();
+        }
+        (void)!::write(pipeFds[1], message.data(), message.size());
+        ::_exit(0);
+    }
+    ::close(pipeFds[1]);
+    std::string message;
+    char buffer[512];
+    for (ssize_t n; (n = ::read(pipeFds[0], buffer, sizeof buffer)) > 0;)
+        message.append(buffer, static_cast<std::size_t>(n));
+    ::close(pipeFds[0]);
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the child ended by signal " << WTERMSIG(status);
+    EXPECT_EQ(message, "Unable to write the file " + target + ": File too large");
+    EXPECT_EQ(filesIn(dir.path()), std::vector<std::string>{});
 }
 
 } // namespace

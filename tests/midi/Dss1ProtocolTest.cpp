@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+
 namespace {
 
 class Dss1ProtocolTest : public ::testing::Test {
@@ -221,12 +223,11 @@ TEST_F(Dss1ProtocolTest, MultisoundListReplies)
     answerAll(frame(0, 0x45, Bytes{0, 0})); // empty list: eight bytes
     EXPECT_EQ(protocol.requestMultisoundList(), Bytes{0});
 
-    answerAll(frame(0, 0x45, concat({Bytes{3}, entry, Bytes{0}}))); // claims three, brings one
-    const Bytes claimed = protocol.requestMultisoundList();
-    ASSERT_EQ(claimed.size(), 43u);
-    EXPECT_EQ(claimed[15], 0x00); // the reply's own checksum and F7, then nothing
-    EXPECT_EQ(claimed[16], 0xF7);
-    EXPECT_EQ(Bytes(claimed.begin() + 17, claimed.end()), Bytes(26, 0));
+    // Claims three, brings one: the other two would be made of its checksum, its F7 and zeros.
+    answerAll(frame(0, 0x45, concat({Bytes{3}, entry, Bytes{0}})));
+    EXPECT_EQ(errorOf([&] { protocol.requestMultisoundList(); }), "Receive error.");
+    answerAll(frame(0, 0x45, concat({Bytes{1}, entry}))); // the checksum missing
+    EXPECT_EQ(errorOf([&] { protocol.requestMultisoundList(); }), "Receive error.");
 
     answerAll(frame(0, 0x45, Bytes{0}));
     EXPECT_EQ(errorOf([&] { protocol.requestMultisoundList(); }), "Receive error.");
@@ -250,6 +251,10 @@ TEST_F(Dss1ProtocolTest, MultisoundBlockReplies)
 
     answerAll(frame(0, 0x44, Bytes(17, 0))); // 23 bytes
     EXPECT_EQ(errorOf([&] { protocol.requestMultisound(0); }), "Multisound read failed.");
+    Bytes twoSounds = block;
+    twoSounds[15] = 0x42; // claims a second sound whose record did not come
+    answerAll(frame(0, 0x44, concat({twoSounds, Bytes{0}})));
+    EXPECT_EQ(errorOf([&] { protocol.requestMultisound(2); }), "Multisound read failed.");
     answerAll(ack(0x24));
     EXPECT_EQ(errorOf([&] { protocol.requestMultisound(0); }), "Multisound read failed.");
 }
@@ -286,6 +291,61 @@ TEST_F(Dss1ProtocolTest, PcmRequestChecks)
     Bytes small(4);
     EXPECT_NE(errorOf([&] { protocol.requestPcm(0, 3, small, 0); }), "(no error)"); // never written past its end
     EXPECT_EQ(small, Bytes(4, 0));
+}
+
+// Replies that are not one whole sample-data dump of this channel. Each would have passed the
+// checksum and high-bit tests alone: the bytes that did not come read as zero, and zero samples
+// with a zero checksum look like a valid dump.
+TEST_F(Dss1ProtocolTest, PcmReplyThatIsNotAWholeDumpFailsTheChecksum)
+{
+    const Bytes zeros(2, 0);
+    Bytes longer = pcmReply(0, zeros); // the buffer fills before its F7: the last byte taken is data
+    longer.insert(longer.end() - 1, {0x00, 0x00});
+    const std::vector<std::pair<const char*, Bytes>> cases = {
+        {"identity answer", {0xF0, 0x42, 0x30, 0x0B, 0xF7}},
+        {"status byte in the header", {0xF0, 0x42, 0x90}},
+        {"system-common byte in the header", {0xF0, 0x42, 0x30, 0xF3}},
+        {"another message of the same length", frame(0, 0x44, concat({split(0), split(1), zeros, Bytes{0}}))},
+        {"another channel", frame(1, 0x43, concat({split(0), split(1), zeros, Bytes{0}}))},
+        {"longer than the request", longer},
+    };
+    for (const auto& [name, reply] : cases) {
+        answerAll(reply);
+        Bytes destination(2, 0x55);
+        EXPECT_EQ(errorOf([&] { protocol.requestPcm(0, 1, destination, 0); }), "Received data checksum failed.") << name;
+        EXPECT_EQ(destination, Bytes(2, 0x55)) << name;
+    }
+    answerAll(pcmReply(0, zeros)); // the same zero samples in a whole dump are taken
+    Bytes destination(2, 0x55);
+    protocol.requestPcm(0, 1, destination, 0);
+    EXPECT_EQ(destination, zeros);
+}
+
+// A system-common byte inside a reply fails that reply at once with its own message: it is
+// neither dropped like a real-time byte (which would shift the data) nor waited out.
+TEST_F(Dss1ProtocolTest, SystemCommonByteInsideAReplyFailsItAtOnce)
+{
+    const Bytes samples{0x04, 0x40, 0x7C, 0x7F};
+    const auto start = std::chrono::steady_clock::now();
+    for (std::uint8_t common = 0xF1; common <= 0xF6; ++common) {
+        Bytes pcm = pcmReply(100, samples);
+        pcm.insert(pcm.begin() + 18, common);
+        answerAll(pcm);
+        Bytes destination(4, 0x55);
+        EXPECT_NE(errorOf([&] { protocol.requestPcm(100, 2, destination, 0); }), "(no error)") << int(common);
+        EXPECT_EQ(destination, Bytes(4, 0x55)) << int(common);
+
+        Bytes names = frame(0, 0x46, Bytes(256, 'A'));
+        names.insert(names.begin() + 100, common);
+        answerAll(names);
+        EXPECT_EQ(errorOf([&] { protocol.requestProgramNames(); }), "Receive error.") << int(common);
+
+        Bytes program = frame(0, 0x40, Bytes(80, 0x11));
+        program.insert(program.begin() + 40, common);
+        answerAll(program);
+        EXPECT_EQ(errorOf([&] { protocol.requestProgram(0); }), "Program read failed.") << int(common);
+    }
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(2)); // no time-out was waited for
 }
 
 TEST_F(Dss1ProtocolTest, DumpAcknowledgements)

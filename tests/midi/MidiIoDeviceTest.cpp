@@ -178,6 +178,48 @@ TEST_F(MidiIoDeviceTest, WriteSendsAndReportsFailure)
     state->failSends = false;
 }
 
+TEST_F(MidiIoDeviceTest, RequestTheBackendRefusesIsAWriteErrorAtOnce)
+{
+    MidiIoDevice device(drivers);
+    device.open("Scripted In", "Scripted Out");
+    answerWith({{0xF0, 5, 0xF7}});
+    Transaction t;
+    t.request = {0xF0, 0xF7};
+    t.reply.assign(4, 0);
+    state->failSends = true;
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_EQ(errorOf([&] { device.transact(t); }), "Error writing to device.");
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(1)); // not the reply's time-out
+    EXPECT_FALSE(t.done);
+
+    state->failSends = false;
+    EXPECT_EQ(device.transact(t), 3); // the input was not left recording
+}
+
+// Slow: each waits out the 7 s that a message may take to go out.
+class SlowMessageThatNeverGoesOut : public MidiIoDeviceTest, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(SlowMessageThatNeverGoesOut, IsAWriteErrorNotASuccessOrAHang)
+{
+    const bool transact = GetParam();
+    MidiIoDevice device(drivers);
+    device.open("Scripted In", "Scripted Out");
+    answerWith({{0xF0, 5, 0xF7}}); // even an answer does not make an unsent request a success
+    state->neverSent = true;
+    Transaction t;
+    t.request = {0xF0, 0x42, 0x30, 0x0B, 0x13, 0xF7};
+    t.reply.assign(6, 0);
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_EQ(errorOf([&] { transact ? (void)device.transact(t) : device.write(t); }), "Error writing to device.");
+    const auto waited = std::chrono::steady_clock::now() - start;
+    EXPECT_GE(waited, std::chrono::milliseconds(6900));
+    EXPECT_LE(waited, std::chrono::milliseconds(8500));
+    EXPECT_FALSE(t.done);
+}
+
+INSTANTIATE_TEST_SUITE_P(WriteAndTransact, SlowMessageThatNeverGoesOut, ::testing::Values(false, true),
+                         [](const auto& info) { return info.param ? "Transact" : "Write"; });
+
 TEST_F(MidiIoDeviceTest, CloseErrorWhileDestroyingIsSwallowed)
 {
     state->closeError = 65;

@@ -6,6 +6,7 @@
 #include "MidiIoDevice.h"
 #include "PseudoTerminal.h"
 #include "RawStreamDriver.h"
+#include "SerialLine.h"
 
 #include <gtest/gtest.h>
 
@@ -85,6 +86,12 @@ TEST(RawStream, TerminalIsRawWhileOpenAndGetsItsModeBack)
         return mode.c_lflag & (ECHO | ICANON);
     };
     ASSERT_EQ(lineMode(), tcflag_t{ECHO | ICANON}); // a fresh pseudo-terminal echoes and edits lines
+    const auto speed = [&] {
+        termios mode{};
+        EXPECT_EQ(::tcgetattr(pty.master(), &mode), 0);
+        return ::cfgetospeed(&mode);
+    };
+    const speed_t speedAsFound = speed();
     MidiDrivers drivers;
     drivers.add(std::make_unique<RawStreamDriver>("/nonexistent"));
     {
@@ -96,8 +103,33 @@ TEST(RawStream, TerminalIsRawWhileOpenAndGetsItsModeBack)
         EXPECT_EQ(mode.c_oflag & OPOST, tcflag_t{0}); // no character translation either way
         EXPECT_EQ(mode.c_iflag & (ICRNL | IXON), tcflag_t{0});
         EXPECT_EQ(mode.c_cflag & (CLOCAL | CREAD), tcflag_t{CLOCAL | CREAD}); // no modem lines to wait for
+        EXPECT_EQ(speed(), speedAsFound); // not a serial port: its speed is left alone
     }
     EXPECT_EQ(lineMode(), tcflag_t{ECHO | ICANON});
+}
+
+// Serial ports are set to 31250 baud when opened; what tells them apart, and the setting itself,
+// are tried on a pseudo-terminal (which takes any speed) and on files that are no terminal.
+TEST(SerialLine, OnlySerialPortsAreSerialAndTheSpeedIsMidis)
+{
+    PseudoTerminal pty;
+    if (pty.slavePath().empty())
+        GTEST_SKIP() << "no pseudo-terminal available";
+    const int slave = ::open(pty.slavePath().c_str(), O_RDWR | O_NOCTTY);
+    ASSERT_GE(slave, 0);
+    const int devNull = ::open("/dev/null", O_RDWR);
+    EXPECT_FALSE(isSerialPort(slave));
+    EXPECT_FALSE(isSerialPort(pty.master()));
+    EXPECT_FALSE(isSerialPort(devNull));
+    EXPECT_FALSE(setMidiBaudRate(devNull));
+#ifdef __linux__
+    EXPECT_EQ(lineBaudRate(slave), 38400u);
+    ASSERT_TRUE(setMidiBaudRate(slave));
+    EXPECT_EQ(lineBaudRate(slave), 31250u);
+    EXPECT_EQ(lineBaudRate(pty.master()), 31250u); // one line for both ends
+#endif
+    ::close(devNull);
+    ::close(slave);
 }
 
 TEST(RawStream, ListsRawMidiDevicesInCardAndDeviceOrder)

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <stdexcept>
+#include <thread>
 
 namespace {
 
@@ -54,7 +55,16 @@ public:
                 state_->input->deliver(piece);
         return true;
     }
-    bool waitSent(Clock::time_point) override { return true; }
+    bool waitSent(Clock::time_point until) override
+    {
+        {
+            std::lock_guard lock(state_->mutex);
+            if (!state_->neverSent)
+                return true;
+        }
+        std::this_thread::sleep_until(until);
+        return false;
+    }
     int close() override { return state_->closeError; }
 
 private:

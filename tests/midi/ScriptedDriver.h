@@ -25,6 +25,7 @@ public:
         int inputsOpen = 0;
         int outputsOpen = 0;
         bool failSends = false;
+        bool neverSent = false; // messages are taken but never reported gone
         int closeError = 0;
         MidiOpenFailure inputOpenFailure{};
         MidiOpenFailure outputOpenFailure{};

@@ -73,6 +73,24 @@ TEST(SysexReceiver, TailOfAnOverlongMessageDoesNotReachTheNextBuffer)
     EXPECT_EQ(recordedBytes(receiver, second), (Bytes{0xF0, 0x05, 0xF7}));
 }
 
+// System-common bytes (F1-F6) are status bytes, not real-time ones: inside a reply each ends it
+// at once, with what came, and what follows up to the next F0 reaches no buffer.
+TEST(SysexReceiver, SystemCommonBytesEndTheMessage)
+{
+    for (std::uint8_t common = 0xF1; common <= 0xF6; ++common) {
+        SysexReceiver receiver;
+        SysexInBuffer first(10), second(10);
+        receiver.addBuffer(&first);
+        receiver.addBuffer(&second);
+        receiver.start();
+        receiver.deliver({0xF0, 0x42, common, 0x30, 0x0B, 0xF7, 0xF0, 0x05, 0xF7});
+        EXPECT_TRUE(receiver.isDone(first)) << int(common);
+        EXPECT_EQ(recordedBytes(receiver, first), (Bytes{0xF0, 0x42, common})) << int(common);
+        EXPECT_EQ(recordedBytes(receiver, second), (Bytes{0xF0, 0x05, 0xF7})) << int(common);
+        receiver.reset();
+    }
+}
+
 TEST(SysexReceiver, MessagesWhileNotRecordingAreDropped)
 {
     SysexReceiver receiver;

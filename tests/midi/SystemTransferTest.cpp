@@ -1,7 +1,10 @@
 // Whole-System transfers between a SystemImage and the emulator: content, progress, cancel.
 #include "EmulatorFixture.h"
 
+#include "ScriptedDriver.h"
 #include "SplitValue.h"
+
+#include <functional>
 
 namespace {
 
@@ -304,6 +307,30 @@ TEST_F(Transfer, SendRefusesWhatCannotGo)
         EXPECT_STREQ(e.what(), "The System's data is too large to fit into a standard DSS-1.");
     }
     EXPECT_EQ(link->bytesToInstrument(), 6u); // only the transfer start
+}
+
+// A byte of 0x80 or above (from a damaged file or a floppy's ".DMS") would end its message on the
+// wire and fail the send midway: it is named before anything is sent.
+TEST_F(Transfer, SendRefusesBytesMidiCannotCarryBeforeAnythingGoes)
+{
+    const std::vector<std::pair<std::function<void(SystemImage&)>, std::string>> cases = {
+        {[](SystemImage& i) { i.programs[1].params[17] = 0x80; },
+         "The program P02 (PROG01  ) holds the byte 0x80 at byte 17 of its parameter block, which MIDI cannot carry."},
+        {[](SystemImage& i) { i.programs[31].name[7] = '\xE9'; },
+         "The program P32 (PROG31 \xE9) holds the byte 0xE9 at byte 7 of its name, which MIDI cannot carry."},
+        {[](SystemImage& i) { i.multisoundList[1].name[0] = '\xC1'; },
+         "The multisound list entry 2 (\xC1SOUND1 ) holds the byte 0xC1 at byte 0 of its name, which MIDI cannot carry."},
+        {[](SystemImage& i) { i.multisounds[0]->params[40] = 0x81; },
+         "The multisound MSOUND0  holds the byte 0x81 at byte 40 of its parameter block, which MIDI cannot carry."},
+        {[](SystemImage& i) { i.multisounds[1]->pcmData[5] = 0xFF; },
+         "The multisound MSOUND1  holds the byte 0xFF at byte 5 of its sample data, which MIDI cannot carry."},
+    };
+    for (const auto& [damage, message] : cases) {
+        SystemImage image = makeImage({30, 20});
+        damage(image);
+        EXPECT_EQ(errorOf([&] { image.send(protocol, {}); }), message);
+    }
+    EXPECT_EQ(link->bytesToInstrument(), 0u);
 }
 
 TEST_F(Transfer, FullWaveMemoryGoesAhead)

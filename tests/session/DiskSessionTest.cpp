@@ -295,11 +295,11 @@ TEST(DiskSession, ExportOfARowPacksThatSystem)
     SystemImage empty;
     empty.name = "Twin"; // the same name, no multisounds
     session.addReceived(std::move(empty), std::string("Twin"));
-    EXPECT_EQ(session.exportRow(0, ExportFormat::soundFont, dir.file("first.zip")), 1);
-    EXPECT_EQ(session.exportRow(1, ExportFormat::soundFont, dir.file("second.zip")), 0);
+    EXPECT_EQ(session.exportRow(0, ExportFormat::soundFont, dir.file("first.zip")).entries, 1);
+    EXPECT_EQ(session.exportRow(1, ExportFormat::soundFont, dir.file("second.zip")).entries, 0);
     EXPECT_TRUE(std::filesystem::exists(dir.file("first.zip")));
     EXPECT_FALSE(std::filesystem::exists(dir.file("second.zip")));
-    EXPECT_EQ(session.exportRow(0, ExportFormat::wave, dir.file("waves.zip")), 2); // LoopInfo.txt and one sound
+    EXPECT_EQ(session.exportRow(0, ExportFormat::wave, dir.file("waves.zip")).entries, 2); // LoopInfo.txt and one sound
 }
 
 } // namespace

@@ -4,17 +4,28 @@
 #include "Dss1Emulator.h"
 #include "MidiPortLayer.h"
 
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
+#include <vector>
 
-// "DSS-1 Emulator": the built-in virtual instrument as one MIDI input and one MIDI output. The
-// two directions of its cable are paced at 31250 baud while the emulator is throttled.
+// "DSS-1 Emulator": the built-in virtual instrument as one MIDI input and one MIDI output, a
+// backend of the MIDI port layer like any other. The two directions of its cable are paced at
+// 31250 baud while the emulator is throttled.
 class EmulatorMidiDriver : public MidiDriver {
 public:
     static constexpr const char* kDeviceName = "DSS-1 Emulator";
 
-    explicit EmulatorMidiDriver(std::shared_ptr<Dss1Emulator> emulator);
+    // What happens when the instrument is taken into use (its first port opens) and let go of
+    // (its last port closes): the built-in emulator loads and keeps its memory file there. A
+    // `begin` that throws fails the open with its message.
+    struct Use {
+        std::function<void()> begin;
+        std::function<void()> end;
+    };
+
+    explicit EmulatorMidiDriver(std::shared_ptr<Dss1Emulator> emulator, Use use = {});
     ~EmulatorMidiDriver() override;
 
     std::vector<std::string> inputNames() override { return {kDeviceName}; }
@@ -33,3 +44,7 @@ private:
     std::shared_ptr<Dss1Emulator> emulator_;
     std::shared_ptr<Link> link_;
 };
+
+// The emulator as the one extra backend that makeDefaultMidiDrivers puts after its own.
+std::vector<std::unique_ptr<MidiDriver>> emulatorBackend(std::shared_ptr<Dss1Emulator> emulator,
+                                                         EmulatorMidiDriver::Use use = {});

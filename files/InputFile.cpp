@@ -1,0 +1,91 @@
+#include "InputFile.h"
+
+#include <cerrno>
+#include <cstring>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+std::string messageFor(FileReadError::Kind kind)
+{
+    return kind == FileReadError::Kind::notRegular ? "Unable to open the file. It is not a regular file."
+                                                   : "Unable to open the file.";
+}
+
+} // namespace
+
+FileReadError::FileReadError(Kind k, std::string r) : std::runtime_error(messageFor(k)), kind(k), reason(std::move(r)) {}
+
+InputFile::InputFile(const std::string& path)
+{
+    // O_NONBLOCK: opening a FIFO without a writer, or a serial device waiting for its carrier,
+    // returns at once instead of waiting; regular files ignore the flag.
+    do
+        fd_ = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+    while (fd_ < 0 && errno == EINTR);
+    if (fd_ < 0) {
+        const int error = errno;
+        throw FileReadError(error == ENOENT || error == ENOTDIR ? FileReadError::Kind::missing : FileReadError::Kind::unreadable,
+                            std::strerror(error));
+    }
+    struct stat info {};
+    if (::fstat(fd_, &info) != 0) {
+        const int error = errno;
+        ::close(fd_);
+        throw FileReadError(FileReadError::Kind::unreadable, std::strerror(error));
+    }
+    if (!S_ISREG(info.st_mode)) {
+        ::close(fd_);
+        throw FileReadError(FileReadError::Kind::notRegular, "it is not a regular file");
+    }
+    size_ = static_cast<std::uint64_t>(info.st_size);
+}
+
+InputFile::~InputFile()
+{
+    ::close(fd_);
+}
+
+std::size_t InputFile::readSomeAt(std::uint64_t offset, void* out, std::size_t count) const
+{
+    auto* to = static_cast<std::uint8_t*>(out);
+    std::size_t done = 0;
+    while (done < count) {
+        const ssize_t n = ::pread(fd_, to + done, count - done, static_cast<off_t>(offset + done));
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            throw FileReadError(FileReadError::Kind::unreadable, std::strerror(errno));
+        }
+        if (n == 0)
+            break;
+        done += static_cast<std::size_t>(n);
+    }
+    return done;
+}
+
+void InputFile::readAt(std::uint64_t offset, void* out, std::size_t count) const
+{
+    if (readSomeAt(offset, out, count) != count)
+        throw FileReadError(FileReadError::Kind::unreadable, "the file became shorter while it was read");
+}
+
+FileBytes readFileBytes(const std::string& path)
+{
+    const InputFile file(path);
+    FileBytes bytes;
+    bytes.size = static_cast<std::size_t>(file.size());
+    // Every byte is overwritten by the read, so the memory is not cleared first.
+    bytes.data = std::make_unique_for_overwrite<std::uint8_t[]>(bytes.size);
+    file.readAt(0, bytes.data.get(), bytes.size);
+    return bytes;
+}
+
+std::vector<std::uint8_t> readWholeFile(const std::string& path)
+{
+    const FileBytes file = readFileBytes(path);
+    return std::vector<std::uint8_t>(file.data.get(), file.data.get() + file.size);
+}

@@ -1,0 +1,67 @@
+#include "LoadReportChecks.h"
+
+#include "MidiSafeBytes.h"
+
+#include <cstring>
+
+namespace {
+
+// Whether any byte has bit 7 set, eight bytes at a time: the sample data of a large Disk is
+// hundreds of megabytes.
+bool holdsHighByte(const ByteVector& bytes)
+{
+    constexpr std::uint64_t kHighBits = 0x8080808080808080ull;
+    std::size_t i = 0;
+    std::uint64_t seen = 0;
+    for (; i + 64 <= bytes.size(); i += 64) {
+        std::uint64_t block[8];
+        std::memcpy(block, bytes.data() + i, sizeof block);
+        for (const std::uint64_t word : block)
+            seen |= word;
+        if (seen & kHighBits)
+            return true;
+    }
+    for (; i < bytes.size(); ++i)
+        if (bytes[i] >= 0x80)
+            return true;
+    return false;
+}
+
+std::string withoutFinalStop(std::string sentence)
+{
+    if (!sentence.empty() && sentence.back() == '.')
+        sentence.pop_back();
+    return sentence;
+}
+
+const char* const kKept = "the data as it is; Send refuses it";
+
+} // namespace
+
+void flagProgramBytesMidiCannotCarry(const System& system, const std::string& file, LoadReport& report)
+{
+    std::optional<std::string> first;
+    int others = 0;
+    for (std::size_t i = 0; i < system.programs.size(); ++i) {
+        if (auto found = findByteMidiCannotCarry(system.programs[i], i)) {
+            if (first)
+                ++others;
+            else
+                first = std::move(found);
+        }
+    }
+    if (!first)
+        return;
+    std::string problem = system.name + ": " + withoutFinalStop(*first);
+    if (others > 0)
+        problem += " (" + std::to_string(others) + (others == 1 ? " more program does" : " more programs do") + " too)";
+    report.problems.push_back({file, problem, kKept});
+}
+
+void flagMultisoundBytesMidiCannotCarry(const Multisound& multisound, const std::string& file, LoadReport& report)
+{
+    if (!holdsHighByte(multisound.params) && !holdsHighByte(multisound.pcmData))
+        return;
+    if (auto found = findByteMidiCannotCarry(multisound))
+        report.problems.push_back({file, withoutFinalStop(*found), kKept});
+}
