@@ -7,7 +7,7 @@
 #include <vector>
 
 class BSONDocument;
-struct Dss1Protocol;
+class Dss1Protocol;
 
 using ByteVector = std::vector<std::uint8_t>;
 
