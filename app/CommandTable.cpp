@@ -3,10 +3,11 @@
 juce::Array<juce::CommandID> contentCommandIds()
 {
     return {CommandIDs::midiSetup, CommandIDs::exportWave, CommandIDs::exportSoundfont, CommandIDs::about,
-            CommandIDs::showSystem, CommandIDs::audioSetup};
+            CommandIDs::showSystem, CommandIDs::audioSetup, CommandIDs::undo, CommandIDs::redo};
 }
 
-bool fillCommandInfo(juce::CommandID id, juce::ApplicationCommandInfo& info, bool systemSelected)
+bool fillCommandInfo(juce::CommandID id, juce::ApplicationCommandInfo& info, bool systemSelected, bool canUndo,
+                     bool canRedo)
 {
     const auto ctrl = juce::ModifierKeys::commandModifier;
     switch (id) {
@@ -39,6 +40,16 @@ bool fillCommandInfo(juce::CommandID id, juce::ApplicationCommandInfo& info, boo
         return true;
     case CommandIDs::audioSetup:
         info.setInfo("Audio Setup...", "Chooses the audio output that the System windows play their keys on.", "System", 0);
+        return true;
+    case CommandIDs::undo:
+        info.setInfo("Undo", "Takes back the last edit made in a System window.", "System", 0);
+        info.addDefaultKeypress('z', ctrl);
+        info.setActive(canUndo);
+        return true;
+    case CommandIDs::redo:
+        info.setInfo("Redo", "Makes again the last edit taken back.", "System", 0);
+        info.addDefaultKeypress('z', ctrl | juce::ModifierKeys::shiftModifier);
+        info.setActive(canRedo);
         return true;
     default:
         return false;

@@ -11,6 +11,8 @@ enum : juce::CommandID {
     about = 0x20032, // six hexadecimal digits, not 0x2003
     showSystem = 0x2004,
     audioSetup = 0x2005,
+    undo = 0x2006,
+    redo = 0x2007,
 };
 } // namespace CommandIDs
 
@@ -18,6 +20,7 @@ enum : juce::CommandID {
 juce::Array<juce::CommandID> contentCommandIds();
 
 // Fills short name, description, category, flags and the default key of one of the commands; the
-// export commands and Show System are active only when systemSelected is true. Returns false
-// (leaving the info untouched) for any other id.
-bool fillCommandInfo(juce::CommandID id, juce::ApplicationCommandInfo& info, bool systemSelected);
+// export commands and Show System are active only when systemSelected is true, Undo and Redo when
+// there is an edit to undo or redo. Returns false (leaving the info untouched) for any other id.
+bool fillCommandInfo(juce::CommandID id, juce::ApplicationCommandInfo& info, bool systemSelected,
+                     bool canUndo = false, bool canRedo = false);

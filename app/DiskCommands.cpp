@@ -131,6 +131,7 @@ void MainContentComponent::newDisk()
         return;
     windows->closeAll(); // closed with their Disk
     session.newDisk();
+    undo.clearUndoHistory();
     refreshList();
     showDiskName("New Disk");
     systemList.setWantsKeyboardFocus(false);
@@ -177,6 +178,7 @@ void MainContentComponent::openChosenFile(const juce::String& path)
     // leaves the user's Disk, its name, path and buttons as they were, and the error box gives
     // the reason on its second line.
     const LoadReport report = session.open(path.toStdString());
+    undo.clearUndoHistory();
     rememberRecentFile(*properties, path);
     windows->closeAll(); // closed with their Disk (the Disk stays when the file cannot be read)
     refreshList();
@@ -318,6 +320,7 @@ void MainContentComponent::removeSelectedSystem()
         return;
     // The System the user asked about goes, even when an earlier System bears the same name.
     session.disk().removeSystemAt(static_cast<unsigned>(row));
+    undo.clearUndoHistory(); // the System windows' edits cannot be taken back past this
     refreshList();
     updateButtons();
 }

@@ -5,6 +5,7 @@
 #include "MidiSetupDialog.h"
 #include "JuceAuditionOutput.h"
 #include "Settings.h"
+#include "SystemEditor.h"
 #include "SystemWindows.h"
 #include "TabrelLookAndFeel.h"
 #include "Utf8.h"
@@ -63,7 +64,10 @@ MainContentComponent::MainContentComponent(juce::ApplicationCommandManager* mana
         ownedAuditionOutput = std::make_unique<JuceAuditionOutput>(*properties);
         output = ownedAuditionOutput.get();
     }
+    editor = std::make_unique<SystemEditor>(session, undo, dialogs, *properties);
+    editor->changed = [this] { afterEdit(); };
     windows = std::make_unique<SystemWindows>(*output, dialogs, *properties);
+    windows->setEditor(editor.get());
 
     buildDiskView();
 }
@@ -102,7 +106,7 @@ void MainContentComponent::getAllCommands(juce::Array<juce::CommandID>& commands
 void MainContentComponent::getCommandInfo(juce::CommandID commandID, juce::ApplicationCommandInfo& result)
 {
     const bool exportsActive = session.isOpen() && selectedRow() >= 0 && !session.disk().systems.empty();
-    fillCommandInfo(commandID, result, exportsActive);
+    fillCommandInfo(commandID, result, exportsActive, undo.canUndo(), undo.canRedo());
 }
 
 bool MainContentComponent::perform(const InvocationInfo& info)
@@ -128,6 +132,12 @@ bool MainContentComponent::perform(const InvocationInfo& info)
         case CommandIDs::audioSetup:
             windows->audioOutput().showSetup(dialogs);
             return true;
+        case CommandIDs::undo:
+            editor->undo();
+            return true;
+        case CommandIDs::redo:
+            editor->redo();
+            return true;
         default:
             return false;
         }
@@ -138,6 +148,17 @@ bool MainContentComponent::perform(const InvocationInfo& info)
     }
     updateTitle();
     return true;
+}
+
+void MainContentComponent::afterEdit()
+{
+    if (session.isOpen())
+        windows->refresh(session.disk());
+    refreshList();
+    updateButtons();
+    updateTitle();
+    if (commandManager != nullptr)
+        commandManager->commandStatusChanged();
 }
 
 void MainContentComponent::buttonClicked(juce::Button* button)

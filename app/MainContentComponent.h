@@ -17,6 +17,7 @@
 class AuditionOutput;
 class Disk;
 class MidiDrivers;
+class SystemEditor;
 class SystemWindows;
 class SystemImage;
 
@@ -96,6 +97,8 @@ public:
     juce::ThreadWithProgressWindow* runningTask() const;
     MainMenuBarModel& menuModel() { return *menuBarModel; }
     SystemWindows& systemWindows() { return *windows; }
+    SystemEditor& systemEditor() { return *editor; }
+    juce::UndoManager& undoManager() { return undo; }
     const juce::LookAndFeel_V2& tabrelLookAndFeel() const { return lookAndFeel; }
 
 private:
@@ -156,7 +159,13 @@ private:
     juce::String shownTitle;
     // After the settings they read, before everything they show: gone first.
     std::unique_ptr<AuditionOutput> ownedAuditionOutput;
+    // The System windows' edits of the Disk, undone and redone in order; the history goes with its
+    // Disk (New, Open) and when the main window removes or receives a System.
+    juce::UndoManager undo;
+    std::unique_ptr<SystemEditor> editor;
     std::unique_ptr<SystemWindows> windows;
+    // After an edit, an undo or a redo: the windows, the list, the buttons and the title follow.
+    void afterEdit();
 
     JUCE_DECLARE_NON_COPYABLE(MainContentComponent)
 };

@@ -36,6 +36,9 @@ juce::PopupMenu MainMenuBarModel::getMenuForIndex(int topLevelMenuIndex, const j
     case 3:
         menu.addCommandItem(commandManager, CommandIDs::showSystem);
         menu.addCommandItem(commandManager, CommandIDs::audioSetup);
+        menu.addSeparator();
+        menu.addCommandItem(commandManager, CommandIDs::undo);
+        menu.addCommandItem(commandManager, CommandIDs::redo);
         break;
     case 4:
         menu.addCommandItem(commandManager, CommandIDs::about);

@@ -74,18 +74,17 @@ SystemViewComponent::SystemViewComponent(SystemImage systemImage, AuditionOutput
     setSize(kWidth, kHeight);
     setWantsKeyboardFocus(true);
     setUpLabel(programsLabel, "Programs");
-    setUpLabel(multisoundsLabel, "Multisounds and the DSS-1's sample memory");
+    setUpLabel(multisoundsLabel, "Multisounds and the sample memory");
     setUpLabel(soundsLabel, "Sounds");
     for (juce::Component* c : std::initializer_list<juce::Component*>{
              &programsLabel, &multisoundsLabel, &soundsLabel, &programs, &multisounds, &memoryBar, &sounds, &keyboard,
-             &waveform, &zoomInButton, &zoomOutButton, &wholeButton, &exportButton, &statusLabel})
+             &waveform, &zoomInButton, &zoomOutButton, &wholeButton, &exportButton, &statusLabel, &importButton,
+             &copyButton, &removeButton})
         addAndMakeVisible(c);
     statusLabel.setJustificationType(juce::Justification::centredLeft);
     statusLabel.setFont(juce::Font(13.0f));
 
-    programs.setRows(cellsOf(programRows(image)));
-    memoryBar.setPlan(memoryPlan(image));
-    multisounds.setRows(cellsOf(multisoundRows(memoryBar.plan())));
+    showImage();
 
     multisounds.onSelect = [this](int row) { selectMultisound(row); };
     sounds.onSelect = [this](int row) { selectSound(row); };
@@ -96,7 +95,28 @@ SystemViewComponent::SystemViewComponent(SystemImage systemImage, AuditionOutput
     wholeButton.onClick = [this] { waveform.showAll(); };
     exportButton.onClick = [this] { exportSelectedSound(); };
     exportButton.setTooltip("Save the selected sound as a Wave file, as the Wave export writes it.");
-    for (juce::Button* b : {&zoomInButton, &zoomOutButton, &wholeButton, &exportButton})
+    importButton.onClick = [this] {
+        if (onImportAudio)
+            onImportAudio();
+    };
+    importButton.setTooltip("Make a new multisound of audio files (WAV, AIFF, FLAC), one sound each, in this System.");
+    copyButton.onClick = [this] {
+        if (onCopyToSystem && !selectedMultisoundName().empty())
+            onCopyToSystem(selectedMultisoundName());
+    };
+    copyButton.setTooltip("Add the selected multisound to the multisound list of another System of the Disk.");
+    removeButton.onClick = [this] {
+        if (onRemoveMultisound && !selectedMultisoundName().empty())
+            onRemoveMultisound(selectedMultisoundName());
+    };
+    removeButton.setTooltip("Take the selected multisound out of this System's list.");
+    programs.onCellClicked = [this](int row, int column) {
+        if (onChooseOscillator && row >= 0 && (column == 2 || column == 3))
+            onChooseOscillator(row, column - 1);
+    };
+    programs.list().setTooltip("Click an oscillator's multisound to choose another.");
+    for (juce::Button* b : {&zoomInButton, &zoomOutButton, &wholeButton, &exportButton, &importButton, &copyButton,
+                            &removeButton})
         b->setWantsKeyboardFocus(false);
 
     resized();
@@ -119,6 +139,42 @@ SystemViewComponent::~SystemViewComponent()
 void SystemViewComponent::setSystemName(const std::string& name)
 {
     image.name = name;
+}
+
+void SystemViewComponent::showImage()
+{
+    programs.setRows(cellsOf(programRows(image)));
+    memoryBar.setPlan(memoryPlan(image));
+    multisounds.setRows(cellsOf(multisoundRows(memoryBar.plan())));
+}
+
+std::string SystemViewComponent::selectedMultisoundName() const
+{
+    if (multisound < 0 || static_cast<std::size_t>(multisound) >= image.multisoundList.size())
+        return {};
+    return image.multisoundList[static_cast<std::size_t>(multisound)].name;
+}
+
+void SystemViewComponent::setImage(SystemImage newImage)
+{
+    const std::string selected = selectedMultisoundName();
+    const int previousRow = multisound;
+    const int selectedSound = sound;
+    allKeysUp();
+    image = std::move(newImage);
+    showImage();
+    int row = -1;
+    for (std::size_t i = 0; i < image.multisoundList.size(); ++i)
+        if (image.multisoundList[i].name == selected)
+            row = static_cast<int>(i);
+    if (row < 0 && !image.multisoundList.empty())
+        row = std::clamp(previousRow, 0, static_cast<int>(image.multisoundList.size()) - 1);
+    multisounds.selectRow(row);
+    if (multisound != row)
+        selectMultisound(row); // the table tells nothing when its selection did not change
+    if (!selected.empty() && selectedMultisoundName() == selected && selectedSound >= 0
+        && selectedSound < static_cast<int>(sounds.rows().size()))
+        sounds.selectRow(selectedSound);
 }
 
 const Multisound* SystemViewComponent::currentMultisound() const
@@ -165,6 +221,8 @@ void SystemViewComponent::selectSound(int index)
     sound = index;
     keyboard.setSelectedSound(index);
     exportButton.setEnabled(playable && index >= 0);
+    copyButton.setEnabled(!selectedMultisoundName().empty());
+    removeButton.setEnabled(!selectedMultisoundName().empty());
     if (!playable || index < 0 || static_cast<std::size_t>(index) >= playable->sounds.size()) {
         waveform.clear();
         return;
@@ -216,6 +274,14 @@ int SystemViewComponent::keyForCharacter(juce::juce_wchar c) const
 
 bool SystemViewComponent::keyPressed(const juce::KeyPress& press)
 {
+    if (press.getModifiers().isCommandDown() && !press.getModifiers().isAltDown()
+        && (press.getKeyCode() == 'Z' || press.getKeyCode() == 'z')) {
+        allKeysUp();
+        const auto& action = press.getModifiers().isShiftDown() ? onRedo : onUndo;
+        if (action)
+            action();
+        return true;
+    }
     if (press.getModifiers().isCommandDown() || press.getModifiers().isAltDown())
         return false;
     const juce::juce_wchar c = press.getTextCharacter();
@@ -314,7 +380,10 @@ void SystemViewComponent::resized()
 {
     programsLabel.setBounds(10, 4, 360, 22);
     programs.setBounds(10, 28, 360, 244);
-    multisoundsLabel.setBounds(380, 4, 610, 22);
+    multisoundsLabel.setBounds(380, 4, 300, 22);
+    importButton.setBounds(682, 3, 112, 24);
+    copyButton.setBounds(798, 3, 118, 24);
+    removeButton.setBounds(920, 3, 70, 24);
     multisounds.setBounds(380, 28, 610, 186);
     memoryBar.setBounds(380, 222, 610, 44);
     soundsLabel.setBounds(10, 278, 980, 22);

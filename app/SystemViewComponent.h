@@ -19,7 +19,9 @@ class Dialogs;
 // Everything the System window shows of one System: its 32 programs, its multisound list with the
 // memory bar, the selected multisound's sounds with the keyboard strip, and the selected sound's
 // waveform; keys played with the mouse or the computer keyboard are heard through the audition
-// output. Works on its own copy of the System and its multisounds.
+// output. Works on its own copy of the System and its multisounds, which the owner replaces after
+// every edit (setImage). The edits themselves (Import Audio, Copy to System, Remove, a program's
+// oscillators, Undo and Redo) are handed to the owner through the callbacks below.
 class SystemViewComponent : public juce::Component {
 public:
     static constexpr int kWidth = 1000;
@@ -32,6 +34,15 @@ public:
 
     const SystemImage& system() const { return image; }
     void setSystemName(const std::string& name); // after a Rename in the main window
+    // The System as it is after an edit; the selected multisound stays selected where it still is.
+    void setImage(SystemImage image);
+    // The selected multisound's name (all 8 characters), or "" when none is selected.
+    std::string selectedMultisoundName() const;
+
+    std::function<void()> onImportAudio;
+    std::function<void(const std::string&)> onCopyToSystem, onRemoveMultisound;
+    std::function<void(int program, int oscillator)> onChooseOscillator; // program from 0, oscillator 1 or 2
+    std::function<void()> onUndo, onRedo;
 
     void selectMultisound(int index); // -1 for none
     void selectSound(int index);
@@ -54,7 +65,8 @@ public:
     KeyboardStrip keyboard;
     WaveformView waveform;
     juce::TextButton zoomInButton{"Zoom In"}, zoomOutButton{"Zoom Out"}, wholeButton{"Whole Sound"},
-        exportButton{"Export Sound..."};
+        exportButton{"Export Sound..."}, importButton{"Import Audio..."}, copyButton{"Copy to System..."},
+        removeButton{"Remove"};
     juce::Label statusLabel, programsLabel, multisoundsLabel, soundsLabel;
 
     void resized() override;
@@ -65,6 +77,7 @@ public:
 
 private:
     const Multisound* currentMultisound() const;
+    void showImage();
 
     SystemImage image;
     AuditionOutput& output;

@@ -1,6 +1,7 @@
 #include "SystemWindows.h"
 
 #include "AuditionOutput.h"
+#include "SystemEditor.h"
 #include "TabrelLookAndFeel.h"
 #include "Utf8.h"
 
@@ -89,6 +90,7 @@ void SystemWindows::show(const Disk& disk, unsigned index)
     auto window = std::make_unique<SystemWindow>(disk.systemImageAt(index), output, dialogs, settings);
     SystemWindow* raw = window.get();
     raw->onClose = [this, raw] { close(raw); };
+    connectEdits(*raw);
     windows.push_back({index, std::move(window)});
     raw->toFront(true);
     raw->view().grabKeyboardFocus();
@@ -137,6 +139,72 @@ void SystemWindows::sync(const Disk* disk)
         }
         taken[*found] = true;
         it->index = *found;
+        ++it;
+    }
+}
+
+std::optional<unsigned> SystemWindows::indexOf(const SystemWindow* window) const
+{
+    for (const auto& entry : windows)
+        if (entry.window.get() == window)
+            return entry.index;
+    return std::nullopt;
+}
+
+void SystemWindows::connectEdits(SystemWindow& window)
+{
+    SystemWindow* raw = &window;
+    SystemViewComponent& view = window.view();
+    view.onImportAudio = [this, raw] {
+        const auto index = indexOf(raw);
+        if (!editor || !index)
+            return;
+        const int added = editor->importAudio(*index);
+        if (!indexOf(raw))
+            return;
+        if (added >= 0) // selected at once, to be heard from the keys
+            raw->view().multisounds.selectRow(added);
+        raw->toFront(true); // the dialogs over it are gone: its keys play again
+        raw->view().grabKeyboardFocus();
+    };
+    view.onCopyToSystem = [this, raw](const std::string& name) {
+        if (const auto index = indexOf(raw); editor && index)
+            editor->copyToOtherSystem(*index, name);
+        if (indexOf(raw)) {
+            raw->toFront(true);
+            raw->view().grabKeyboardFocus();
+        }
+    };
+    view.onRemoveMultisound = [this, raw](const std::string& name) {
+        if (const auto index = indexOf(raw); editor && index)
+            editor->removeMultisound(*index, name);
+    };
+    view.onChooseOscillator = [this, raw](int program, int oscillator) {
+        if (const auto index = indexOf(raw); editor && index && program >= 0)
+            editor->chooseOscillator(*index, static_cast<unsigned>(program), oscillator);
+        if (indexOf(raw)) {
+            raw->toFront(true);
+            raw->view().grabKeyboardFocus();
+        }
+    };
+    view.onUndo = [this] {
+        if (editor)
+            editor->undo();
+    };
+    view.onRedo = [this] {
+        if (editor)
+            editor->redo();
+    };
+}
+
+void SystemWindows::refresh(const Disk& disk)
+{
+    for (auto it = windows.begin(); it != windows.end();) {
+        if (it->index >= disk.systems.size()) {
+            it = windows.erase(it);
+            continue;
+        }
+        it->window->view().setImage(disk.systemImageAt(it->index));
         ++it;
     }
 }

@@ -5,11 +5,13 @@
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <memory>
+#include <optional>
 #include <vector>
 
 class AuditionOutput;
 class Dialogs;
 class Disk;
+class SystemEditor;
 
 // A window showing one System of the open Disk.
 class SystemWindow : public juce::DocumentWindow {
@@ -38,6 +40,11 @@ public:
     void sync(const Disk* disk);
     // The System at this position was renamed: its window takes the new name.
     void systemRenamed(unsigned index, const std::string& name);
+    // After an edit, an undo or a redo, which keep every System where it is: each window shows its
+    // System as it is now, and closes when its System is gone (an undone import into a new one).
+    void refresh(const Disk& disk);
+    // Where the windows' edits go (null: the windows only show).
+    void setEditor(SystemEditor* systemEditor) { editor = systemEditor; }
     void closeAll();
 
     std::size_t count() const { return windows.size(); }
@@ -52,9 +59,12 @@ private:
         std::unique_ptr<SystemWindow> window;
     };
     void close(SystemWindow* window);
+    std::optional<unsigned> indexOf(const SystemWindow* window) const;
+    void connectEdits(SystemWindow& window);
 
     AuditionOutput& output;
     Dialogs& dialogs;
     juce::PropertySet& settings;
     std::vector<Entry> windows;
+    SystemEditor* editor = nullptr;
 };

@@ -79,3 +79,9 @@ void TextTable::selectedRowsChanged(int lastRowSelected)
     if (onSelect)
         onSelect(lastRowSelected);
 }
+
+void TextTable::cellClicked(int row, int columnId, const juce::MouseEvent&)
+{
+    if (onCellClicked)
+        onCellClicked(row, columnId - 1);
+}

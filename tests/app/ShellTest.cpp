@@ -18,6 +18,7 @@ struct CommandRow {
     const char* description;
     const char* category;
     char key;
+    int modifiers = 0; // beside Ctrl
 };
 
 const CommandRow kCommands[] = {
@@ -29,6 +30,8 @@ const CommandRow kCommands[] = {
     {0x2004, "Show System...", "Shows the programs, multisounds and sounds of the selected System and plays them.",
      "System", 'i'},
     {0x2005, "Audio Setup...", "Chooses the audio output that the System windows play their keys on.", "System", 0},
+    {0x2006, "Undo", "Takes back the last edit made in a System window.", "System", 'z'},
+    {0x2007, "Redo", "Makes again the last edit taken back.", "System", 'z', juce::ModifierKeys::shiftModifier},
 };
 
 // The enabled state of each item of one menu, as the menu bar would show it now.
@@ -47,7 +50,7 @@ TEST_F(AppTest, CommandTableListsItsCommandsWithTheirNamesKeysAndCategories)
 {
     juce::Array<juce::CommandID> ids;
     content->getAllCommands(ids);
-    ASSERT_EQ(ids, (juce::Array<juce::CommandID>{0x2000, 0x2001, 0x2002, 0x20032, 0x2004, 0x2005}));
+    ASSERT_EQ(ids, (juce::Array<juce::CommandID>{0x2000, 0x2001, 0x2002, 0x20032, 0x2004, 0x2005, 0x2006, 0x2007}));
 
     for (const auto& row : kCommands) {
         SCOPED_TRACE(row.shortName);
@@ -62,7 +65,7 @@ TEST_F(AppTest, CommandTableListsItsCommandsWithTheirNamesKeysAndCategories)
             continue;
         }
         ASSERT_EQ(info.defaultKeypresses.size(), 1);
-        EXPECT_EQ(info.defaultKeypresses[0], juce::KeyPress(row.key, juce::ModifierKeys::commandModifier, 0));
+        EXPECT_EQ(info.defaultKeypresses[0], juce::KeyPress(row.key, juce::ModifierKeys::commandModifier | row.modifiers, 0));
         // The key reaches the command through the manager's key mappings.
         EXPECT_EQ(commandManager->getKeyMappings()->findCommandForKeyPress(info.defaultKeypresses[0]), row.id);
     }
@@ -103,7 +106,7 @@ TEST_F(AppTest, MenuBarHasFileMidiExportSystemAndHelpMenus)
 {
     EXPECT_EQ(content->menuModel().getMenuBarNames(), (juce::StringArray{"File", "MIDI", "Export", "System", "Help"}));
     const std::vector<std::pair<juce::String, bool>> midi{{"Setup", true}}, help{{"About", true}},
-        system{{"Show System...", false}, {"Audio Setup...", true}};
+        system{{"Show System...", false}, {"Audio Setup...", true}, {"", true}, {"Undo", false}, {"Redo", false}};
     EXPECT_EQ(menuItems(content->menuModel(), 1), midi);
     EXPECT_EQ(menuItems(content->menuModel(), 3), system);
     EXPECT_EQ(menuItems(content->menuModel(), 4), help);

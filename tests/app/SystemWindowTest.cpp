@@ -148,7 +148,7 @@ TEST_F(SystemViewTest, KeysPlayTheSelectedMultisoundWhileHeldFromTheStripAndTheC
     // "]" moves the computer keyboard an octave up; a Ctrl key is a command, not a note.
     EXPECT_TRUE(view.keyPressed(juce::KeyPress(']', 0, ']')));
     EXPECT_EQ(view.keyForCharacter('z'), 60);
-    EXPECT_FALSE(view.keyPressed(juce::KeyPress('z', juce::ModifierKeys::commandModifier, 'z')));
+    EXPECT_FALSE(view.keyPressed(juce::KeyPress('x', juce::ModifierKeys::commandModifier, 'x')));
 }
 
 TEST_F(SystemViewTest, WithoutAnAudioDeviceTheWindowSaysSoAndWorksOtherwise)
