@@ -1,6 +1,7 @@
 #pragma once
 
 #include "JuceDialogs.h"
+#include "TabrelVersion.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -21,7 +22,7 @@ public:
     ~TabrelApplication() override;
 
     const juce::String getApplicationName() override { return "Tabrel"; }
-    const juce::String getApplicationVersion() override { return "1.3.1"; }
+    const juce::String getApplicationVersion() override { return TABREL_VERSION; }
     // The framework's own lock is one for the whole machine (and its Linux hand-over does nothing):
     // SingleInstance scopes it to the user and the display instead. Windows keeps the framework's.
     bool moreThanOneInstanceAllowed() override;
