@@ -516,6 +516,7 @@ TEST(DiskFile, TheLoadReportFlagsBytesMidiCannotCarry)
     Disk disk("D");
     fillSampleDisk(disk);
     disk.multisounds[1]->pcmData[7] = 0xC1;
+    disk.multisounds[0]->params[0] = 0x90; // the multisound number: Send numbers the copies it sends
     disk.save(dir.file("d.dssdsk"));
     Disk back;
     const LoadReport report = back.load(dir.file("d.dssdsk"));
