@@ -21,6 +21,9 @@ namespace {
 
 constexpr std::size_t kBufferSize = 1 << 20;
 constexpr std::size_t kDirectWriteSize = 64 * 1024;
+// Every this many bytes written, the device is asked to start on them, so that the flush at the
+// end waits only for the last ones.
+constexpr std::uint64_t kWritebackStep = 8u << 20;
 constexpr std::size_t kMaxNameLength = 255; // bytes of a file name on the usual file systems
 constexpr int kMaxLinks = 40;               // as the kernel's own limit on links followed
 
@@ -298,12 +301,28 @@ void SafeOutputFile::failErrno(int error) const
     fail(std::strerror(error));
 }
 
+void SafeOutputFile::startWriteback() noexcept
+{
+#ifdef __linux__
+    // The writes so far sit in the page cache; writing them out while the rest is produced
+    // overlaps the device's work with ours (fsync would otherwise start it only at the end).
+    const std::uint64_t written = position_ - buffered_;
+    if (written >= writebackFrom_ + kWritebackStep) {
+        ::sync_file_range(fd_, static_cast<off64_t>(writebackFrom_), static_cast<off64_t>(written - writebackFrom_),
+                          SYNC_FILE_RANGE_WRITE);
+        writebackFrom_ = written;
+    }
+#endif
+}
+
 bool SafeOutputFile::flushBuffer() noexcept
 {
     if (buffered_ == 0)
         return true;
     const bool ok = writeAll(fd_, buffer_.get(), buffered_, error_);
     buffered_ = 0;
+    if (ok)
+        startWriteback();
     return ok;
 }
 
@@ -318,6 +337,9 @@ bool SafeOutputFile::tryWrite(const void* data, std::size_t size) noexcept
         buffered_ = 0;
         if (!ok)
             return false;
+        position_ += size;
+        startWriteback();
+        return true;
     } else {
         if (!buffer_) {
             buffer_.reset(new (std::nothrow) std::uint8_t[kBufferSize]);
