@@ -2,10 +2,12 @@
 
 juce::Array<juce::CommandID> contentCommandIds()
 {
-    return {CommandIDs::midiSetup, CommandIDs::exportWave, CommandIDs::exportSoundfont, CommandIDs::about};
+    return {CommandIDs::midiSetup, CommandIDs::exportWave, CommandIDs::exportSoundfont, CommandIDs::about,
+            CommandIDs::showSystem, CommandIDs::audioSetup, CommandIDs::undo, CommandIDs::redo};
 }
 
-bool fillCommandInfo(juce::CommandID id, juce::ApplicationCommandInfo& info, bool exportsActive)
+bool fillCommandInfo(juce::CommandID id, juce::ApplicationCommandInfo& info, bool systemSelected, bool canUndo,
+                     bool canRedo)
 {
     const auto ctrl = juce::ModifierKeys::commandModifier;
     switch (id) {
@@ -17,18 +19,37 @@ bool fillCommandInfo(juce::CommandID id, juce::ApplicationCommandInfo& info, boo
         info.setInfo("Wave", "Exports all sounds in a system as a set of Wave files packaged in a single zip file.",
                      "Export", 0);
         info.addDefaultKeypress('w', ctrl);
-        info.setActive(exportsActive);
+        info.setActive(systemSelected);
         return true;
     case CommandIDs::exportSoundfont:
         info.setInfo("Soundfont",
                      "Exports all multisounds in a system as a set of Soundfont 2 files packaged in a single zip file.",
                      "Export", 0);
         info.addDefaultKeypress('s', ctrl);
-        info.setActive(exportsActive);
+        info.setActive(systemSelected);
         return true;
     case CommandIDs::about:
         info.setInfo("About", "About Tabrel.", "Help", 0);
         info.addDefaultKeypress('a', ctrl);
+        return true;
+    case CommandIDs::showSystem:
+        info.setInfo("Show System...", "Shows the programs, multisounds and sounds of the selected System and plays them.",
+                     "System", 0);
+        info.addDefaultKeypress('i', ctrl);
+        info.setActive(systemSelected);
+        return true;
+    case CommandIDs::audioSetup:
+        info.setInfo("Audio Setup...", "Chooses the audio output that the System windows play their keys on.", "System", 0);
+        return true;
+    case CommandIDs::undo:
+        info.setInfo("Undo", "Takes back the last edit made in a System window.", "System", 0);
+        info.addDefaultKeypress('z', ctrl);
+        info.setActive(canUndo);
+        return true;
+    case CommandIDs::redo:
+        info.setInfo("Redo", "Makes again the last edit taken back.", "System", 0);
+        info.addDefaultKeypress('z', ctrl | juce::ModifierKeys::shiftModifier);
+        info.setActive(canRedo);
         return true;
     default:
         return false;

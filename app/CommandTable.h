@@ -9,13 +9,18 @@ enum : juce::CommandID {
     exportWave = 0x2001,
     exportSoundfont = 0x2002,
     about = 0x20032, // six hexadecimal digits, not 0x2003
+    showSystem = 0x2004,
+    audioSetup = 0x2005,
+    undo = 0x2006,
+    redo = 0x2007,
 };
 } // namespace CommandIDs
 
-// The four ids, in the order getAllCommands lists them.
+// The ids, in the order getAllCommands lists them.
 juce::Array<juce::CommandID> contentCommandIds();
 
-// Fills short name, description, category, flags and the default key of one of the four commands;
-// the export commands are active only when exportsActive is true. Returns false (leaving the info
-// untouched) for any other id.
-bool fillCommandInfo(juce::CommandID id, juce::ApplicationCommandInfo& info, bool exportsActive);
+// Fills short name, description, category, flags and the default key of one of the commands; the
+// export commands and Show System are active only when systemSelected is true, Undo and Redo when
+// there is an edit to undo or redo. Returns false (leaving the info untouched) for any other id.
+bool fillCommandInfo(juce::CommandID id, juce::ApplicationCommandInfo& info, bool systemSelected,
+                     bool canUndo = false, bool canRedo = false);

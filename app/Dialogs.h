@@ -3,6 +3,7 @@
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <optional>
+#include <vector>
 
 // Every question, message, custom dialog and file chooser of the program goes through this seam,
 // so that a test can answer them without a person. The real implementation (JuceDialogs) runs
@@ -26,6 +27,9 @@ public:
     // File choosers; nullopt when the user cancels.
     virtual std::optional<juce::File> chooseFileToOpen(const juce::String& title, const juce::File& initial,
                                                        const juce::String& patterns) = 0;
+    // Several files at once (Import Audio); empty when the user cancels.
+    virtual std::vector<juce::File> chooseFilesToOpen(const juce::String& title, const juce::File& initial,
+                                                      const juce::String& patterns) = 0;
     // Warns before an existing file is overwritten. nativeDialog false asks for JUCE's own browser.
     virtual std::optional<juce::File> chooseFileToSave(const juce::String& title, const juce::File& initial,
                                                        const juce::String& patterns, bool nativeDialog) = 0;

@@ -1,5 +1,6 @@
 // The Disk view: its components, the button rules and the Disk commands.
 #include "MainContentComponent.h"
+#include "SystemWindows.h"
 
 #include "Settings.h"
 #include "Utf8.h"
@@ -66,6 +67,7 @@ void MainContentComponent::buildDiskView()
     updateButtons();
 
     systemListModel.onSelectionChanged = [this](int) { updateButtons(); };
+    systemListModel.onDoubleClick = [this](int row) { showSystemWindow(row); };
     systemList.setComponentID("systemList");
     systemList.setModel(&systemListModel);
     systemList.setMultipleSelectionEnabled(false);
@@ -91,6 +93,8 @@ void MainContentComponent::updateButtons()
     const bool arrows = open && systemListModel.getNumRows() > 1 && selected;
     upButton.setEnabled(arrows);
     downButton.setEnabled(arrows);
+    // Every change to the Disk's Systems ends here: the System windows follow.
+    windows->sync(currentDisk());
 }
 
 void MainContentComponent::showDiskName(const std::string& name)
@@ -125,7 +129,9 @@ void MainContentComponent::newDisk()
                              "want to do this?",
                              "OK", "Cancel", this))
         return;
+    windows->closeAll(); // closed with their Disk
     session.newDisk();
+    undo.clearUndoHistory();
     refreshList();
     showDiskName("New Disk");
     systemList.setWantsKeyboardFocus(false);
@@ -172,7 +178,9 @@ void MainContentComponent::openChosenFile(const juce::String& path)
     // leaves the user's Disk, its name, path and buttons as they were, and the error box gives
     // the reason on its second line.
     const LoadReport report = session.open(path.toStdString());
+    undo.clearUndoHistory();
     rememberRecentFile(*properties, path);
+    windows->closeAll(); // closed with their Disk (the Disk stays when the file cannot be read)
     refreshList();
     showDiskName(session.disk().name);
     updateButtons();
@@ -293,6 +301,7 @@ void MainContentComponent::renameSelectedSystem()
     systemList.setMinimumContentWidth(systemListModel.widestNameWidth());
     systemList.updateContent();
     systemList.repaintRow(row);
+    windows->systemRenamed(static_cast<unsigned>(row), newName);
 }
 
 void MainContentComponent::removeSelectedSystem()
@@ -311,6 +320,7 @@ void MainContentComponent::removeSelectedSystem()
         return;
     // The System the user asked about goes, even when an earlier System bears the same name.
     session.disk().removeSystemAt(static_cast<unsigned>(row));
+    undo.clearUndoHistory(); // the System windows' edits cannot be taken back past this
     refreshList();
     updateButtons();
 }

@@ -65,6 +65,17 @@ std::optional<juce::File> JuceDialogs::chooseFileToOpen(const juce::String& titl
     return chooser.getResult();
 }
 
+std::vector<juce::File> JuceDialogs::chooseFilesToOpen(const juce::String& title, const juce::File& initial,
+                                                      const juce::String& patterns)
+{
+    const RepaintWindowsAfterwards repaint;
+    juce::FileChooser chooser(title, initial, patterns, true);
+    if (!chooser.browseForMultipleFilesToOpen())
+        return {};
+    const juce::Array<juce::File> chosen = chooser.getResults();
+    return std::vector<juce::File>(chosen.begin(), chosen.end());
+}
+
 std::optional<juce::File> JuceDialogs::chooseFileToSave(const juce::String& title, const juce::File& initial,
                                                         const juce::String& patterns, bool nativeDialog)
 {

@@ -13,6 +13,8 @@ public:
     int runCustom(juce::AlertWindow& window) override;
     std::optional<juce::File> chooseFileToOpen(const juce::String& title, const juce::File& initial,
                                                const juce::String& patterns) override;
+    std::vector<juce::File> chooseFilesToOpen(const juce::String& title, const juce::File& initial,
+                                              const juce::String& patterns) override;
     std::optional<juce::File> chooseFileToSave(const juce::String& title, const juce::File& initial,
                                                const juce::String& patterns, bool nativeDialog) override;
 };

@@ -3,7 +3,10 @@
 #include "AboutBox.h"
 #include "CommandTable.h"
 #include "MidiSetupDialog.h"
+#include "JuceAuditionOutput.h"
 #include "Settings.h"
+#include "SystemEditor.h"
+#include "SystemWindows.h"
 #include "TabrelLookAndFeel.h"
 #include "Utf8.h"
 
@@ -56,12 +59,23 @@ MainContentComponent::MainContentComponent(juce::ApplicationCommandManager* mana
     menuBar->setBounds(0, 0, kWidth, lookAndFeel.getDefaultMenuBarHeight());
     addAndMakeVisible(*menuBar);
 
+    AuditionOutput* output = services.auditionOutput;
+    if (output == nullptr) {
+        ownedAuditionOutput = std::make_unique<JuceAuditionOutput>(*properties);
+        output = ownedAuditionOutput.get();
+    }
+    editor = std::make_unique<SystemEditor>(session, undo, dialogs, *properties);
+    editor->changed = [this] { afterEdit(); };
+    windows = std::make_unique<SystemWindows>(*output, dialogs, *properties);
+    windows->setEditor(editor.get());
+
     buildDiskView();
 }
 
 MainContentComponent::~MainContentComponent()
 {
     juce::PopupMenu::dismissAllActiveMenus();
+    windows.reset();
     menuBar.reset();
     // Stop a running transfer while everything it uses is still there.
     sendTask.reset();
@@ -92,7 +106,7 @@ void MainContentComponent::getAllCommands(juce::Array<juce::CommandID>& commands
 void MainContentComponent::getCommandInfo(juce::CommandID commandID, juce::ApplicationCommandInfo& result)
 {
     const bool exportsActive = session.isOpen() && selectedRow() >= 0 && !session.disk().systems.empty();
-    fillCommandInfo(commandID, result, exportsActive);
+    fillCommandInfo(commandID, result, exportsActive, undo.canUndo(), undo.canRedo());
 }
 
 bool MainContentComponent::perform(const InvocationInfo& info)
@@ -112,6 +126,18 @@ bool MainContentComponent::perform(const InvocationInfo& info)
         case CommandIDs::about:
             showAbout(dialogs);
             return true;
+        case CommandIDs::showSystem:
+            showSystemWindow(selectedRow());
+            return true;
+        case CommandIDs::audioSetup:
+            windows->audioOutput().showSetup(dialogs);
+            return true;
+        case CommandIDs::undo:
+            editor->undo();
+            return true;
+        case CommandIDs::redo:
+            editor->redo();
+            return true;
         default:
             return false;
         }
@@ -122,6 +148,17 @@ bool MainContentComponent::perform(const InvocationInfo& info)
     }
     updateTitle();
     return true;
+}
+
+void MainContentComponent::afterEdit()
+{
+    if (session.isOpen())
+        windows->refresh(session.disk());
+    refreshList();
+    updateButtons();
+    updateTitle();
+    if (commandManager != nullptr)
+        commandManager->commandStatusChanged();
 }
 
 void MainContentComponent::buttonClicked(juce::Button* button)
@@ -236,4 +273,10 @@ int MainContentComponent::selectedRow() const
 void MainContentComponent::showMidiSetup()
 {
     runMidiSetup(*properties, midiDrivers, dialogs);
+}
+
+void MainContentComponent::showSystemWindow(int row)
+{
+    if (session.isOpen() && row >= 0 && static_cast<std::size_t>(row) < session.disk().systems.size())
+        windows->show(session.disk(), static_cast<unsigned>(row));
 }

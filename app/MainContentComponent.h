@@ -14,8 +14,11 @@
 #include <memory>
 #include <string>
 
+class AuditionOutput;
 class Disk;
 class MidiDrivers;
+class SystemEditor;
+class SystemWindows;
 class SystemImage;
 
 // What the content component is handed by its owner: the MIDI drivers the transfers and the MIDI
@@ -24,6 +27,8 @@ struct ContentServices {
     MidiDrivers& midiDrivers;
     Dialogs& dialogs;
     juce::File settingsFile;
+    // Where the System windows play; null: the computer's audio output through JUCE.
+    AuditionOutput* auditionOutput = nullptr;
 };
 
 // The window's content: owns the current Disk, the settings store, the look and feel, the menu bar
@@ -91,6 +96,9 @@ public:
     bool transferRunning() const { return sendTask != nullptr || receiveTask != nullptr; }
     juce::ThreadWithProgressWindow* runningTask() const;
     MainMenuBarModel& menuModel() { return *menuBarModel; }
+    SystemWindows& systemWindows() { return *windows; }
+    SystemEditor& systemEditor() { return *editor; }
+    juce::UndoManager& undoManager() { return undo; }
     const juce::LookAndFeel_V2& tabrelLookAndFeel() const { return lookAndFeel; }
 
 private:
@@ -130,6 +138,7 @@ private:
 
     // Menu commands
     void showMidiSetup();
+    void showSystemWindow(int row);
     void exportWaveFiles();
     void exportSoundFonts();
     void exportSelectedSystem(const juce::String& title, ExportFormat format);
@@ -148,6 +157,15 @@ private:
     std::unique_ptr<ReceiveTask> receiveTask;
     bool listeningToDiskName = false;
     juce::String shownTitle;
+    // After the settings they read, before everything they show: gone first.
+    std::unique_ptr<AuditionOutput> ownedAuditionOutput;
+    // The System windows' edits of the Disk, undone and redone in order; the history goes with its
+    // Disk (New, Open) and when the main window removes or receives a System.
+    juce::UndoManager undo;
+    std::unique_ptr<SystemEditor> editor;
+    std::unique_ptr<SystemWindows> windows;
+    // After an edit, an undo or a redo: the windows, the list, the buttons and the title follow.
+    void afterEdit();
 
     JUCE_DECLARE_NON_COPYABLE(MainContentComponent)
 };

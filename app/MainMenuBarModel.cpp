@@ -6,7 +6,7 @@ MainMenuBarModel::MainMenuBarModel(juce::ApplicationCommandManager* manager) : c
 
 juce::StringArray MainMenuBarModel::getMenuBarNames()
 {
-    return {"File", "MIDI", "Export", "Help"};
+    return {"File", "MIDI", "Export", "System", "Help"};
 }
 
 juce::PopupMenu MainMenuBarModel::getMenuForIndex(int topLevelMenuIndex, const juce::String&)
@@ -34,6 +34,13 @@ juce::PopupMenu MainMenuBarModel::getMenuForIndex(int topLevelMenuIndex, const j
         menu.addCommandItem(commandManager, CommandIDs::exportSoundfont);
         break;
     case 3:
+        menu.addCommandItem(commandManager, CommandIDs::showSystem);
+        menu.addCommandItem(commandManager, CommandIDs::audioSetup);
+        menu.addSeparator();
+        menu.addCommandItem(commandManager, CommandIDs::undo);
+        menu.addCommandItem(commandManager, CommandIDs::redo);
+        break;
+    case 4:
         menu.addCommandItem(commandManager, CommandIDs::about);
         break;
     default:

@@ -13,6 +13,8 @@ inline constexpr const char* midiChannel = "midichannel";
 inline constexpr const char* lastDirectory = "lastdirectory";
 // The Disk files opened or saved last, newest first, one full path a line (at most kMaxRecentFiles).
 inline constexpr const char* recentFiles = "recentfiles";
+// The System windows' audio output: the audio device manager's XML state, on one line.
+inline constexpr const char* audioDevice = "audiodevice";
 } // namespace SettingsKeys
 
 inline constexpr int kMaxRecentFiles = 8;

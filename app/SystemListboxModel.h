@@ -16,11 +16,16 @@ public:
 
     const Disk* disk = nullptr;
     std::function<void(int)> onSelectionChanged;
+    std::function<void(int)> onDoubleClick; // the row double-clicked
 
     int getNumRows() override;
     void paintListBoxItem(int row, juce::Graphics& g, int width, int height, bool selected) override;
     void listBoxItemClicked(int, const juce::MouseEvent&) override {}
-    void listBoxItemDoubleClicked(int, const juce::MouseEvent&) override {}
+    void listBoxItemDoubleClicked(int row, const juce::MouseEvent&) override
+    {
+        if (onDoubleClick)
+            onDoubleClick(row);
+    }
     void backgroundClicked(const juce::MouseEvent&) override {}
     void selectedRowsChanged(int lastRowSelected) override;
     void deleteKeyPressed(int) override {}

@@ -56,6 +56,7 @@ void MainContentComponent::onReceiveComplete(bool)
     if (task->succeeded && session.isOpen()) {
         try {
             session.addReceived(std::move(task->image));
+            undo.clearUndoHistory(); // the System windows' edits cannot be taken back past this
         } catch (const std::exception& e) {
             // A different multisound of the same name is already in the Disk; the Disk is unchanged.
             dialogs.showError(toJuceString(e.what()));

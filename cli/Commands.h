@@ -16,6 +16,14 @@ int runReceive(const CommandArgs& args);
 int runSend(const CommandArgs& args);
 int runPlan(const CommandArgs& args);
 int runRender(const CommandArgs& args);
+int runImportWav(const CommandArgs& args);
+int runCopyMultisound(const CommandArgs& args);
+int runRemoveMultisound(const CommandArgs& args);
+int runCopyProgram(const CommandArgs& args);
+int runAssign(const CommandArgs& args);
+int runEmulate(const CommandArgs& args);
+// emulate's usage line with what it does and the faults it can show.
+const char* emulateUsage();
 
 // Prints "usage: " + the line to stderr and returns 2.
 int usageError(const std::string& usageLine);

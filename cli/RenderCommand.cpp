@@ -4,7 +4,7 @@
 #include "CliSupport.h"
 #include "Commands.h"
 #include "KeyNames.h"
-#include "MultisoundArg.h"
+#include "MultisoundName.h"
 #include "NoteRenderer.h"
 #include "WavWriter.h"
 

@@ -21,6 +21,12 @@ const char* const kUsage =
     "       tabrel-cli send DISK SYSTEM [--in NAME] [--out NAME] [--channel N] [--yes]\n"
     "       tabrel-cli plan DISK SYSTEM [--json]\n"
     "       tabrel-cli render DISK SYSTEM MULTISOUND KEY OUT [--seconds S] [--rate HZ]\n"
+    "       tabrel-cli import-wav DISK SYSTEM NAME FILE... [--rate auto|48000|32000|24000|16000] [--root KEY] [--no-loop]\n"
+    "       tabrel-cli copy-multisound DISK FROM TO NAME\n"
+    "       tabrel-cli remove-multisound DISK SYSTEM NAME\n"
+    "       tabrel-cli copy-program DISK FROM P TO Q\n"
+    "       tabrel-cli assign DISK SYSTEM P MULTISOUND [--osc 1|2|both]\n"
+    "       tabrel-cli emulate [--state FILE] [--channel N] [--baud 31250|0] [--fault NAME]...\n"
     "       tabrel-cli --help | --version | COMMAND --help\n";
 
 const char* const kHelp =
@@ -37,9 +43,18 @@ const char* const kHelp =
     "  render DISK SYSTEM MULTISOUND KEY OUT [--seconds S] [--rate HZ]\n"
     "                            write KEY of MULTISOUND, held S seconds (2) and let go, as a WAV file\n"
     "                            at HZ (44100); KEY is 0-127 or a note name such as C4, F#2, Bb3\n"
+    "  import-wav DISK SYSTEM NAME FILE...  build the multisound NAME from audio files (WAV, AIFF, FLAC)\n"
+    "                            and add it to SYSTEM (made when missing)\n"
+    "  copy-multisound DISK FROM TO NAME  add a multisound of FROM to TO's multisound list\n"
+    "  remove-multisound DISK SYSTEM NAME  take a multisound out of a System's list\n"
+    "  copy-program DISK FROM P TO Q  copy program P of FROM to program Q of TO\n"
+    "  assign DISK SYSTEM P MULTISOUND [--osc 1|2|both]  choose the multisound a program plays\n"
+    "  emulate [...]             serve the virtual DSS-1 on a new pseudo-terminal (see emulate --help)\n"
     "\n"
     "SYSTEM is a System's name or #N for the N-th System (from 1). --in, --out and --channel default\n"
     "to the desktop app's MIDI settings; \"DSS-1 Emulator\" is the built-in virtual instrument.\n"
+    "P and Q are program numbers 1-32; NAME and MULTISOUND a multisound's name (trailing spaces\n"
+    "may be left out).\n"
     "\n";
 
 } // namespace
@@ -80,6 +95,12 @@ int main(int argc, char** argv)
         {"send", {runSend, "tabrel-cli send DISK SYSTEM [--in NAME] [--out NAME] [--channel N] [--yes]"}},
         {"plan", {runPlan, "tabrel-cli plan DISK SYSTEM [--json]"}},
         {"render", {runRender, "tabrel-cli render DISK SYSTEM MULTISOUND KEY OUT [--seconds S] [--rate HZ]"}},
+        {"import-wav", {runImportWav, "tabrel-cli import-wav DISK SYSTEM NAME FILE... [--rate auto|48000|32000|24000|16000] [--root KEY] [--no-loop]"}},
+        {"copy-multisound", {runCopyMultisound, "tabrel-cli copy-multisound DISK FROM TO NAME"}},
+        {"remove-multisound", {runRemoveMultisound, "tabrel-cli remove-multisound DISK SYSTEM NAME"}},
+        {"copy-program", {runCopyProgram, "tabrel-cli copy-program DISK FROM P TO Q"}},
+        {"assign", {runAssign, "tabrel-cli assign DISK SYSTEM P MULTISOUND [--osc 1|2|both]"}},
+        {"emulate", {runEmulate, emulateUsage()}},
     };
     const auto found = commands.find(command);
     if (found == commands.end()) {

@@ -119,6 +119,18 @@ void Dss1Emulator::setFaults(const EmulatorFaults& faults)
     noiseIndex_ = 0;
 }
 
+void Dss1Emulator::setChangeListener(std::function<void()> listener)
+{
+    std::lock_guard lock(mutex_);
+    changeListener_ = std::move(listener);
+}
+
+void Dss1Emulator::memoryChanged() const
+{
+    if (changeListener_)
+        changeListener_();
+}
+
 EmulatorFaults Dss1Emulator::faults() const
 {
     std::lock_guard lock(mutex_);

@@ -5,6 +5,7 @@
 #include <array>
 #include <atomic>
 #include <deque>
+#include <functional>
 #include <cstddef>
 #include <cstdint>
 #include <mutex>
@@ -84,6 +85,12 @@ public:
     std::vector<std::uint8_t> receive(const std::uint8_t* data, std::size_t size);
     std::vector<std::uint8_t> receive(const std::vector<std::uint8_t>& bytes) { return receive(bytes.data(), bytes.size()); }
 
+    // Called after every message that changed what a receive would give: a program stored by a
+    // write request, or a multisound list, a multisound block or sample data stored from a dump.
+    // It runs on the thread that fed the message, with the emulator's lock held, so it must not
+    // call the emulator: it hands the work to a thread of its own. An empty function: no calls.
+    void setChangeListener(std::function<void()> listener);
+
     void setFaults(const EmulatorFaults& faults); // also resets the fault counters
     EmulatorFaults faults() const;
     // When on, the port adapter and the stream bridge pace both directions at 31250 baud (0.32 ms per byte).
@@ -144,6 +151,7 @@ private:
     bool storeMultisound(const ByteVector& m);
     bool storePcm(const ByteVector& m);
     void channelByte(std::uint8_t byte);
+    void memoryChanged() const;
 
     static void clearWave(Memory& memory);
 
@@ -158,6 +166,7 @@ private:
     int pcmRepliesSent_ = 0;
     unsigned noiseIndex_ = 0;
     std::atomic<bool> throttled_{false};
+    std::function<void()> changeListener_;
 
     // MIDI IN parser state.
     ByteVector message_;

@@ -89,6 +89,7 @@ ByteVector Dss1Emulator::handleMessage(const ByteVector& m, bool overflowed)
         if (faults_.writeError || m[5] >= kProgramCount)
             return ack(WriteError);
         memory_.programs[m[5]] = memory_.outputBuffer;
+        memoryChanged();
         return ack(WriteCompleted);
     case PcmRequest:
         return size == 18 ? pcmDump(m) : ByteVector{};
@@ -109,7 +110,11 @@ ByteVector Dss1Emulator::handleMessage(const ByteVector& m, bool overflowed)
         ++dumpsReceived_;
         if (dumpsReceived_ == faults_.dataLoadErrorOnDump)
             return ack(DataLoadError);
-        return ack(storeDump(m, overflowed) ? DataLoadCompleted : DataLoadError);
+        if (!storeDump(m, overflowed))
+            return ack(DataLoadError);
+        if (m[4] != ProgramDump) // a program dump goes into the output buffer only
+            memoryChanged();
+        return ack(DataLoadCompleted);
     default:
         return {};
     }

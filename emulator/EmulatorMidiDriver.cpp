@@ -4,8 +4,8 @@
 // input open on the instrument, if any.
 class EmulatorMidiDriver::Link {
 public:
-    explicit Link(std::shared_ptr<Dss1Emulator> emulator)
-        : emulator_(std::move(emulator)),
+    Link(std::shared_ptr<Dss1Emulator> emulator, Use use)
+        : emulator_(std::move(emulator)), use_(std::move(use)),
           fromInstrument_([this](const std::vector<std::uint8_t>& bytes) { toListener(bytes); },
                           [this] { return emulator_->throttled(); }),
           toInstrument_(
@@ -27,6 +27,22 @@ public:
         return true;
     }
 
+    // Counts the open ports; the first to open takes the instrument into use, the last to close
+    // lets go of it.
+    void portOpened()
+    {
+        std::lock_guard lock(useMutex_);
+        if (openPorts_ == 0 && use_.begin)
+            use_.begin();
+        ++openPorts_;
+    }
+    void portClosed()
+    {
+        std::lock_guard lock(useMutex_);
+        if (--openPorts_ == 0 && use_.end)
+            use_.end();
+    }
+
     BytePacer& toInstrument() { return toInstrument_; }
     BytePacer& fromInstrument() { return fromInstrument_; }
 
@@ -39,6 +55,9 @@ private:
     }
 
     std::shared_ptr<Dss1Emulator> emulator_;
+    Use use_;
+    std::mutex useMutex_;
+    int openPorts_ = 0;
     std::mutex mutex_;
     SysexReceiver* listener_ = nullptr;
     // Declared in this order so that the direction into the instrument, whose sink feeds the
@@ -55,8 +74,18 @@ public:
     {
         if (!link_->listen(&receiver_))
             throw MidiOpenError(MidiOpenFailure::allocated);
+        try {
+            link_->portOpened();
+        } catch (...) {
+            link_->listen(nullptr);
+            throw;
+        }
     }
-    ~EmulatorInput() override { link_->listen(nullptr); }
+    ~EmulatorInput() override
+    {
+        link_->listen(nullptr);
+        link_->portClosed();
+    }
 
 private:
     std::shared_ptr<EmulatorMidiDriver::Link> link_;
@@ -64,7 +93,11 @@ private:
 
 class EmulatorOutput : public MidiOutputConnection {
 public:
-    explicit EmulatorOutput(std::shared_ptr<EmulatorMidiDriver::Link> link) : link_(std::move(link)) {}
+    explicit EmulatorOutput(std::shared_ptr<EmulatorMidiDriver::Link> link) : link_(std::move(link))
+    {
+        link_->portOpened();
+    }
+    ~EmulatorOutput() override { link_->portClosed(); }
 
     bool send(const std::uint8_t* data, std::size_t size) override
     {
@@ -80,8 +113,8 @@ private:
 
 } // namespace
 
-EmulatorMidiDriver::EmulatorMidiDriver(std::shared_ptr<Dss1Emulator> emulator)
-    : emulator_(std::move(emulator)), link_(std::make_shared<Link>(emulator_))
+EmulatorMidiDriver::EmulatorMidiDriver(std::shared_ptr<Dss1Emulator> emulator, Use use)
+    : emulator_(std::move(emulator)), link_(std::make_shared<Link>(emulator_, std::move(use)))
 {
 }
 
@@ -111,9 +144,10 @@ std::uint64_t EmulatorMidiDriver::bytesFromInstrument() const
     return link_->fromInstrument().delivered();
 }
 
-std::vector<std::unique_ptr<MidiDriver>> emulatorBackend(std::shared_ptr<Dss1Emulator> emulator)
+std::vector<std::unique_ptr<MidiDriver>> emulatorBackend(std::shared_ptr<Dss1Emulator> emulator,
+                                                         EmulatorMidiDriver::Use use)
 {
     std::vector<std::unique_ptr<MidiDriver>> backends;
-    backends.push_back(std::make_unique<EmulatorMidiDriver>(std::move(emulator)));
+    backends.push_back(std::make_unique<EmulatorMidiDriver>(std::move(emulator), std::move(use)));
     return backends;
 }

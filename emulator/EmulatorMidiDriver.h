@@ -4,6 +4,7 @@
 #include "Dss1Emulator.h"
 #include "MidiPortLayer.h"
 
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -16,7 +17,15 @@ class EmulatorMidiDriver : public MidiDriver {
 public:
     static constexpr const char* kDeviceName = "DSS-1 Emulator";
 
-    explicit EmulatorMidiDriver(std::shared_ptr<Dss1Emulator> emulator);
+    // What happens when the instrument is taken into use (its first port opens) and let go of
+    // (its last port closes): the built-in emulator loads and keeps its memory file there. A
+    // `begin` that throws fails the open with its message.
+    struct Use {
+        std::function<void()> begin;
+        std::function<void()> end;
+    };
+
+    explicit EmulatorMidiDriver(std::shared_ptr<Dss1Emulator> emulator, Use use = {});
     ~EmulatorMidiDriver() override;
 
     std::vector<std::string> inputNames() override { return {kDeviceName}; }
@@ -37,4 +46,5 @@ private:
 };
 
 // The emulator as the one extra backend that makeDefaultMidiDrivers puts after its own.
-std::vector<std::unique_ptr<MidiDriver>> emulatorBackend(std::shared_ptr<Dss1Emulator> emulator);
+std::vector<std::unique_ptr<MidiDriver>> emulatorBackend(std::shared_ptr<Dss1Emulator> emulator,
+                                                         EmulatorMidiDriver::Use use = {});

@@ -52,6 +52,19 @@ std::optional<juce::File> ScriptedDialogs::chooseFileToOpen(const juce::String& 
     return nextFile({title, initial, patterns, false, true});
 }
 
+std::vector<juce::File> ScriptedDialogs::chooseFilesToOpen(const juce::String& title, const juce::File& initial,
+                                                          const juce::String& patterns)
+{
+    fileRequests.push_back({title, initial, patterns, false, true});
+    if (fileLists.empty()) {
+        ADD_FAILURE() << "unexpected file chooser: " << title;
+        return {};
+    }
+    std::vector<juce::File> chosen = std::move(fileLists.front());
+    fileLists.pop_front();
+    return chosen;
+}
+
 std::optional<juce::File> ScriptedDialogs::chooseFileToSave(const juce::String& title, const juce::File& initial,
                                                             const juce::String& patterns, bool nativeDialog)
 {
@@ -107,7 +120,7 @@ void AppTest::makeContent()
     content.reset();
     commandManager = std::make_unique<juce::ApplicationCommandManager>();
     content = std::make_unique<MainContentComponent>(
-        commandManager.get(), ContentServices{*drivers, dialogs, dir.getChildFile("Tabrel").getChildFile("Tabrel.config")});
+        commandManager.get(), ContentServices{*drivers, dialogs, dir.getChildFile("Tabrel").getChildFile("Tabrel.config"), &audio});
     commandManager->registerAllCommandsForTarget(content.get());
     commandManager->setFirstCommandTarget(content.get());
 }
@@ -120,6 +133,7 @@ void AppTest::TearDown()
     dir.deleteRecursively();
     EXPECT_TRUE(dialogs.answers.empty()) << "questions expected but not asked";
     EXPECT_TRUE(dialogs.files.empty()) << "file choosers expected but not shown";
+    EXPECT_TRUE(dialogs.fileLists.empty()) << "file choosers expected but not shown";
     EXPECT_TRUE(dialogs.customAnswers.empty()) << "dialogs expected but not shown";
 }
 

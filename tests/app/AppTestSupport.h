@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Dialogs.h"
+#include "FakeAuditionOutput.h"
 #include "MainContentComponent.h"
 
 #include "DefaultMidiDrivers.h"
@@ -35,6 +36,7 @@ public:
 
     std::deque<bool> answers;
     std::deque<std::optional<juce::File>> files;
+    std::deque<std::vector<juce::File>> fileLists; // answers to chooseFilesToOpen
     std::deque<std::function<int(juce::AlertWindow&)>> customAnswers;
 
     std::vector<Question> questions;
@@ -55,6 +57,8 @@ public:
     int runCustom(juce::AlertWindow& window) override;
     std::optional<juce::File> chooseFileToOpen(const juce::String& title, const juce::File& initial,
                                                const juce::String& patterns) override;
+    std::vector<juce::File> chooseFilesToOpen(const juce::String& title, const juce::File& initial,
+                                              const juce::String& patterns) override;
     std::optional<juce::File> chooseFileToSave(const juce::String& title, const juce::File& initial,
                                                const juce::String& patterns, bool nativeDialog) override;
 
@@ -117,6 +121,7 @@ protected:
     std::shared_ptr<Dss1Emulator> emulator;
     std::unique_ptr<MidiDrivers> drivers;
     ScriptedDialogs dialogs;
+    FakeAuditionOutput audio;
     std::unique_ptr<juce::ApplicationCommandManager> commandManager;
     std::unique_ptr<MainContentComponent> content;
 };

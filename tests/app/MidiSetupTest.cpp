@@ -187,7 +187,7 @@ TEST_F(MidiSetupTest, TestSaysOnWhichChannelTheInstrumentAnswers)
 {
     auto emulator = std::make_shared<Dss1Emulator>(3); // listens on MIDI channel 4
     content.reset();
-    drivers = makeDefaultMidiDrivers(emulator, false);
+    drivers = makeDefaultMidiDrivers(emulatorBackend(emulator), false);
     makeContent();
     const struct {
         const char* name;

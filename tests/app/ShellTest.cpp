@@ -18,6 +18,7 @@ struct CommandRow {
     const char* description;
     const char* category;
     char key;
+    int modifiers = 0; // beside Ctrl
 };
 
 const CommandRow kCommands[] = {
@@ -26,6 +27,11 @@ const CommandRow kCommands[] = {
     {0x2002, "Soundfont",
      "Exports all multisounds in a system as a set of Soundfont 2 files packaged in a single zip file.", "Export", 's'},
     {0x20032, "About", "About Tabrel.", "Help", 'a'},
+    {0x2004, "Show System...", "Shows the programs, multisounds and sounds of the selected System and plays them.",
+     "System", 'i'},
+    {0x2005, "Audio Setup...", "Chooses the audio output that the System windows play their keys on.", "System", 0},
+    {0x2006, "Undo", "Takes back the last edit made in a System window.", "System", 'z'},
+    {0x2007, "Redo", "Makes again the last edit taken back.", "System", 'z', juce::ModifierKeys::shiftModifier},
 };
 
 // The enabled state of each item of one menu, as the menu bar would show it now.
@@ -40,11 +46,11 @@ std::vector<std::pair<juce::String, bool>> menuItems(MainMenuBarModel& model, in
 
 } // namespace
 
-TEST_F(AppTest, CommandTableListsFourCommandsWithTheirNamesKeysAndCategories)
+TEST_F(AppTest, CommandTableListsItsCommandsWithTheirNamesKeysAndCategories)
 {
     juce::Array<juce::CommandID> ids;
     content->getAllCommands(ids);
-    ASSERT_EQ(ids, (juce::Array<juce::CommandID>{0x2000, 0x2001, 0x2002, 0x20032}));
+    ASSERT_EQ(ids, (juce::Array<juce::CommandID>{0x2000, 0x2001, 0x2002, 0x20032, 0x2004, 0x2005, 0x2006, 0x2007}));
 
     for (const auto& row : kCommands) {
         SCOPED_TRACE(row.shortName);
@@ -54,8 +60,12 @@ TEST_F(AppTest, CommandTableListsFourCommandsWithTheirNamesKeysAndCategories)
         EXPECT_EQ(info.description, row.description);
         EXPECT_EQ(info.categoryName, row.category);
         EXPECT_EQ(info.flags & ~juce::ApplicationCommandInfo::isDisabled, 0);
+        if (row.key == 0) {
+            EXPECT_TRUE(info.defaultKeypresses.isEmpty());
+            continue;
+        }
         ASSERT_EQ(info.defaultKeypresses.size(), 1);
-        EXPECT_EQ(info.defaultKeypresses[0], juce::KeyPress(row.key, juce::ModifierKeys::commandModifier, 0));
+        EXPECT_EQ(info.defaultKeypresses[0], juce::KeyPress(row.key, juce::ModifierKeys::commandModifier | row.modifiers, 0));
         // The key reaches the command through the manager's key mappings.
         EXPECT_EQ(commandManager->getKeyMappings()->findCommandForKeyPress(info.defaultKeypresses[0]), row.id);
     }
@@ -92,13 +102,15 @@ TEST_F(AppTest, ExportCommandsAreActiveOnlyWithASelectedSystem)
     EXPECT_FALSE(exportActive());
 }
 
-TEST_F(AppTest, MenuBarHasFileMidiExportAndHelpMenus)
+TEST_F(AppTest, MenuBarHasFileMidiExportSystemAndHelpMenus)
 {
-    EXPECT_EQ(content->menuModel().getMenuBarNames(), (juce::StringArray{"File", "MIDI", "Export", "Help"}));
-    const std::vector<std::pair<juce::String, bool>> midi{{"Setup", true}}, help{{"About", true}};
+    EXPECT_EQ(content->menuModel().getMenuBarNames(), (juce::StringArray{"File", "MIDI", "Export", "System", "Help"}));
+    const std::vector<std::pair<juce::String, bool>> midi{{"Setup", true}}, help{{"About", true}},
+        system{{"Show System...", false}, {"Audio Setup...", true}, {"", true}, {"Undo", false}, {"Redo", false}};
     EXPECT_EQ(menuItems(content->menuModel(), 1), midi);
-    EXPECT_EQ(menuItems(content->menuModel(), 3), help);
-    EXPECT_TRUE(menuItems(content->menuModel(), 4).empty());
+    EXPECT_EQ(menuItems(content->menuModel(), 3), system);
+    EXPECT_EQ(menuItems(content->menuModel(), 4), help);
+    EXPECT_TRUE(menuItems(content->menuModel(), 5).empty());
     // No file opened yet: Open Recent is there, disabled.
     const std::vector<std::pair<juce::String, bool>> file{{"Open Recent", false}};
     EXPECT_EQ(menuItems(content->menuModel(), 0), file);

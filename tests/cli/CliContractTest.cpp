@@ -39,10 +39,12 @@ std::string slurp(const std::string& path)
 
 class CliContract : public ::testing::Test {
 protected:
-    // The program with these arguments and no settings file of the user's.
+    // The program with these arguments, and neither the user's settings nor the built-in
+    // emulator's memory file.
     std::string command(const std::vector<std::string>& args) const
     {
-        std::string line = "XDG_CONFIG_HOME=" + shellQuoted(dir.file("config")) + " " + shellQuoted(TABREL_CLI);
+        std::string line = "XDG_CONFIG_HOME=" + shellQuoted(dir.file("config")) + " XDG_DATA_HOME="
+                           + shellQuoted(dir.file("data")) + " " + shellQuoted(TABREL_CLI);
         for (const auto& arg : args)
             line += " " + shellQuoted(arg);
         return line;

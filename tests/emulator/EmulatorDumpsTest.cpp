@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <tuple>
 
 namespace {
 
@@ -164,3 +165,31 @@ TEST(EmulatorDumps, ProgramAndParameterChangesReachTheOutputBuffer)
 }
 
 } // namespace
+
+// What a memory file listens to: every message that changes what a receive would give, and none
+// that does not (the output buffer is not part of it; a refused dump changes nothing).
+TEST(EmulatorDumps, ChangeListenerHearsEveryChangeOfWhatAReceiveGives)
+{
+    Bytes badSum = pcmDump(kChannel, 100, samples(4, 3));
+    badSum[badSum.size() - 2] ^= 0x01;
+    const std::vector<std::tuple<const char*, Bytes, int>> cases = {
+        {"program dump, into the output buffer", programDump(Bytes(80, 1), "OUTBUFER"), 0},
+        {"write request", dss1Message(kChannel, 0x11, {3}), 1},
+        {"write request beyond program 32", dss1Message(kChannel, 0x11, {40}), 0},
+        {"multisound list", listDump({{"SAWPAD  ", 12000}}), 1},
+        {"multisound block", multisoundDump(multisoundBlock(0, "NEWBLOCK", {10})), 1},
+        {"sample data", pcmDump(kChannel, 100, samples(4, 3)), 1},
+        {"sample data with a wrong checksum", badSum, 0},
+        {"sample data for another channel", pcmDump(kChannel + 1, 100, samples(4, 3)), 0},
+        {"a request", dss1Message(kChannel, 0x16), 0},
+        {"program change", Bytes{0xC2, 3}, 0},
+        {"parameter change", dss1Message(kChannel, 0x41, {10, 0x55}), 0},
+    };
+    for (const auto& [name, message, expected] : cases) {
+        Dss1Emulator emulator(kChannel);
+        int changes = 0;
+        emulator.setChangeListener([&] { ++changes; });
+        emulator.receive(message);
+        EXPECT_EQ(changes, expected) << name;
+    }
+}

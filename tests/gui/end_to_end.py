@@ -218,7 +218,7 @@ with Session("end_to_end") as s:
     fail_on_error_box(s)
     check_view(s, w, "opened", ALL_BUTTONS)
 
-    open_menu_item(s, w, 2, 2)  # File, MIDI, Export, Help; Export holds Wave, then Soundfont
+    open_menu_item(s, w, 2, 2)  # File, MIDI, Export, System, Help; Export holds Wave, then Soundfont
     choose_file(s, "Choose a ZIP file to save Multisounds as Soundfonts...", zip_file, "export")
     deadline = time.monotonic() + 30
     while time.monotonic() < deadline:

@@ -192,7 +192,9 @@ class Session:
         return xvfb, ":" + number.strip().decode()
 
     def env_for(self, display):
-        env = dict(os.environ, DISPLAY=display, HOME=str(self.home), XDG_CONFIG_HOME=str(self.config))
+        # The built-in emulator keeps its memory under XDG_DATA_HOME: never the user's.
+        env = dict(os.environ, DISPLAY=display, HOME=str(self.home), XDG_CONFIG_HOME=str(self.config),
+                   XDG_DATA_HOME=str(self.home / ".local" / "share"))
         env.pop("TABREL_ARTIFACTS", None)
         return env
 

@@ -63,7 +63,8 @@ protected:
     // error going to the given paths.
     std::string commandLine(const std::vector<std::string>& args, const std::string& out, const std::string& err) const
     {
-        std::string command = "XDG_CONFIG_HOME=" + quoted((dir / "config").string()) + " " + quoted(TABREL_CLI_PATH);
+        std::string command = "XDG_CONFIG_HOME=" + quoted((dir / "config").string())
+                              + " XDG_DATA_HOME=" + quoted((dir / "data").string()) + " " + quoted(TABREL_CLI_PATH);
         for (const auto& arg : args)
             command += " " + quoted(arg);
         return command + " >" + quoted(out) + " 2>" + quoted(err) + " </dev/null";

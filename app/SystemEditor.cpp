@@ -1,0 +1,254 @@
+#include "SystemEditor.h"
+
+#include "Dialogs.h"
+#include "DiskEditAction.h"
+#include "Settings.h"
+#include "Utf8.h"
+
+#include "AudioFileReader.h"
+#include "DiskComposition.h"
+#include "DiskSession.h"
+#include "KeyLayout.h"
+#include "KeyNames.h"
+#include "MultisoundImport.h"
+#include "MultisoundName.h"
+#include "SystemLimits.h"
+
+#include <algorithm>
+
+namespace {
+
+DiskEdit::Change keepingPool(std::function<void(Disk&)> change)
+{
+    return [change = std::move(change)](Disk& disk) {
+        change(disk);
+        return std::vector<std::unique_ptr<Multisound>>{};
+    };
+}
+
+juce::String rateText(int rate)
+{
+    return juce::String(rate) + " Hz";
+}
+
+} // namespace
+
+std::string proposedMultisoundName(const juce::StringArray& fileStems)
+{
+    juce::String common = fileStems.isEmpty() ? juce::String() : fileStems[0];
+    for (const auto& stem : fileStems)
+        while (!stem.startsWith(common))
+            common = common.dropLastCharacters(1);
+    common = common.trimCharactersAtEnd(" _-.");
+    if (common.isEmpty() && !fileStems.isEmpty())
+        common = fileStems[0];
+    std::string name;
+    for (const auto c : common.toStdString())
+        if (name.size() < 8 && c >= 0x20 && c <= 0x7E && c != '"' && c != '*' && c != '?')
+            name.push_back(c);
+    return name.empty() ? "NEW" : name;
+}
+
+SystemEditor::SystemEditor(DiskSession& documentSession, juce::UndoManager& undo, Dialogs& dialogSeam,
+                           juce::PropertySet& settingsStore)
+    : session(documentSession), undoManager(undo), dialogs(dialogSeam), settings(settingsStore)
+{
+}
+
+bool SystemEditor::apply(const juce::String& description, DiskEdit::Change change)
+{
+    std::string error;
+    undoManager.beginNewTransaction(description);
+    if (!undoManager.perform(new DiskEditAction(session.disk(), std::move(change), changed, error))) {
+        dialogs.showError(toJuceString(error));
+        return false;
+    }
+    return true;
+}
+
+bool SystemEditor::undo()
+{
+    return undoManager.undo();
+}
+
+bool SystemEditor::redo()
+{
+    return undoManager.redo();
+}
+
+int SystemEditor::importAudio(unsigned system)
+{
+    if (!session.isOpen() || system >= session.disk().systems.size())
+        return -1;
+    const juce::File folder(settings.getValue(SettingsKeys::lastDirectory));
+    const std::vector<juce::File> files = dialogs.chooseFilesToOpen(
+        "Choose the audio files of the new multisound, one sound each...", folder, "*.wav;*.aif;*.aiff;*.flac");
+    if (files.empty())
+        return -1;
+    settings.setValue(SettingsKeys::lastDirectory,
+                      files.front().getParentDirectory().getFullPathName() + juce::File::getSeparatorString());
+
+    try {
+        std::vector<std::string> paths;
+        juce::StringArray stems, keyless;
+        for (const auto& file : files) {
+            paths.push_back(file.getFullPathName().toStdString());
+            stems.add(file.getFileNameWithoutExtension());
+            if (!AudioFileReader(paths.back()).rootKey() && !rootKeyFromFileName(fileStem(paths.back())))
+                keyless.add(file.getFileName());
+        }
+        MultisoundImport::Options options;
+        if (!keyless.isEmpty()) {
+            juce::AlertWindow ask("Root Key",
+                                  "These files name no root key (the key at which they play as recorded):\n"
+                                      + keyless.joinIntoString(", ") + "\n\nPlay them from the key:",
+                                  juce::MessageBoxIconType::QuestionIcon);
+            ask.addTextEditor("key", "C4", "Root key (60, C4, F#2, Bb3):");
+            ask.addButton("OK", 1, juce::KeyPress(juce::KeyPress::returnKey));
+            ask.addButton("Cancel", 0, juce::KeyPress(juce::KeyPress::escapeKey));
+            if (dialogs.runCustom(ask) != 1)
+                return -1;
+            options.fallbackRootKey = parseKey(ask.getTextEditorContents("key").trim().toStdString());
+            if (!options.fallbackRootKey) {
+                dialogs.showError("\"" + ask.getTextEditorContents("key") + "\" is no key: give 0 to 127 or a note "
+                                  "name such as C4, F#2 or Bb3.");
+                return -1;
+            }
+        }
+
+        MultisoundImport import(paths, options);
+        const System& target = session.disk().systems[system];
+        const ImportPlan plan{import.wordsAtEachRate(), systemWordsFree(target, session.disk())};
+        const std::optional<int> best = plan.choose(std::nullopt);
+        if (!best) {
+            dialogs.showError("The new multisound does not fit into the System " + toJuceString(target.name)
+                              + " at any rate:\n" + toJuceString(plan.text()));
+            return -1;
+        }
+
+        juce::String message = juce::String(static_cast<int>(import.soundCount()))
+                               + (import.soundCount() == 1 ? " sound" : " sounds") + " into the System "
+                               + toJuceString(target.name) + ". Words needed at each rate:\n\n"
+                               + toJuceString(plan.text());
+        for (const auto& note : import.notes())
+            message += "\n" + toJuceString(note) + ".";
+        juce::AlertWindow confirm("Import Audio", message, juce::MessageBoxIconType::QuestionIcon);
+        confirm.setDescription(message); // what a screen reader reads out
+        confirm.addTextEditor("name", toJuceString(proposedMultisoundName(stems)), "Name (8 characters):");
+        juce::StringArray rates;
+        std::vector<int> rateOfItem;
+        rates.add("Auto: " + rateText(*best) + ", the highest that fits");
+        rateOfItem.push_back(*best);
+        for (const auto& need : plan.needs)
+            if (plan.fitsAt(need.rate)) {
+                rates.add(rateText(need.rate));
+                rateOfItem.push_back(need.rate);
+            }
+        confirm.addComboBox("rate", rates, "Sampling rate:");
+        confirm.addButton("Import", 1, juce::KeyPress(juce::KeyPress::returnKey));
+        confirm.addButton("Cancel", 0, juce::KeyPress(juce::KeyPress::escapeKey));
+        if (dialogs.runCustom(confirm) != 1)
+            return -1;
+        const std::string name = newMultisoundName(confirm.getTextEditorContents("name").toStdString());
+        const int item = confirm.getComboBoxComponent("rate")->getSelectedItemIndex();
+        const int rate = rateOfItem[static_cast<std::size_t>(std::clamp(item, 0, static_cast<int>(rateOfItem.size()) - 1))];
+
+        struct WaitCursor {
+            WaitCursor() { juce::MouseCursor::showWaitCursor(); }
+            ~WaitCursor() { juce::MouseCursor::hideWaitCursor(); }
+        } waiting;
+        const Multisound multisound = import.build(name, rate, static_cast<std::uint8_t>(target.multisoundList.size()));
+        if (!apply("Import Audio", keepingPool([system, multisound](Disk& disk) {
+                       addNewMultisound(disk, system, "", multisound);
+                   })))
+            return -1;
+        return static_cast<int>(session.disk().systems[system].multisoundList.size()) - 1;
+    } catch (const std::exception& e) {
+        dialogs.showError(toJuceString(e.what()));
+        return -1;
+    }
+}
+
+bool SystemEditor::copyToOtherSystem(unsigned system, const std::string& multisound)
+{
+    if (!session.isOpen())
+        return false;
+    const Disk& disk = session.disk();
+    juce::StringArray choices;
+    std::vector<unsigned> rows;
+    for (unsigned i = 0; i < disk.systems.size(); ++i)
+        if (i != system) {
+            choices.add(juce::String(i + 1) + ": " + toJuceString(disk.systems[i].name));
+            rows.push_back(i);
+        }
+    if (rows.empty()) {
+        dialogs.showError("The Disk has no other System to copy the multisound to.");
+        return false;
+    }
+    juce::AlertWindow ask("Copy to System",
+                          "Add the multisound " + toJuceString(multisound).trimEnd()
+                              + " to the multisound list of the System:",
+                          juce::MessageBoxIconType::QuestionIcon);
+    ask.addComboBox("system", choices, "System:");
+    ask.addButton("Copy", 1, juce::KeyPress(juce::KeyPress::returnKey));
+    ask.addButton("Cancel", 0, juce::KeyPress(juce::KeyPress::escapeKey));
+    if (dialogs.runCustom(ask) != 1)
+        return false;
+    const int item = ask.getComboBoxComponent("system")->getSelectedItemIndex();
+    if (item < 0 || static_cast<std::size_t>(item) >= rows.size())
+        return false;
+    const unsigned to = rows[static_cast<std::size_t>(item)];
+    return apply("Copy to System", keepingPool([system, to, multisound](Disk& d) { copyMultisound(d, system, to, multisound); }));
+}
+
+bool SystemEditor::removeMultisound(unsigned system, const std::string& multisound)
+{
+    if (!session.isOpen())
+        return false;
+    return apply("Remove Multisound",
+                 [system, multisound](Disk& d) { return ::removeMultisound(d, system, multisound); });
+}
+
+bool SystemEditor::chooseOscillator(unsigned system, unsigned program, int oscillator)
+{
+    if (!session.isOpen() || system >= session.disk().systems.size() || program >= System::kProgramCount
+        || (oscillator != 1 && oscillator != 2))
+        return false;
+    const Disk& disk = session.disk();
+    const System& target = disk.systems[system];
+    juce::StringArray choices;
+    std::vector<std::string> names = target.multisoundNames();
+    for (const auto& name : names)
+        choices.add(toJuceString(name).trimEnd());
+    for (const auto& pooled : disk.multisounds)
+        if (!target.usesMultisound(pooled->name())) {
+            names.push_back(pooled->name());
+            choices.add(toJuceString(pooled->name()).trimEnd() + " (joins the list)");
+        }
+    if (names.empty()) {
+        dialogs.showError("The Disk holds no multisound to play: import audio or receive a System first.");
+        return false;
+    }
+    const Program& p = target.programs[program];
+    const std::size_t byte = oscillator == 1 ? Program::kMultisound1 : Program::kMultisound2;
+    const int current = byte < p.params.size() && p.params[byte] < target.multisoundList.size() ? p.params[byte] : -1;
+
+    juce::AlertWindow ask("Choose Multisound",
+                          "Oscillator " + juce::String(oscillator) + " of program " + juce::String(program + 1) + " ("
+                              + toJuceString(p.name).trimEnd() + ") plays:",
+                          juce::MessageBoxIconType::QuestionIcon);
+    ask.addComboBox("multisound", choices, "Multisound:");
+    if (current >= 0)
+        ask.getComboBoxComponent("multisound")->setSelectedItemIndex(current, juce::dontSendNotification);
+    ask.addButton("OK", 1, juce::KeyPress(juce::KeyPress::returnKey));
+    ask.addButton("Cancel", 0, juce::KeyPress(juce::KeyPress::escapeKey));
+    if (dialogs.runCustom(ask) != 1)
+        return false;
+    const int item = ask.getComboBoxComponent("multisound")->getSelectedItemIndex();
+    if (item < 0 || static_cast<std::size_t>(item) >= names.size() || item == current)
+        return false;
+    const std::string name = names[static_cast<std::size_t>(item)];
+    const Oscillators which = oscillator == 1 ? Oscillators::One : Oscillators::Two;
+    return apply("Choose Multisound",
+                 keepingPool([system, program, name, which](Disk& d) { assignMultisound(d, system, program, name, which); }));
+}

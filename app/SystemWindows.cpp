@@ -1,0 +1,216 @@
+#include "SystemWindows.h"
+
+#include "AuditionOutput.h"
+#include "SystemEditor.h"
+#include "TabrelLookAndFeel.h"
+#include "Utf8.h"
+
+#include "Disk.h"
+
+namespace {
+
+juce::String titleFor(const std::string& name)
+{
+    return "System " + toJuceString(name);
+}
+
+// The same System apart from its name: programs, bytes and multisound list alike.
+bool sameContent(const System& a, const System& b)
+{
+    if (a.programs.size() != b.programs.size() || !(a.multisoundList == b.multisoundList))
+        return false;
+    for (std::size_t i = 0; i < a.programs.size(); ++i)
+        if (a.programs[i].name != b.programs[i].name || a.programs[i].params != b.programs[i].params)
+            return false;
+    return true;
+}
+
+} // namespace
+
+SystemWindow::SystemWindow(SystemImage image, AuditionOutput& output, Dialogs& dialogs, juce::PropertySet& settings)
+    : juce::DocumentWindow(titleFor(image.name), kLightGrey,
+                           juce::DocumentWindow::minimiseButton | juce::DocumentWindow::closeButton, true)
+{
+    setUsingNativeTitleBar(false);
+    setContentOwned(new SystemViewComponent(std::move(image), output, dialogs, settings), true);
+    setResizable(false, false);
+    centreWithSize(getWidth(), getHeight());
+    setVisible(true);
+}
+
+SystemWindow::~SystemWindow()
+{
+    clearContentComponent();
+}
+
+void SystemWindow::setSystemName(const std::string& name)
+{
+    view().setSystemName(name);
+    setName(titleFor(name));
+}
+
+void SystemWindow::closeButtonPressed()
+{
+    if (onClose)
+        onClose();
+}
+
+SystemWindows::SystemWindows(AuditionOutput& audioOutput, Dialogs& dialogSeam, juce::PropertySet& settingsStore)
+    : output(audioOutput), dialogs(dialogSeam), settings(settingsStore)
+{
+    output.onChange = [this] {
+        for (auto& entry : windows)
+            entry.window->view().updateStatus();
+    };
+}
+
+SystemWindows::~SystemWindows()
+{
+    output.onChange = nullptr;
+    closeAll();
+}
+
+SystemWindow* SystemWindows::windowFor(unsigned systemIndex)
+{
+    for (auto& entry : windows)
+        if (entry.index == systemIndex)
+            return entry.window.get();
+    return nullptr;
+}
+
+void SystemWindows::show(const Disk& disk, unsigned index)
+{
+    if (index >= disk.systems.size())
+        return;
+    if (SystemWindow* existing = windowFor(index)) {
+        existing->toFront(true);
+        return;
+    }
+    output.open(); // so that the window can say at once whether its keys are heard
+    auto window = std::make_unique<SystemWindow>(disk.systemImageAt(index), output, dialogs, settings);
+    SystemWindow* raw = window.get();
+    raw->onClose = [this, raw] { close(raw); };
+    connectEdits(*raw);
+    windows.push_back({index, std::move(window)});
+    raw->toFront(true);
+    raw->view().grabKeyboardFocus();
+}
+
+void SystemWindows::close(SystemWindow* window)
+{
+    // Deleted later: this runs inside the window's own close button.
+    for (auto it = windows.begin(); it != windows.end(); ++it)
+        if (it->window.get() == window) {
+            it->window->setVisible(false);
+            juce::MessageManager::callAsync([doomed = std::shared_ptr<SystemWindow>(std::move(it->window))] {});
+            windows.erase(it);
+            return;
+        }
+}
+
+void SystemWindows::closeAll()
+{
+    windows.clear();
+}
+
+void SystemWindows::sync(const Disk* disk)
+{
+    if (disk == nullptr) {
+        closeAll();
+        return;
+    }
+    std::vector<bool> taken(disk->systems.size(), false);
+    for (auto it = windows.begin(); it != windows.end();) {
+        const System& shown = it->window->view().system();
+        // Where it was, else wherever the same System now stands. Name and content both: Systems
+        // copied from one another differ by their names alone.
+        const auto same = [&](unsigned i) {
+            return !taken[i] && disk->systems[i].name == shown.name && sameContent(disk->systems[i], shown);
+        };
+        std::optional<unsigned> found;
+        if (it->index < disk->systems.size() && same(it->index))
+            found = it->index;
+        for (unsigned i = 0; !found && i < disk->systems.size(); ++i)
+            if (same(i))
+                found = i;
+        if (!found) {
+            it = windows.erase(it);
+            continue;
+        }
+        taken[*found] = true;
+        it->index = *found;
+        ++it;
+    }
+}
+
+std::optional<unsigned> SystemWindows::indexOf(const SystemWindow* window) const
+{
+    for (const auto& entry : windows)
+        if (entry.window.get() == window)
+            return entry.index;
+    return std::nullopt;
+}
+
+void SystemWindows::connectEdits(SystemWindow& window)
+{
+    SystemWindow* raw = &window;
+    SystemViewComponent& view = window.view();
+    view.onImportAudio = [this, raw] {
+        const auto index = indexOf(raw);
+        if (!editor || !index)
+            return;
+        const int added = editor->importAudio(*index);
+        if (!indexOf(raw))
+            return;
+        if (added >= 0) // selected at once, to be heard from the keys
+            raw->view().multisounds.selectRow(added);
+        raw->toFront(true); // the dialogs over it are gone: its keys play again
+        raw->view().grabKeyboardFocus();
+    };
+    view.onCopyToSystem = [this, raw](const std::string& name) {
+        if (const auto index = indexOf(raw); editor && index)
+            editor->copyToOtherSystem(*index, name);
+        if (indexOf(raw)) {
+            raw->toFront(true);
+            raw->view().grabKeyboardFocus();
+        }
+    };
+    view.onRemoveMultisound = [this, raw](const std::string& name) {
+        if (const auto index = indexOf(raw); editor && index)
+            editor->removeMultisound(*index, name);
+    };
+    view.onChooseOscillator = [this, raw](int program, int oscillator) {
+        if (const auto index = indexOf(raw); editor && index && program >= 0)
+            editor->chooseOscillator(*index, static_cast<unsigned>(program), oscillator);
+        if (indexOf(raw)) {
+            raw->toFront(true);
+            raw->view().grabKeyboardFocus();
+        }
+    };
+    view.onUndo = [this] {
+        if (editor)
+            editor->undo();
+    };
+    view.onRedo = [this] {
+        if (editor)
+            editor->redo();
+    };
+}
+
+void SystemWindows::refresh(const Disk& disk)
+{
+    for (auto it = windows.begin(); it != windows.end();) {
+        if (it->index >= disk.systems.size()) {
+            it = windows.erase(it);
+            continue;
+        }
+        it->window->view().setImage(disk.systemImageAt(it->index));
+        ++it;
+    }
+}
+
+void SystemWindows::systemRenamed(unsigned index, const std::string& name)
+{
+    if (SystemWindow* window = windowFor(index))
+        window->setSystemName(name);
+}

@@ -1,0 +1,70 @@
+#pragma once
+
+#include "SystemViewComponent.h"
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <memory>
+#include <optional>
+#include <vector>
+
+class AuditionOutput;
+class Dialogs;
+class Disk;
+class SystemEditor;
+
+// A window showing one System of the open Disk.
+class SystemWindow : public juce::DocumentWindow {
+public:
+    SystemWindow(SystemImage image, AuditionOutput& output, Dialogs& dialogs, juce::PropertySet& settings);
+    ~SystemWindow() override;
+
+    SystemViewComponent& view() { return *static_cast<SystemViewComponent*>(getContentComponent()); }
+    void setSystemName(const std::string& name);
+    std::function<void()> onClose;
+    void closeButtonPressed() override;
+};
+
+// The System windows of the main window: at most one per System, closed with their System or
+// with the Disk. A System moved up or down, or renamed, keeps its window.
+class SystemWindows {
+public:
+    SystemWindows(AuditionOutput& output, Dialogs& dialogs, juce::PropertySet& settings);
+    ~SystemWindows();
+
+    // Shows (or brings to the front) the window of the Disk's System at this position.
+    void show(const Disk& disk, unsigned index);
+    // After any change to the Disk's Systems: windows follow their System (found by name and
+    // content, where it was if it is still there) and close when it is gone. A null Disk closes
+    // every window.
+    void sync(const Disk* disk);
+    // The System at this position was renamed: its window takes the new name.
+    void systemRenamed(unsigned index, const std::string& name);
+    // After an edit, an undo or a redo, which keep every System where it is: each window shows its
+    // System as it is now, and closes when its System is gone (an undone import into a new one).
+    void refresh(const Disk& disk);
+    // Where the windows' edits go (null: the windows only show).
+    void setEditor(SystemEditor* systemEditor) { editor = systemEditor; }
+    void closeAll();
+
+    std::size_t count() const { return windows.size(); }
+    SystemWindow* windowAt(std::size_t i) { return i < windows.size() ? windows[i].window.get() : nullptr; }
+    SystemWindow* windowFor(unsigned systemIndex);
+
+    AuditionOutput& audioOutput() { return output; }
+
+private:
+    struct Entry {
+        unsigned index;
+        std::unique_ptr<SystemWindow> window;
+    };
+    void close(SystemWindow* window);
+    std::optional<unsigned> indexOf(const SystemWindow* window) const;
+    void connectEdits(SystemWindow& window);
+
+    AuditionOutput& output;
+    Dialogs& dialogs;
+    juce::PropertySet& settings;
+    std::vector<Entry> windows;
+    SystemEditor* editor = nullptr;
+};

@@ -1,0 +1,205 @@
+// tabrel-cli emulate: the virtual DSS-1 on a new pseudo-terminal, for anything that speaks MIDI
+// over a byte stream (this program's own "/" device names among them).
+#include "CliSupport.h"
+#include "Commands.h"
+
+#include "Dss1Emulator.h"
+#include "EmulatorFaultNames.h"
+
+#include <iostream>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <stdexcept>
+#include <string>
+
+#ifndef _WIN32
+#include "EmulatorMemoryFile.h"
+#include "EmulatorStreamBridge.h"
+
+#include <csignal>
+#include <fcntl.h>
+#include <pthread.h>
+#include <stdlib.h>
+#include <termios.h>
+#include <unistd.h>
+#endif
+
+namespace {
+
+const char* const kUsageLine = "tabrel-cli emulate [--state FILE] [--channel N] [--baud 31250|0] [--fault NAME]...";
+
+struct EmulateOptions {
+    std::optional<std::string> state;
+    std::uint8_t channel = 0; // index 0-15
+    bool paced = false;
+    EmulatorFaults faults;
+};
+
+// nullopt on a usage error; a fault that is not known is said first.
+std::optional<EmulateOptions> parseEmulateOptions(const CommandArgs& args)
+{
+    EmulateOptions options;
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        const std::string& arg = args[i];
+        if (arg != "--state" && arg != "--channel" && arg != "--baud" && arg != "--fault")
+            return std::nullopt;
+        if (i + 1 >= args.size())
+            return std::nullopt;
+        const std::string& value = args[++i];
+        if (arg == "--state") {
+            if (value.empty())
+                return std::nullopt;
+            options.state = value;
+        } else if (arg == "--channel") {
+            if (value.empty() || value.size() > 2 || value.find_first_not_of("0123456789") != std::string::npos)
+                return std::nullopt;
+            const int channel = std::stoi(value);
+            if (channel < 1 || channel > 16)
+                return std::nullopt;
+            options.channel = static_cast<std::uint8_t>(channel - 1);
+        } else if (arg == "--baud") {
+            if (value != "31250" && value != "0")
+                return std::nullopt;
+            options.paced = value == "31250";
+        } else {
+            try {
+                applyEmulatorFault(options.faults, value);
+            } catch (const std::invalid_argument& e) {
+                std::cerr << terminalSafe(e.what()) << '\n';
+                return std::nullopt;
+            }
+        }
+    }
+    return options;
+}
+
+#ifndef _WIN32
+
+// A new pseudo-terminal pair: the emulator holds the master; a client opens the slave by its path.
+// Raw from the start, so that nothing is echoed or translated before a client sets its own mode.
+class PseudoTerminalMaster {
+public:
+    PseudoTerminalMaster()
+    {
+        fd_ = ::posix_openpt(O_RDWR | O_NOCTTY);
+        if (fd_ < 0 || ::grantpt(fd_) != 0 || ::unlockpt(fd_) != 0)
+            throw std::runtime_error("Could not make a pseudo-terminal for the emulator.");
+        ::fcntl(fd_, F_SETFD, FD_CLOEXEC);
+        const char* name = ::ptsname(fd_);
+        if (name == nullptr)
+            throw std::runtime_error("Could not make a pseudo-terminal for the emulator.");
+        slavePath_ = name;
+        termios mode{};
+        if (::tcgetattr(fd_, &mode) == 0) {
+            ::cfmakeraw(&mode);
+            ::tcsetattr(fd_, TCSANOW, &mode);
+        }
+    }
+    ~PseudoTerminalMaster()
+    {
+        if (fd_ >= 0)
+            ::close(fd_);
+    }
+    PseudoTerminalMaster(const PseudoTerminalMaster&) = delete;
+    PseudoTerminalMaster& operator=(const PseudoTerminalMaster&) = delete;
+
+    int fd() const { return fd_; }
+    const std::string& slavePath() const { return slavePath_; }
+
+private:
+    int fd_ = -1;
+    std::string slavePath_;
+};
+
+// The signals that end the command, held back from every thread so that the main thread alone
+// takes them, with sigwait, and ends the emulator in order.
+class EndingSignals {
+public:
+    EndingSignals()
+    {
+        sigemptyset(&set_);
+        for (const int signal : {SIGINT, SIGTERM, SIGHUP})
+            sigaddset(&set_, signal);
+        ::pthread_sigmask(SIG_BLOCK, &set_, &previous_);
+    }
+    ~EndingSignals() { ::pthread_sigmask(SIG_SETMASK, &previous_, nullptr); }
+    EndingSignals(const EndingSignals&) = delete;
+    EndingSignals& operator=(const EndingSignals&) = delete;
+
+    void wait() const
+    {
+        int signal = 0;
+        while (::sigwait(&set_, &signal) != 0) {
+        }
+    }
+
+private:
+    sigset_t set_{};
+    sigset_t previous_{};
+};
+
+#endif
+
+} // namespace
+
+const char* emulateUsage()
+{
+    static const std::string usage = [] {
+        std::string text = std::string(kUsageLine) + "\n\n"
+                           "Serves the virtual DSS-1 on a new pseudo-terminal, whose path is the first line on standard\n"
+                           "output, until SIGINT or SIGTERM. --channel: the MIDI channel it answers on (1); --baud 31250\n"
+                           "paces its bytes at MIDI's speed (0, the default: at once); --state FILE keeps its memory in\n"
+                           "the Disk file FILE (made from the demo System when missing, written after every change).\n"
+                           "Faults (--fault NAME, or NAME=K for the K-th message where K is shown):\n";
+        for (const auto& fault : emulatorFaultNames()) {
+            std::string name = std::string(fault.name) + (fault.counted ? "[=K]" : "");
+            name.resize(std::max<std::size_t>(name.size() + 1, 22), ' ');
+            text += "  " + name + fault.meaning + "\n";
+        }
+        text.pop_back();
+        return text;
+    }();
+    return usage.c_str();
+}
+
+int runEmulate(const CommandArgs& args)
+{
+    const auto options = parseEmulateOptions(args);
+    if (!options)
+        return usageError(kUsageLine);
+#ifdef _WIN32
+    throw std::runtime_error("tabrel-cli emulate needs pseudo-terminals, which Windows does not have.");
+#else
+    const EndingSignals signals; // before any thread starts
+
+    auto emulator = std::make_shared<Dss1Emulator>(options->channel);
+    emulator->setThrottled(options->paced);
+    std::mutex errMutex;
+    std::unique_ptr<EmulatorMemoryFile> memory;
+    if (options->state) {
+        memory = std::make_unique<EmulatorMemoryFile>(emulator, *options->state, [&](const std::string& failure) {
+            std::lock_guard lock(errMutex);
+            std::cerr << "warning: " << terminalSafe(failure) << std::endl;
+        });
+        memory->acquire();
+    }
+    emulator->setFaults(options->faults);
+
+    PseudoTerminalMaster terminal;
+    EmulatorStreamBridge bridge(*emulator, terminal.fd());
+    bridge.start();
+    std::cout << terminal.slavePath() << std::endl;
+
+    signals.wait();
+    bridge.stop();
+    if (memory) {
+        if (const auto failure = memory->release()) {
+            std::lock_guard lock(errMutex);
+            std::cerr << terminalSafe(*failure) << '\n';
+            return 1;
+        }
+    }
+    return 0;
+#endif
+}

@@ -1,0 +1,125 @@
+// tabrel-cli import-wav DISK SYSTEM NAME FILE... [--rate auto|48000|32000|24000|16000] [--root KEY]
+// [--no-loop]: a new multisound from audio files, one sound per file, added to SYSTEM.
+#include "CliSupport.h"
+#include "Commands.h"
+#include "DiskComposition.h"
+#include "DiskSession.h"
+#include "KeyNames.h"
+#include "MultisoundImport.h"
+#include "MultisoundName.h"
+#include "ProgressBar.h"
+#include "SystemLimits.h"
+
+#include <iostream>
+#include <optional>
+#include <stdexcept>
+
+namespace {
+
+const char* const kUsage = "tabrel-cli import-wav DISK SYSTEM NAME FILE... [--rate auto|48000|32000|24000|16000] "
+                           "[--root KEY] [--no-loop]";
+
+struct ImportOptions {
+    std::vector<std::string> positional;
+    std::optional<int> rate; // none: auto
+    std::optional<int> rootKey;
+    bool loops = true;
+};
+
+std::optional<ImportOptions> parseOptions(const CommandArgs& args)
+{
+    ImportOptions options;
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        const std::string& arg = args[i];
+        if (arg == "--rate" || arg == "--root") {
+            if (i + 1 >= args.size())
+                return std::nullopt;
+            const std::string& value = args[++i];
+            if (arg == "--root") {
+                options.rootKey = parseKey(value);
+                if (!options.rootKey)
+                    return std::nullopt;
+            } else if (value == "auto") {
+                options.rate.reset();
+            } else if (value == "48000" || value == "32000" || value == "24000" || value == "16000") {
+                options.rate = std::stoi(value);
+            } else {
+                return std::nullopt;
+            }
+        } else if (arg == "--no-loop") {
+            options.loops = false;
+        } else if (arg.size() > 1 && arg[0] == '-' && arg[1] == '-') {
+            return std::nullopt;
+        } else {
+            options.positional.push_back(arg);
+        }
+    }
+    if (options.positional.size() < 4)
+        return std::nullopt;
+    return options;
+}
+
+// The System that SYSTEM names, or none when no System has that name (it is then made). "#N"
+// names a row that must exist.
+std::optional<unsigned> existingSystem(const Disk& disk, const std::string& argument)
+{
+    if (argument.size() > 1 && argument[0] == '#')
+        return resolveSystemIndex(disk, argument);
+    for (std::size_t i = 0; i < disk.systems.size(); ++i)
+        if (disk.systems[i].name == argument)
+            return static_cast<unsigned>(i);
+    return std::nullopt;
+}
+
+} // namespace
+
+int runImportWav(const CommandArgs& args)
+{
+    const auto options = parseOptions(args);
+    if (!options)
+        return usageError(kUsage);
+    const std::string& systemArgument = options->positional[1];
+    const std::string name = newMultisoundName(options->positional[2]);
+    const std::vector<std::string> files(options->positional.begin() + 3, options->positional.end());
+
+    // Holds DISK's lock from load to save; a DISK that does not exist yet is made as New makes one.
+    DiskSession session;
+    session.openForChange(options->positional[0]);
+    printLoadWarnings(session.loadReport());
+    Disk& disk = session.disk();
+    const std::optional<unsigned> systemIndex = existingSystem(disk, systemArgument);
+    System system;
+    system.name = systemArgument;
+    if (systemIndex)
+        system = disk.systems[*systemIndex];
+    if (system.usesMultisound(name))
+        throw std::runtime_error("The System named " + system.name + " already holds a multisound named " + name + ".");
+    if (system.multisoundList.size() >= kMaxMultisoundsPerSystem)
+        throw std::runtime_error("The System named " + system.name + " holds 16 multisounds already, as many as the DSS-1 "
+                                 "holds.");
+
+    MultisoundImport import(files, {options->rootKey, options->loops});
+    for (const auto& note : import.notes())
+        std::cerr << "warning: " << terminalSafe(note) << '\n';
+
+    const ImportPlan plan{import.wordsAtEachRate(), systemWordsFree(system, disk)};
+    const std::optional<int> rate = plan.choose(options->rate);
+    if (!rate)
+        throw std::runtime_error("The multisound " + name + " does not fit into the System named " + system.name
+                                 + (options->rate ? " at " + std::to_string(*options->rate) + " Hz" : " at any rate")
+                                 + ":\n" + plan.text().substr(0, plan.text().size() - 1));
+
+    Multisound multisound;
+    {
+        CancelOnInterrupt cancel;
+        multisound = import.build(name, *rate, static_cast<std::uint8_t>(system.multisoundList.size()),
+                                  terminalProgress(cancel.flag()));
+    }
+    const unsigned row = addNewMultisound(disk, systemIndex, systemArgument, multisound);
+    session.save();
+    std::cout << "Added " << escapedName(name) << " (" << import.soundCount()
+              << (import.soundCount() == 1 ? " sound, " : " sounds, ") << *rate << " Hz, "
+              << multisound.lengthInWords() << " words) to the System " << escapedName(disk.systems[row].name) << "; "
+              << systemWordsFree(disk.systems[row], disk) << " words free.\n";
+    return 0;
+}

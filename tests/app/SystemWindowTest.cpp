@@ -1,0 +1,389 @@
+// The System window's parts against a fixture System: its tables, the memory bar, the keyboard
+// strip, the waveform, the audition and Export Sound; and how the main window opens and closes it.
+#include "AppTestSupport.h"
+#include "CommandTable.h"
+#include "FakeAuditionOutput.h"
+#include "JuceAuditionOutput.h"
+#include "Settings.h"
+
+#include "KeyboardStrip.h"
+#include "SystemViewComponent.h"
+#include "SystemWindows.h"
+
+#include "Disk.h"
+
+#include "Measure.h"
+#include "SyntheticSystem.h"
+
+#include <fstream>
+#include <sstream>
+
+namespace {
+
+// STRINGS1: three sounds with different tunings, the loop switch on; BASS: one sound, loop off.
+SystemImage fixtureSystem()
+{
+    SystemImage image = makeImage(
+        "Fixture", {makeMultisound("STRINGS1", {{3000, 47, 48, 1000, 2000, 0x41, 127, 48},
+                                                 {4000, 71, 60, 0, 4000, 0x00, 64, 64},
+                                                 {2000, 127, 84, 500, 0, 0x03, 0, 0}}),
+                    makeMultisound("BASS", {{24000, 127, 36, 0, 24000, 0x02}}, false)});
+    image.programs[0].name = "STRINGS ";
+    image.programs[0].params[Program::kMultisound1] = 0;
+    image.programs[0].params[Program::kMultisound2] = 1;
+    image.programs[31].params[Program::kMultisound1] = 7; // beyond the list of two
+    return image;
+}
+
+class SystemViewTest : public ::testing::Test {
+protected:
+    FakeAuditionOutput audio;
+    ScriptedDialogs dialogs;
+    juce::PropertySet settings;
+    SystemViewComponent view{fixtureSystem(), audio, dialogs, settings};
+};
+
+} // namespace
+
+TEST_F(SystemViewTest, ProgramsShowTheirNumbersNamesAndTheMultisoundsTheirOscillatorsPlay)
+{
+    ASSERT_EQ(view.programs.rows().size(), 32u);
+    const struct {
+        int row;
+        const char *number, *name, *osc1, *osc2;
+    } rows[] = {
+        {0, "P01", "STRINGS ", "STRINGS1", "BASS"},
+        {1, "P02", "!NO-NAME", "STRINGS1", "STRINGS1"}, // a default program plays multisound 0 twice
+        {31, "P32", "!NO-NAME", "#7 (not in the list)", "STRINGS1"},
+    };
+    for (const auto& row : rows) {
+        EXPECT_EQ(view.programs.cell(row.row, 0), row.number);
+        EXPECT_EQ(view.programs.cell(row.row, 1), row.name);
+        EXPECT_EQ(view.programs.cell(row.row, 2), row.osc1);
+        EXPECT_EQ(view.programs.cell(row.row, 3), row.osc2);
+    }
+}
+
+TEST_F(SystemViewTest, MultisoundsShowTheirWordsAndShareAndTheMemoryBarTheSameFigures)
+{
+    ASSERT_EQ(view.multisounds.rows().size(), 2u);
+    EXPECT_EQ(view.multisounds.rows()[0], (std::vector<std::string>{"STRINGS1", "9000", "3.4%"}));
+    EXPECT_EQ(view.multisounds.rows()[1], (std::vector<std::string>{"BASS", "24000", "9.2%"}));
+    EXPECT_EQ(view.memoryBar.plan().used(), 33000u);
+    EXPECT_EQ(view.memoryBar.caption(), "33000 of 262144 words used (12.6%), 229144 free");
+
+    // Drawn to scale: the bar's used part ends at 33000 / 262144 of its width.
+    view.setBounds(0, 0, SystemViewComponent::kWidth, SystemViewComponent::kHeight);
+    const juce::Image shot = view.createComponentSnapshot(view.getLocalBounds());
+    const juce::Rectangle<int> bar = view.memoryBar.getBounds();
+    const int y = bar.getY() + MemoryBar::kBarHeight / 2;
+    int usedUntil = bar.getX();
+    for (int x = bar.getX() + 2; x < bar.getRight() - 2; ++x)
+        if (shot.getPixelAt(x, y).getBlue() - shot.getPixelAt(x, y).getRed() > 40)
+            usedUntil = x;
+    EXPECT_NEAR(usedUntil - bar.getX(), 33000.0 / 262144.0 * bar.getWidth(), 3.0);
+    if (const char* artifacts = std::getenv("TABREL_ARTIFACTS")) {
+        juce::File png = juce::File(artifacts).getChildFile("system-view.png");
+        png.deleteFile();
+        juce::FileOutputStream out(png);
+        juce::PNGImageFormat().writeImageToStream(shot, out);
+    }
+}
+
+TEST_F(SystemViewTest, SoundsShowTheirPlayingFiguresAndTheStripTheirRangesAndRoots)
+{
+    view.multisounds.selectRow(0);
+    ASSERT_EQ(view.sounds.rows().size(), 3u);
+    EXPECT_EQ(view.sounds.rows()[0],
+              (std::vector<std::string>{"[STRINGS1]_C3", "C-1 - B2 (0-47)", "C3 (48)", "+50 cents", "48 (-14.6 dB)",
+                                        "24000 Hz", "3000", "0.125 s", "1000", "2000", "off"}));
+    EXPECT_EQ(view.sounds.rows()[1],
+              (std::vector<std::string>{"[STRINGS1]_C4", "C3 - B4 (48-71)", "C4 (60)", "0 cents", "64 (0.0 dB)",
+                                        "32000 Hz", "4000", "0.125 s", "0", "4000", "on"}));
+    EXPECT_EQ(view.sounds.cell(2, 1), "C5 - G9 (72-127)");
+    EXPECT_EQ(view.sounds.cell(2, 3), "-51 cents");
+    EXPECT_EQ(view.sounds.cell(2, 4), "0 (-57.6 dB)");
+
+    view.multisounds.selectRow(1);
+    EXPECT_EQ(view.sounds.rows().size(), 1u);
+    EXPECT_EQ(view.sounds.cell(0, 0), "[BASS    ]_C2");
+    EXPECT_EQ(view.sounds.cell(0, 7), "1.500 s");
+
+    // The strip finds each key's sound across its whole width.
+    view.multisounds.selectRow(0);
+    view.keyboard.setBounds(0, 0, 128 * 7, 60);
+    EXPECT_EQ(view.keyboard.keyAt(0), 0);
+    EXPECT_EQ(view.keyboard.keyAt(60 * 7 + 3), 60);
+    EXPECT_EQ(view.keyboard.keyAt(128 * 7 - 1), 127);
+    EXPECT_EQ(view.keyboard.keyAt(128 * 7), -1);
+}
+
+TEST_F(SystemViewTest, KeysPlayTheSelectedMultisoundWhileHeldFromTheStripAndTheComputerKeyboard)
+{
+    view.multisounds.selectRow(1); // BASS, root C2, loop off: 1.5 s of sound at the root
+    EXPECT_EQ(peakAbs(audio.render(), 0, 4410), 0.0f);
+
+    view.keyboard.onKeyDown(36); // what a click on the strip's C2 does
+    EXPECT_TRUE(view.keyboard.isKeyShownDown(36));
+    EXPECT_GT(rmsDb(audio.render(), 0, 4410), -20.0);
+    view.keyboard.onKeyUp(36);
+    audio.render(882); // the 20 ms fade
+    EXPECT_EQ(peakAbs(audio.render(), 0, 4410), 0.0f);
+    EXPECT_FALSE(view.keyboard.isKeyShownDown(36));
+
+    // Z is C3 and Q is C4; no key of the keyboard is down really, so the next key-state change
+    // lets them go.
+    EXPECT_EQ(view.keyForCharacter('z'), 48);
+    EXPECT_EQ(view.keyForCharacter('Q'), 60);
+    EXPECT_EQ(view.keyForCharacter('m'), 59);
+    EXPECT_EQ(view.keyForCharacter('p'), -1);
+    EXPECT_TRUE(view.keyPressed(juce::KeyPress('q', 0, 'q')));
+    EXPECT_TRUE(view.keyboard.isKeyShownDown(60));
+    EXPECT_GT(rmsDb(audio.render(), 0, 4410), -20.0);
+    EXPECT_TRUE(view.keyStateChanged(false));
+    EXPECT_FALSE(view.keyboard.isKeyShownDown(60));
+    audio.render(882);
+    EXPECT_EQ(peakAbs(audio.render(), 0, 4410), 0.0f);
+
+    // "]" moves the computer keyboard an octave up; a Ctrl key is a command, not a note.
+    EXPECT_TRUE(view.keyPressed(juce::KeyPress(']', 0, ']')));
+    EXPECT_EQ(view.keyForCharacter('z'), 60);
+    EXPECT_FALSE(view.keyPressed(juce::KeyPress('x', juce::ModifierKeys::commandModifier, 'x')));
+}
+
+TEST_F(SystemViewTest, WithoutAnAudioDeviceTheWindowSaysSoAndWorksOtherwise)
+{
+    audio.devicePresent = false;
+    view.updateStatus();
+    EXPECT_TRUE(view.statusLabel.getText().startsWith("No audio output"));
+    view.multisounds.selectRow(1);
+    view.keyboard.onKeyDown(40);
+    EXPECT_TRUE(view.keyboard.isKeyShownDown(40));
+    EXPECT_EQ(view.sounds.rows().size(), 1u);
+    audio.devicePresent = true;
+    view.updateStatus();
+    EXPECT_TRUE(view.statusLabel.getText().startsWith("Click a key"));
+}
+
+TEST_F(SystemViewTest, TheWaveformShowsEverySampleAtEveryZoomAndScrollsWithinTheSound)
+{
+    // A sound of 0x40000 words, silent but for one word at full scale: whatever the zoom, the
+    // column holding that word shows it, and no other column does.
+    std::vector<float> samples(0x40000, 0.0f);
+    const std::size_t spike = 123457;
+    samples[spike] = 1.0f;
+    WaveformPeaks peaks(samples);
+    for (const double spp : {0.25, 1.0, 3.0, 17.0, 256.0, 4096.0, 0x40000 / 980.0}) {
+        SCOPED_TRACE("samples per pixel " + std::to_string(spp));
+        const double first = std::max(0.0, static_cast<double>(spike) - 300 * spp);
+        const auto& columns = peaks.columns(first, spp, 980);
+        // The columns that show it: side by side, among them the one its middle falls in, and no
+        // more than the columns it spans (plus one where a column edge splits a word).
+        std::vector<std::size_t> showing;
+        for (std::size_t x = 0; x < columns.size(); ++x)
+            if (columns[x].high == 1.0f)
+                showing.push_back(x);
+        ASSERT_FALSE(showing.empty());
+        EXPECT_EQ(showing.back() - showing.front() + 1, showing.size());
+        const auto middle = static_cast<std::size_t>((static_cast<double>(spike) + 0.5 - first) / spp);
+        EXPECT_LE(showing.front(), middle);
+        EXPECT_GE(showing.back(), middle);
+        EXPECT_LE(static_cast<double>(showing.size()), std::ceil(1.0 / spp) + 1.0);
+        for (const auto& c : columns)
+            ASSERT_GE(c.low, 0.0f);
+    }
+
+    view.multisounds.selectRow(1); // 24000 words
+    view.waveform.showAll();
+    EXPECT_EQ(view.waveform.firstSample(), 0.0);
+    EXPECT_NEAR(view.waveform.samplesPerPixel() * view.waveform.getWidth(), 24000.0, 1e-6);
+    view.waveform.zoomIn();
+    view.waveform.zoomIn();
+    EXPECT_NEAR(view.waveform.samplesPerPixel() * view.waveform.getWidth(), 6000.0, 1e-6);
+    view.waveform.scrollTo(1e9);
+    EXPECT_NEAR(view.waveform.firstSample(), 18000.0, 1e-6);
+    view.waveform.zoomOut();
+    view.waveform.zoomOut();
+    view.waveform.zoomOut();
+    EXPECT_EQ(view.waveform.firstSample(), 0.0);
+    EXPECT_NEAR(view.waveform.samplesPerPixel() * view.waveform.getWidth(), 24000.0, 1e-6);
+}
+
+TEST_F(SystemViewTest, ExportSoundWritesTheSelectedSoundAsTheWaveExportWritesIt)
+{
+    const juce::File dir = uniqueTempDirectory("tabrel-export-sound");
+    settings.setValue("lastdirectory", dir.getFullPathName() + "/");
+    view.multisounds.selectRow(0);
+    view.sounds.selectRow(1);
+    const juce::File target = dir.getChildFile("chosen"); // ".wav" is added
+    dialogs.files.push_back(target);
+    view.exportButton.triggerClick();
+    pump(30);
+    ASSERT_EQ(dialogs.fileRequests.size(), 1u);
+    EXPECT_EQ(dialogs.fileRequests[0].title, "Choose a file to save the Sound as a Wave file...");
+    EXPECT_EQ(dialogs.fileRequests[0].initial.getFileName(), "[STRINGS1]_C4.wav");
+    EXPECT_TRUE(dialogs.errors.empty());
+
+    std::ostringstream expected;
+    fixtureSystem().multisounds[0]->extractSound(1).writeWav(expected);
+    juce::MemoryBlock written;
+    ASSERT_TRUE(dir.getChildFile("chosen.wav").loadFileAsData(written));
+    EXPECT_EQ(std::string(static_cast<const char*>(written.getData()), written.getSize()), expected.str());
+
+    // A folder that is not there: the error box, and nothing written.
+    dialogs.files.push_back(dir.getChildFile("missing").getChildFile("x.wav"));
+    view.exportSelectedSound();
+    ASSERT_EQ(dialogs.errors.size(), 1u);
+    EXPECT_FALSE(dir.getChildFile("missing").exists());
+    dir.deleteRecursively();
+}
+
+TEST(SystemWindows, OneWindowPerSystemFollowsItsSystemAndClosesWithItOrWithTheDisk)
+{
+    FakeAuditionOutput audio;
+    ScriptedDialogs dialogs;
+    juce::PropertySet settings;
+    SystemWindows windows(audio, dialogs, settings);
+    // Three Systems alike but for their names, as copies of one System are.
+    Disk disk("Disk");
+    for (const char* name : {"A", "B", "C"}) {
+        SystemImage image = fixtureSystem();
+        image.name = name;
+        disk.addSystem(image);
+    }
+
+    windows.show(disk, 1);
+    windows.show(disk, 1); // brought forward, not opened twice
+    ASSERT_EQ(windows.count(), 1u);
+    EXPECT_EQ(windows.windowAt(0)->getName(), "System B");
+    EXPECT_EQ(windows.windowAt(0)->view().programs.rows().size(), 32u);
+    windows.show(disk, 0);
+    ASSERT_EQ(windows.count(), 2u);
+    EXPECT_GE(audio.opens, 1); // the window says at once whether it can be heard
+
+    // Moved: B's window goes with B.
+    disk.swapSystems(0, 1);
+    windows.sync(&disk);
+    EXPECT_EQ(windows.windowFor(0)->getName(), "System B");
+    EXPECT_EQ(windows.windowFor(1)->getName(), "System A");
+
+    // Renamed: the window takes the name and keeps following.
+    disk.renameSystem(0, "Bee");
+    windows.systemRenamed(0, "Bee");
+    windows.sync(&disk);
+    EXPECT_EQ(windows.windowFor(0)->getName(), "System Bee");
+
+    // Removed: A's window closes, although C, with the same content, moves into A's place.
+    disk.removeSystemAt(1);
+    windows.sync(&disk);
+    ASSERT_EQ(windows.count(), 1u);
+    EXPECT_EQ(windows.windowAt(0)->getName(), "System Bee");
+    EXPECT_EQ(windows.windowFor(1), nullptr);
+
+    // Another Disk: every window closes.
+    windows.sync(nullptr);
+    EXPECT_EQ(windows.count(), 0u);
+}
+
+TEST_F(AppTest, DoubleClickOrShowSystemOpensOneWindowPerSystemThatFollowsItAndClosesWithIt)
+{
+    open(writeDiskFile("three.dssdsk", {"A", "B", "C"}));
+    SystemWindows& windows = content->systemWindows();
+
+    list().getModel()->listBoxItemDoubleClicked(1, juce::MouseEvent(
+        juce::Desktop::getInstance().getMainMouseSource(), {}, {}, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, &list(), &list(),
+        juce::Time::getCurrentTime(), {}, juce::Time::getCurrentTime(), 2, false));
+    ASSERT_EQ(windows.count(), 1u);
+    EXPECT_EQ(windows.windowAt(0)->getName(), "System B");
+    EXPECT_EQ(windows.windowAt(0)->view().programs.rows().size(), 32u);
+    EXPECT_EQ(windows.windowAt(0)->view().multisounds.rows().size(), disk().systems[1].multisoundList.size());
+
+    // Ctrl+I on the same System brings that window forward; on another opens a second.
+    list().selectRow(1);
+    EXPECT_TRUE(content->perform(juce::ApplicationCommandTarget::InvocationInfo(CommandIDs::showSystem)));
+    EXPECT_EQ(windows.count(), 1u);
+    list().selectRow(0);
+    EXPECT_TRUE(content->perform(juce::ApplicationCommandTarget::InvocationInfo(CommandIDs::showSystem)));
+    ASSERT_EQ(windows.count(), 2u);
+
+    // Moving B up keeps its window on it; renaming it retitles the window.
+    list().selectRow(1);
+    click(button("upButton"));
+    EXPECT_EQ(windows.windowFor(0)->getName(), "System B");
+    EXPECT_EQ(windows.windowFor(1)->getName(), "System A");
+    dialogs.customAnswers.push_back([](juce::AlertWindow& w) {
+        w.getTextEditor("SystemNameTextbox")->setText("Bee");
+        return 1;
+    });
+    list().selectRow(0);
+    click(button("renameButton"));
+    EXPECT_EQ(windows.windowFor(0)->getName(), "System Bee");
+
+    // Removing A closes its window; New closes the rest.
+    list().selectRow(1);
+    dialogs.customAnswers.push_back([](juce::AlertWindow&) { return 1; });
+    click(button("removeButton"));
+    ASSERT_EQ(windows.count(), 1u);
+    EXPECT_EQ(windows.windowAt(0)->getName(), "System Bee");
+    newDisk();
+    EXPECT_EQ(windows.count(), 0u);
+}
+
+TEST_F(AppTest, SystemMenuOffersShowSystemAndAudioSetup)
+{
+    juce::ApplicationCommandInfo show(CommandIDs::showSystem), audioSetup(CommandIDs::audioSetup);
+    content->getCommandInfo(CommandIDs::showSystem, show);
+    content->getCommandInfo(CommandIDs::audioSetup, audioSetup);
+    EXPECT_EQ(show.shortName, "Show System...");
+    EXPECT_EQ(show.defaultKeypresses[0], juce::KeyPress('i', juce::ModifierKeys::commandModifier, 0));
+    EXPECT_NE(show.flags & juce::ApplicationCommandInfo::isDisabled, 0); // no System selected
+    EXPECT_EQ(audioSetup.shortName, "Audio Setup...");
+    EXPECT_TRUE(content->perform(juce::ApplicationCommandTarget::InvocationInfo(CommandIDs::audioSetup)));
+    EXPECT_EQ(audio.setups, 1);
+    open(writeDiskFile("one.dssdsk", {"A"}));
+    content->getCommandInfo(CommandIDs::showSystem, show);
+    EXPECT_EQ(show.flags & juce::ApplicationCommandInfo::isDisabled, 0);
+}
+
+TEST(JuceAuditionOutput, SaysWhetherItPlaysAndKeepsTheChosenOutputInTheSettings)
+{
+    const juce::File dir = uniqueTempDirectory("tabrel-audio-output");
+    juce::PropertiesFile settings(dir.getChildFile("Tabrel.config"), tabrelPropertiesOptions());
+    settings.setValue(SettingsKeys::audioDevice, "<DEVICESETUP deviceType=\"No Such Kind\" audioOutputDeviceName=\"Gone\"/>");
+    ScriptedDialogs dialogs;
+    {
+        JuceAuditionOutput output(settings);
+        int changes = 0;
+        output.onChange = [&] { ++changes; };
+        EXPECT_EQ(output.status(), ""); // nothing to say before it is opened
+        output.open();
+        EXPECT_GE(changes, 1);
+        // On a machine without a sound card it says so; with one, it plays and says nothing.
+        EXPECT_EQ(output.status().isEmpty(), output.playing()) << output.status();
+        if (!output.playing()) {
+            EXPECT_TRUE(output.status().startsWith("No audio output"));
+        }
+
+        // Audio Setup lists "None" first; Cancel keeps the setting, None removes it.
+        juce::StringArray items;
+        dialogs.customAnswers.push_back([&](juce::AlertWindow& w) {
+            juce::ComboBox* combo = w.getComboBoxComponent("AudioOutput");
+            for (int i = 0; combo != nullptr && i < combo->getNumItems(); ++i)
+                items.add(combo->getItemText(i));
+            return 0;
+        });
+        output.showSetup(dialogs);
+        ASSERT_FALSE(items.isEmpty());
+        EXPECT_EQ(items[0], "None");
+        EXPECT_TRUE(settings.containsKey(SettingsKeys::audioDevice));
+        dialogs.customAnswers.push_back([](juce::AlertWindow& w) {
+            w.getComboBoxComponent("AudioOutput")->setSelectedItemIndex(0);
+            return 1;
+        });
+        output.showSetup(dialogs);
+        EXPECT_FALSE(settings.containsKey(SettingsKeys::audioDevice));
+        EXPECT_FALSE(output.playing());
+        EXPECT_TRUE(dialogs.errors.empty());
+    }
+    dir.deleteRecursively();
+}

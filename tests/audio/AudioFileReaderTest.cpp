@@ -1,0 +1,109 @@
+// Reading the audio files that new sounds are made of: samples mixed to mono, and the root key,
+// detune and first forward loop of the files' instrument data.
+#include "AudioFileReader.h"
+#include "AudioFixtures.h"
+#include "FileFixtures.h"
+
+#include <gtest/gtest.h>
+#include <sndfile.h>
+
+namespace {
+
+std::string errorOf(const std::string& path)
+{
+    try {
+        AudioFileReader reader(path);
+        reader.monoSamples(reader.frames());
+    } catch (const std::runtime_error& e) {
+        return e.what();
+    }
+    return "";
+}
+
+// A file written by libsndfile (which writes no instrument data into AIFF files).
+void writeWithLibsndfile(const std::string& path, int format, const std::vector<std::int16_t>& samples)
+{
+    SF_INFO info{};
+    info.samplerate = 24000;
+    info.channels = 1;
+    info.format = format;
+    SNDFILE* file = sf_open(path.c_str(), SFM_WRITE, &info);
+    ASSERT_NE(file, nullptr) << sf_strerror(nullptr);
+    sf_write_short(file, samples.data(), static_cast<sf_count_t>(samples.size()));
+    sf_close(file);
+}
+
+} // namespace
+
+TEST(AudioFileReader, WavInstrumentDataAndStereoMixedToMono)
+{
+    fixtures::TempDir dir;
+    WavSpec spec;
+    spec.rate = 32000;
+    spec.channels = 2;
+    for (int i = 0; i < 100; ++i) {
+        spec.samples.push_back(static_cast<std::int16_t>(i * 300));
+        spec.samples.push_back(static_cast<std::int16_t>(-i * 100));
+    }
+    spec.rootKey = 69;
+    spec.pitchFraction = 0x40000000; // a quarter of a semitone
+    spec.loop = WavLoop{10, 19};
+    const std::string path = dir.file("Bass \xC3\xA9 C2.wav"); // a UTF-8 name
+    writeWav(path, spec);
+
+    AudioFileReader reader(path);
+    EXPECT_EQ(reader.sampleRate(), 32000);
+    EXPECT_EQ(reader.channels(), 2);
+    EXPECT_EQ(reader.frames(), 100u);
+    EXPECT_EQ(reader.rootKey(), 69);
+    EXPECT_EQ(reader.detuneCents(), -25) << "recorded a quarter semitone sharp: played 25 cents lower";
+    ASSERT_TRUE(reader.loop());
+    EXPECT_EQ(reader.loop()->start, 10u);
+    EXPECT_EQ(reader.loop()->end, 20u) << "the smpl chunk's last frame 19 is inside the loop";
+
+    const std::vector<float> mono = reader.monoSamples(50);
+    ASSERT_EQ(mono.size(), 50u);
+    for (int i = 0; i < 50; ++i)
+        EXPECT_FLOAT_EQ(mono[static_cast<std::size_t>(i)], static_cast<float>(i * 100) / 32768.0f) << i;
+    EXPECT_EQ(reader.monoSamples(1000).size(), 100u) << "never more than the file holds";
+}
+
+TEST(AudioFileReader, AiffInstrumentDataAndFlacWithout)
+{
+    fixtures::TempDir dir;
+    const std::vector<std::int16_t> samples = sineSamples(1000, 24000, 2400);
+    writeBytes(dir.file("a.aiff"), aiffBytes(AiffSpec{24000, samples, 48, -10, 240, 480}));
+    writeWithLibsndfile(dir.file("b.flac"), SF_FORMAT_FLAC | SF_FORMAT_PCM_16, samples);
+
+    AudioFileReader aiff(dir.file("a.aiff"));
+    EXPECT_EQ(aiff.sampleRate(), 24000);
+    EXPECT_EQ(aiff.frames(), samples.size());
+    EXPECT_EQ(aiff.rootKey(), 48);
+    EXPECT_EQ(aiff.detuneCents(), -10);
+    ASSERT_TRUE(aiff.loop());
+    EXPECT_EQ(aiff.loop()->start, 240u);
+    EXPECT_EQ(aiff.loop()->end, 480u) << "markers lie between frames: the end marker is past the loop";
+    EXPECT_FLOAT_EQ(aiff.monoSamples(10)[7], static_cast<float>(samples[7]) / 32768.0f);
+
+    AudioFileReader flac(dir.file("b.flac"));
+    EXPECT_EQ(flac.sampleRate(), 24000);
+    EXPECT_FALSE(flac.rootKey());
+    EXPECT_FALSE(flac.loop());
+    const std::vector<float> mono = flac.monoSamples(flac.frames());
+    ASSERT_EQ(mono.size(), samples.size());
+    EXPECT_FLOAT_EQ(mono[6], static_cast<float>(samples[6]) / 32768.0f);
+}
+
+TEST(AudioFileReader, RefusalsNameTheFile)
+{
+    fixtures::TempDir dir;
+    fixtures::writeFile(dir.file("text.wav"), ByteVector{'n', 'o', ' ', 'a', 'u', 'd', 'i', 'o'});
+    writeWav(dir.file("empty.wav"), WavSpec{});
+
+    EXPECT_EQ(errorOf(dir.file("missing.wav")), "Unable to open the audio file " + dir.file("missing.wav") + ".");
+    EXPECT_EQ(errorOf(dir.file("text.wav")).rfind("The file " + dir.file("text.wav")
+                                                      + " is no audio file that Tabrel reads (WAV, AIFF or FLAC)",
+                                                  0),
+              0u);
+    EXPECT_EQ(errorOf(dir.file("empty.wav")), "The audio file " + dir.file("empty.wav") + " holds no samples.");
+}
