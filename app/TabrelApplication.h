@@ -52,11 +52,20 @@ public:
     ~MainWindow() override;
 
     void closeButtonPressed() override;
+    // The window itself is given the keyboard focus when it is activated and the framework does not
+    // know what inside it had the focus: on its first activation (the first paint's grab for New
+    // comes before the window system has focused the window, and is lost then) and after another
+    // window of the program (a System window, a dialog) had it. Keys reach nothing there: the
+    // control that last had the focus in this window takes it back, New when there is none, so
+    // that Tab and Return work from the start and after a switch between windows.
+    void focusGained(FocusChangeType cause) override;
+    void focusOfChildComponentChanged(FocusChangeType cause) override;
     // True when nothing unsaved would be lost or the user agrees to lose it.
     bool confirmQuit();
     MainContentComponent& content();
 
 private:
+    juce::Component::SafePointer<juce::Component> lastFocusedChild;
     juce::TooltipWindow tooltipWindow;
     std::unique_ptr<juce::ApplicationCommandManager> commandManager;
 };

@@ -95,7 +95,7 @@ bool MidiOutPort::sendSysex(const std::uint8_t* bytes, std::size_t length, std::
     for (;;) {
         done = connection_->waitSent(std::chrono::steady_clock::now() + std::chrono::milliseconds(kPollStepMs));
         left -= kPollStepMs;
-        if (done || left <= 0)
+        if (done || left <= 0 || connection_->sendFailed())
             break;
     }
     return done;

@@ -54,6 +54,8 @@ public:
     virtual bool send(const std::uint8_t* data, std::size_t size) = 0;
     // Waits until the message has gone or `until` has come; true once it has gone.
     virtual bool waitSent(Clock::time_point until) = 0;
+    // True once the backend has given up on the message it took (the port then stops waiting).
+    virtual bool sendFailed() { return false; }
     // Silences the output (0, or the error code of the reset).
     virtual int reset() { return 0; }
     // Lets go of the device (0, or the error code of the close).

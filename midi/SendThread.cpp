@@ -77,3 +77,9 @@ bool SendThread::waitSent(Clock::time_point until)
         return false;
     return state_->succeeded;
 }
+
+bool SendThread::failed()
+{
+    std::lock_guard lock(state_->mutex);
+    return state_->finished && !state_->succeeded;
+}

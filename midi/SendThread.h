@@ -29,6 +29,8 @@ public:
     // Waits until the last message handed over has finished or `until` has come; true when it
     // has gone and the send function reported success.
     bool waitSent(Clock::time_point until);
+    // True when the last message handed over has finished and the send function reported failure.
+    bool failed();
 
 private:
     struct State;

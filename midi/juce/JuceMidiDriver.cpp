@@ -83,6 +83,7 @@ public:
         return sender_->start(data, size);
     }
     bool waitSent(Clock::time_point until) override { return sender_->waitSent(until); }
+    bool sendFailed() override { return sender_->failed(); }
 
 private:
     std::unique_ptr<SendThread> sender_;

@@ -178,22 +178,27 @@ TEST_F(MidiIoDeviceTest, WriteSendsAndReportsFailure)
     state->failSends = false;
 }
 
-TEST_F(MidiIoDeviceTest, RequestTheBackendRefusesIsAWriteErrorAtOnce)
+// Refused when handed over, or given up on by the backend while going out: either way the
+// port says so at once, neither waiting out its own time-out nor the reply's.
+TEST_F(MidiIoDeviceTest, MessageTheBackendRefusesIsAWriteErrorAtOnce)
 {
-    MidiIoDevice device(drivers);
-    device.open("Scripted In", "Scripted Out");
-    answerWith({{0xF0, 5, 0xF7}});
-    Transaction t;
-    t.request = {0xF0, 0xF7};
-    t.reply.assign(4, 0);
-    state->failSends = true;
-    const auto start = std::chrono::steady_clock::now();
-    EXPECT_EQ(errorOf([&] { device.transact(t); }), "Error writing to device.");
-    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(1)); // not the reply's time-out
-    EXPECT_FALSE(t.done);
+    for (bool ScriptedDriver::State::*failure : {&ScriptedDriver::State::failSends, &ScriptedDriver::State::failAfterSend}) {
+        MidiIoDevice device(drivers);
+        device.open("Scripted In", "Scripted Out");
+        answerWith({{0xF0, 5, 0xF7}});
+        Transaction t;
+        t.request = {0xF0, 0xF7};
+        t.reply.assign(4, 0);
+        (*state).*failure = true;
+        const auto start = std::chrono::steady_clock::now();
+        EXPECT_EQ(errorOf([&] { device.transact(t); }), "Error writing to device.");
+        EXPECT_EQ(errorOf([&] { device.write(t); }), "Error writing to device.");
+        EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(1));
+        EXPECT_FALSE(t.done);
 
-    state->failSends = false;
-    EXPECT_EQ(device.transact(t), 3); // the input was not left recording
+        (*state).*failure = false;
+        EXPECT_EQ(device.transact(t), 3); // the input was not left recording
+    }
 }
 
 // Slow: each waits out the 7 s that a message may take to go out.

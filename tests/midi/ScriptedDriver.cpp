@@ -59,11 +59,18 @@ public:
     {
         {
             std::lock_guard lock(state_->mutex);
+            if (state_->failAfterSend)
+                return false;
             if (!state_->neverSent)
                 return true;
         }
         std::this_thread::sleep_until(until);
         return false;
+    }
+    bool sendFailed() override
+    {
+        std::lock_guard lock(state_->mutex);
+        return state_->failAfterSend;
     }
     int close() override { return state_->closeError; }
 

@@ -26,6 +26,7 @@ public:
         int outputsOpen = 0;
         bool failSends = false;
         bool neverSent = false; // messages are taken but never reported gone
+        bool failAfterSend = false; // messages are taken, then the backend gives up on them
         int closeError = 0;
         MidiOpenFailure inputOpenFailure{};
         MidiOpenFailure outputOpenFailure{};

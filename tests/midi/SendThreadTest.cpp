@@ -29,6 +29,7 @@ TEST(SendThread, SendsInOrderAndReportsTheBackendsResult)
     EXPECT_TRUE(sender.waitSent(soon()));
     ASSERT_TRUE(sender.start(refused.data(), refused.size()));
     EXPECT_FALSE(sender.waitSent(soon()));
+    EXPECT_TRUE(sender.failed());
     ASSERT_TRUE(sender.start(last.data(), last.size()));
     EXPECT_TRUE(sender.waitSent(soon()));
     EXPECT_EQ(sent, (std::vector<Bytes>{first, refused, last}));
@@ -54,6 +55,7 @@ TEST(SendThread, GivesUpOnASendThatNeverReturns)
     });
     ASSERT_TRUE(sender->start(message.data(), message.size()));
     EXPECT_FALSE(sender->waitSent(soon(100ms)));
+    EXPECT_FALSE(sender->failed()); // not failed: still going
     {
         std::lock_guard lock(latch->mutex);
         EXPECT_TRUE(latch->entered);
