@@ -15,6 +15,8 @@
 #include "SystemLimits.h"
 
 #include <algorithm>
+#include <optional>
+#include <stdexcept>
 
 namespace {
 
@@ -30,6 +32,40 @@ juce::String rateText(int rate)
 {
     return juce::String(rate) + " Hz";
 }
+
+// Decoding, resampling and quantising the sounds on a thread of their own behind a progress
+// window with Cancel; the message thread waits in the window's modal loop and touches nothing the
+// thread uses.
+class ImportTask : public juce::ThreadWithProgressWindow {
+public:
+    ImportTask(MultisoundImport& source, std::string multisoundName, int sampleRate, std::uint8_t listPosition)
+        : juce::ThreadWithProgressWindow("Importing Audio", true, true, 10000), import(source),
+          name(std::move(multisoundName)), rate(sampleRate), number(listPosition)
+    {
+    }
+
+    void run() override
+    {
+        try {
+            result = import.build(name, rate, number, [this](std::string text, std::uint32_t done, std::uint32_t total, bool) {
+                setProgress(total > 0 ? static_cast<double>(done) / total : 1.0);
+                setStatusMessage(toJuceString(text));
+                return !threadShouldExit();
+            });
+        } catch (const std::exception& e) {
+            error = e.what();
+        }
+    }
+
+    std::optional<Multisound> result;
+    std::string error;
+
+private:
+    MultisoundImport& import;
+    std::string name;
+    int rate;
+    std::uint8_t number;
+};
 
 } // namespace
 
@@ -153,11 +189,13 @@ int SystemEditor::importAudio(unsigned system)
         const int item = confirm.getComboBoxComponent("rate")->getSelectedItemIndex();
         const int rate = rateOfItem[static_cast<std::size_t>(std::clamp(item, 0, static_cast<int>(rateOfItem.size()) - 1))];
 
-        struct WaitCursor {
-            WaitCursor() { juce::MouseCursor::showWaitCursor(); }
-            ~WaitCursor() { juce::MouseCursor::hideWaitCursor(); }
-        } waiting;
-        const Multisound multisound = import.build(name, rate, static_cast<std::uint8_t>(target.multisoundList.size()));
+        ImportTask task(import, name, rate, static_cast<std::uint8_t>(target.multisoundList.size()));
+        const bool completed = task.runThread();
+        if (!task.error.empty() && task.error != "Cancelled.")
+            throw std::runtime_error(task.error);
+        if (!completed || !task.result)
+            return -1; // cancelled: nothing changed
+        const Multisound multisound = std::move(*task.result);
         if (!apply("Import Audio", keepingPool([system, multisound](Disk& disk) {
                        addNewMultisound(disk, system, "", multisound);
                    })))

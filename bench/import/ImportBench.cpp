@@ -19,6 +19,7 @@
 
 #include <cstdio>
 #include <filesystem>
+#include <numbers>
 
 namespace {
 
@@ -39,8 +40,8 @@ const std::string& sourceFile()
             const double t = static_cast<double>(i) / kRate;
             noise = noise * 1664525u + 1013904223u;
             const double n = (static_cast<double>(noise >> 16) / 65536.0 - 0.5) * 0.02;
-            const double l = 0.3 * std::sin(2 * M_PI * 220 * t) + 0.2 * std::sin(2 * M_PI * 277.2 * t) + n;
-            const double r = 0.3 * std::sin(2 * M_PI * 329.6 * t) + 0.2 * std::sin(2 * M_PI * 220 * t) - n;
+            const double l = 0.3 * std::sin(2 * std::numbers::pi * 220 * t) + 0.2 * std::sin(2 * std::numbers::pi * 277.2 * t) + n;
+            const double r = 0.3 * std::sin(2 * std::numbers::pi * 329.6 * t) + 0.2 * std::sin(2 * std::numbers::pi * 220 * t) - n;
             spec.samples[2 * i] = static_cast<std::int16_t>(l * 32767);
             spec.samples[2 * i + 1] = static_cast<std::int16_t>(r * 32767);
         }

@@ -3,6 +3,7 @@
 // Audio files built by the tests themselves: RIFF WAVE files laid out byte by byte, with a
 // "smpl" chunk (root key, pitch fraction, one forward loop) as samplers write it.
 #include <cmath>
+#include <numbers>
 #include <cstdint>
 #include <fstream>
 #include <optional>
@@ -157,7 +158,7 @@ inline std::vector<std::int16_t> sineSamples(double hz, int rate, std::size_t fr
     std::vector<std::int16_t> samples;
     samples.reserve(frames * static_cast<std::size_t>(channels));
     for (std::size_t i = 0; i < frames; ++i) {
-        const double v = amplitude * 32767.0 * std::sin(2.0 * M_PI * hz * static_cast<double>(i) / rate);
+        const double v = amplitude * 32767.0 * std::sin(2.0 * std::numbers::pi * hz * static_cast<double>(i) / rate);
         for (int c = 0; c < channels; ++c)
             samples.push_back(static_cast<std::int16_t>(std::lround(v)));
     }
