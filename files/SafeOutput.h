@@ -62,21 +62,20 @@ public:
 
 private:
     bool flushBuffer() noexcept;
-    // Writes straight to the file; false with error_ set on failure.
-    bool writeThrough(const std::uint8_t* data, std::size_t size) noexcept;
-    // The failure for a system error code (errno, or a Windows error code on Windows).
+    void startWriteback() noexcept;
     [[noreturn]] void failErrno(int error) const;
 
     std::string shownPath_;
     std::string failureText_;
     std::string target_;
     std::string temporary_;
-    int fd_ = -1; // on Windows the file's handle (kernel handles fit in 32 bits)
+    int fd_ = -1; // on Windows the file's handle (kernel handles fit in 32 bits): SafeOutputWindows.cpp
     int error_ = 0;
     bool committed_ = false;
     std::uint64_t position_ = 0;
     std::unique_ptr<std::uint8_t[]> buffer_;
     std::size_t buffered_ = 0;
+    std::uint64_t writebackFrom_ = 0;
 };
 
 // The whole-buffer form: replaces the file at path with bytes.

@@ -1,6 +1,6 @@
 #include "SafeOutput.h"
 
-#include "SafeOutputSystem.h"
+#include "TemporaryNames.h"
 #include "WindowsFile.h"
 #include "WriterLock.h"
 
@@ -11,6 +11,8 @@
 #include <windows.h>
 
 #include <cstdint>
+#include <cstring>
+#include <new>
 #include <random>
 
 // The Windows half of the safe-output service. The temporary file beside the target is created
@@ -20,10 +22,27 @@
 // gone has closed its handle, so its leftover can be deleted: that is how the sweep tells one.
 // Windows has no symbolic links in a user's way, no file permissions to carry over (the new file
 // takes its folder's) and no file-size signal.
-using safeoutput::directoryPart;
-using safeoutput::namePart;
-
 namespace {
+
+constexpr std::size_t kBufferSize = 1 << 20;
+constexpr std::size_t kDirectWriteSize = 64 * 1024;
+
+// Where a path's file name starts: after its last separator ('/', '\\' or a drive's ':').
+std::size_t nameStart(const std::string& path)
+{
+    const std::size_t slash = path.find_last_of("/\\:");
+    return slash == std::string::npos ? 0 : slash + 1;
+}
+
+std::string directoryPart(const std::string& path)
+{
+    return path.substr(0, nameStart(path));
+}
+
+std::string namePart(const std::string& path)
+{
+    return path.substr(nameStart(path));
+}
 
 HANDLE handleOf(int fd)
 {
@@ -127,19 +146,78 @@ SafeOutputFile::~SafeOutputFile()
         windowsfile::deleteOnClose(file);
 }
 
+void SafeOutputFile::fail(const std::string& reason) const
+{
+    throw SafeOutputError(failureText_ + " " + shownPath_ + ": " + reason, reason);
+}
+
 void SafeOutputFile::failErrno(int error) const
 {
     fail(windowsfile::errorText(static_cast<unsigned long>(error)));
 }
 
-bool SafeOutputFile::writeThrough(const std::uint8_t* data, std::size_t size) noexcept
+// Windows' cache writes behind by itself; the flush at the end waits for it.
+void SafeOutputFile::startWriteback() noexcept {}
+
+namespace {
+
+bool writeThrough(int fd, const std::uint8_t* data, std::size_t size, int& error) noexcept
 {
-    windowsfile::File file(handleOf(fd_));
-    const unsigned long error = file.writeAll({data, size});
+    windowsfile::File file(handleOf(fd));
+    const unsigned long result = file.writeAll({data, size});
     file.release();
-    if (error != 0)
-        error_ = static_cast<int>(error);
-    return error == 0;
+    if (result != 0)
+        error = static_cast<int>(result);
+    return result == 0;
+}
+
+} // namespace
+
+bool SafeOutputFile::flushBuffer() noexcept
+{
+    if (buffered_ == 0)
+        return true;
+    const bool ok = writeThrough(fd_, buffer_.get(), buffered_, error_);
+    buffered_ = 0;
+    return ok;
+}
+
+bool SafeOutputFile::tryWrite(const void* data, std::size_t size) noexcept
+{
+    if (error_ != 0 || fd_ < 0)
+        return false;
+    const auto* bytes = static_cast<const std::uint8_t*>(data);
+    if (size >= kDirectWriteSize) {
+        // Large pieces (sample data) go straight to the file, behind what is gathered.
+        if (!flushBuffer() || !writeThrough(fd_, bytes, size, error_))
+            return false;
+    } else {
+        if (!buffer_) {
+            buffer_.reset(new (std::nothrow) std::uint8_t[kBufferSize]);
+            if (!buffer_) {
+                error_ = ERROR_NOT_ENOUGH_MEMORY;
+                return false;
+            }
+        }
+        if (buffered_ + size > kBufferSize && !flushBuffer())
+            return false;
+        std::memcpy(buffer_.get() + buffered_, bytes, size);
+        buffered_ += size;
+    }
+    position_ += size;
+    return true;
+}
+
+void SafeOutputFile::write(const void* data, std::size_t size)
+{
+    if (!tryWrite(data, size))
+        failErrno(error_);
+}
+
+void SafeOutputFile::seek(std::uint64_t offset)
+{
+    if (!trySeek(offset))
+        failErrno(error_);
 }
 
 bool SafeOutputFile::trySeek(std::uint64_t offset) noexcept
@@ -173,4 +251,16 @@ void SafeOutputFile::commit()
     committed_ = true;
     file.close();
     fd_ = -1;
+}
+
+void writeFileAtomically(const std::string& path, std::span<const std::uint8_t> bytes)
+{
+    SafeOutputFile file(path);
+    file.write(bytes);
+    file.commit();
+}
+
+void writeFileAtomically(const std::string& path, const std::vector<std::uint8_t>& bytes)
+{
+    writeFileAtomically(path, std::span<const std::uint8_t>(bytes));
 }
