@@ -76,7 +76,7 @@ const LoadReport& DiskSession::open(const std::string& path)
     return report_;
 }
 
-const LoadReport& DiskSession::openForChange(const std::string& path)
+const LoadReport& DiskSession::openForChange(const std::string& path, const std::string& nextStep)
 {
     lock_ = std::make_unique<DiskFileLock>(path);
     if (!fileIdentity(path)) {
@@ -85,7 +85,7 @@ const LoadReport& DiskSession::openForChange(const std::string& path)
     } else {
         if (isFloppyFile(path))
             throw std::runtime_error("The file is a DSS-1 floppy system file, which Tabrel only reads. "
-                                     "Convert it to a Disk file first and receive into that.");
+                                     "Convert it to a Disk file first and " + nextStep);
         open(path);
     }
     checkWritable(path);

@@ -194,7 +194,7 @@ TEST(DiskSession, ACommandThatChangesADiskHoldsItAgainstOtherSaves)
     writeDisk(path, {"First"});
     {
         DiskSession command;
-        command.openForChange(path);
+        command.openForChange(path, "receive into that.");
         // The app saving the same file meanwhile is told, and writes nothing.
         DiskSession app;
         app.open(path);
@@ -228,7 +228,7 @@ TEST(DiskSession, ACommandFailsClearlyWhenItsDiskChangedUnderIt)
         if (c.existed)
             writeDisk(path, {"Mine"});
         DiskSession command;
-        command.openForChange(path);
+        command.openForChange(path, "receive into that.");
         command.addReceived(smallImage("x"));
         c.meanwhile(path); // a program that takes no lock
         EXPECT_EQ(errorOf([&] { command.save(); }),
@@ -255,14 +255,14 @@ TEST(DiskSession, OpenForChangeRefusesWhatItCouldNotSaveBeforeAnythingStarts)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         DiskSession session;
-        const std::string message = errorOf([&] { session.openForChange(c.path); });
+        const std::string message = errorOf([&] { session.openForChange(c.path, "receive into that."); });
         EXPECT_EQ(message.rfind(c.start, 0), 0u) << message;
     }
     EXPECT_EQ(filesIn(dir.path()), (std::vector<std::string>{"ONE.DMS", "SYS.DS1", "folder", "plain"}));
 
     // A Disk that does not exist yet starts as the app's New makes one.
     DiskSession fresh;
-    fresh.openForChange(dir.file("new.dssdsk"));
+    fresh.openForChange(dir.file("new.dssdsk"), "receive into that.");
     EXPECT_EQ(fresh.disk().name, "New Disk");
     EXPECT_TRUE(fresh.disk().systems.empty());
     EXPECT_FALSE(std::filesystem::exists(dir.file("new.dssdsk")));
