@@ -9,7 +9,9 @@
 #include <filesystem>
 #include <functional>
 
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
 #include <unistd.h>
 
 using namespace fixtures;
@@ -208,6 +210,35 @@ TEST(DiskSession, ACommandThatChangesADiskHoldsItAgainstOtherSaves)
     }
     EXPECT_TRUE(DiskFileLock(path, DiskFileLock::Wait::no).held());
     EXPECT_EQ(systemsIn(path), (std::vector<std::string>{"First", "New System 1"}));
+}
+
+TEST(DiskSession, ATargetThatCannotBeOpenedIsNotTakenForOneThatIsLocked)
+{
+    // The lock cannot be taken on a socket or on a file this user may not read; the save then
+    // says what is wrong with the target, not that another tabrel-cli holds it.
+    TempDir dir;
+    const std::string socketPath = dir.file("socket");
+    const int sock = ::socket(AF_UNIX, SOCK_STREAM, 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    ASSERT_LT(socketPath.size(), sizeof address.sun_path);
+    std::copy(socketPath.begin(), socketPath.end(), address.sun_path);
+    ASSERT_EQ(::bind(sock, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+    const std::string writeOnly = dir.file("write-only.dssdsk");
+    writeDisk(writeOnly, {"Old"});
+    ASSERT_EQ(::chmod(writeOnly.c_str(), 0200), 0);
+
+    DiskSession session;
+    session.newDisk();
+    session.addReceived(smallImage("New"));
+    EXPECT_EQ(errorOf([&] { session.saveAs(socketPath); }),
+              "Unable to write the file " + socketPath + ": it is a socket, not a regular file");
+    if (::geteuid() != 0) { // root reads every file
+        session.saveAs(writeOnly);
+        ASSERT_EQ(::chmod(writeOnly.c_str(), 0600), 0);
+        EXPECT_EQ(systemsIn(writeOnly), (std::vector<std::string>{"New"}));
+    }
+    ::close(sock);
 }
 
 TEST(DiskSession, ACommandFailsClearlyWhenItsDiskChangedUnderIt)
