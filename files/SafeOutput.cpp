@@ -22,20 +22,6 @@ constexpr std::size_t kBufferSize = 1 << 20;
 constexpr std::size_t kMaxNameLength = 255; // bytes of a file name on the usual file systems
 constexpr int kMaxLinks = 40;               // as the kernel's own limit on links followed
 
-// A file larger than RLIMIT_FSIZE allows raises SIGXFSZ, whose default ends the process on the
-// spot and leaves the temporary file behind. Ignored, the write fails with EFBIG instead, which
-// is reported like any other failure. A handler someone installed is left alone.
-void ignoreFileSizeSignal()
-{
-    struct sigaction current {};
-    if (::sigaction(SIGXFSZ, nullptr, &current) == 0 && !(current.sa_flags & SA_SIGINFO) && current.sa_handler == SIG_DFL) {
-        struct sigaction ignore {};
-        ignore.sa_handler = SIG_IGN;
-        sigemptyset(&ignore.sa_mask);
-        ::sigaction(SIGXFSZ, &ignore, nullptr);
-    }
-}
-
 std::string hex(std::uint64_t value, int digits)
 {
     static const char* const kDigits = "0123456789abcdef";
@@ -156,6 +142,17 @@ bool writeAll(int fd, const std::uint8_t* data, std::size_t size, int& error) no
 
 } // namespace
 
+void ignoreFileSizeLimitSignal()
+{
+    struct sigaction current {};
+    if (::sigaction(SIGXFSZ, nullptr, &current) == 0 && !(current.sa_flags & SA_SIGINFO) && current.sa_handler == SIG_DFL) {
+        struct sigaction ignore {};
+        ignore.sa_handler = SIG_IGN;
+        sigemptyset(&ignore.sa_mask);
+        ::sigaction(SIGXFSZ, &ignore, nullptr);
+    }
+}
+
 bool isTemporaryNameFor(const std::string& entry, const std::string& targetName)
 {
     const std::size_t tail = kRandomDigits + kSuffix.size();
@@ -169,7 +166,7 @@ bool isTemporaryNameFor(const std::string& entry, const std::string& targetName)
 SafeOutputFile::SafeOutputFile(const std::string& path, std::string failureText)
     : shownPath_(path), failureText_(std::move(failureText))
 {
-    ignoreFileSizeSignal();
+    ignoreFileSizeLimitSignal();
     if (path.empty())
         failErrno(ENOENT);
 

@@ -76,6 +76,12 @@ private:
     std::size_t buffered_ = 0;
 };
 
+// A file larger than the file-size limit (ulimit -f) raises SIGXFSZ, whose default ends the
+// process on the spot. Once this has run, such a write fails with EFBIG instead ("File too
+// large"), reported like any other failure. A handler someone installed is left alone. Every
+// writer of files calls it before it writes, SafeOutputFile included.
+void ignoreFileSizeLimitSignal();
+
 // The whole-buffer form: replaces the file at path with bytes.
 void writeFileAtomically(const std::string& path, const std::vector<std::uint8_t>& bytes);
 void writeFileAtomically(const std::string& path, std::span<const std::uint8_t> bytes);
