@@ -106,12 +106,10 @@ with Session("desktop") as s:
     deadline = time.monotonic() + 3
     while time.monotonic() < deadline and not s.find_windows("Rescue report"):
         time.sleep(0.1)
-    if s.find_windows("Rescue report"):
-        s.screenshot("rescue-report")
-        s.key("Return")
-        s.wait_gone("Rescue report")
-    else:
-        print("note: the floppy import does not report the missing .DMS file yet: no rescue report to see")
+    check(s.find_windows("Rescue report"), "no rescue report after opening a floppy set with a missing .DMS file")
+    s.screenshot("rescue-report")
+    s.key("Return")
+    s.wait_gone("Rescue report")
     s.screenshot("floppy-opened")
 
     w.focus()
