@@ -182,7 +182,12 @@ ExportResult DiskSession::exportRow(unsigned row, ExportFormat format, const std
 
 void checkWritable(const std::string& path)
 {
-    const auto native = utf8Path(path);
+    // The save writes where the links lead (the safe-output service follows them): the folder
+    // to probe is that file's.
+    std::string target;
+    if (const int error = resolveOutputTarget(path, target); error != 0)
+        throw std::runtime_error("Unable to write the file " + path + ": " + std::strerror(error));
+    const auto native = utf8Path(target);
     struct stat st {};
     if (::stat(native.c_str(), &st) == 0 && !S_ISREG(st.st_mode))
         throw std::runtime_error("Unable to write the file " + path + ": it is not a regular file.");

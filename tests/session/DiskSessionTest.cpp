@@ -273,6 +273,9 @@ TEST(DiskSession, OpenForChangeRefusesWhatItCouldNotSaveBeforeAnythingStarts)
     writeFloppySet(dir);
     writeFile(dir.file("plain"), {1});
     std::filesystem::create_directory(dir.file("folder"));
+    // Links whose own folder takes files, but not the folder of the file they lead to.
+    std::filesystem::create_symlink(dir.file("none") + "/new.dssdsk", dir.file("to-missing-folder.dssdsk"));
+    std::filesystem::create_symlink(dir.file("plain") + "/new.dssdsk", dir.file("to-a-file.dssdsk"));
     const struct {
         const char* name;
         std::string path;
@@ -282,6 +285,8 @@ TEST(DiskSession, OpenForChangeRefusesWhatItCouldNotSaveBeforeAnythingStarts)
         {"folder that is a file", dir.file("plain") + "/new.dssdsk", "Unable to write the file "},
         {"missing folder", dir.file("none") + "/new.dssdsk", "Unable to write the file "},
         {"a folder as the Disk", dir.file("folder"), "Unable to"},
+        {"link into a missing folder", dir.file("to-missing-folder.dssdsk"), "Unable to write the file "},
+        {"link into a file", dir.file("to-a-file.dssdsk"), "Unable to write the file "},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -289,7 +294,8 @@ TEST(DiskSession, OpenForChangeRefusesWhatItCouldNotSaveBeforeAnythingStarts)
         const std::string message = errorOf([&] { session.openForChange(c.path, "receive into that."); });
         EXPECT_EQ(message.rfind(c.start, 0), 0u) << message;
     }
-    EXPECT_EQ(filesIn(dir.path()), (std::vector<std::string>{"ONE.DMS", "SYS.DS1", "folder", "plain"}));
+    EXPECT_EQ(filesIn(dir.path()), (std::vector<std::string>{"ONE.DMS", "SYS.DS1", "folder", "plain", "to-a-file.dssdsk",
+                                                             "to-missing-folder.dssdsk"}));
 
     // A Disk that does not exist yet starts as the app's New makes one.
     DiskSession fresh;
