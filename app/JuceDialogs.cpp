@@ -12,6 +12,74 @@ struct RepaintWindowsAfterwards {
     ~RepaintWindowsAfterwards() { repaintAllWindows(); }
 };
 
+// The focus goes back where it was once a chooser of our own has closed, as after JUCE's.
+struct FocusBackAfterwards {
+    FocusBackAfterwards() = default;
+    FocusBackAfterwards(const FocusBackAfterwards&) = delete;
+    FocusBackAfterwards& operator=(const FocusBackAfterwards&) = delete;
+    ~FocusBackAfterwards()
+    {
+        if (last != nullptr && last->isShowing() && !last->isCurrentlyBlockedByAnotherModalComponent())
+            last->grabKeyboardFocus();
+    }
+    juce::Component::SafePointer<juce::Component> last{juce::Component::getCurrentlyFocusedComponent()};
+};
+
+// JUCE's own file browser hands the keyboard focus to its window, where typing goes nowhere: a
+// user who opens Save As and types a name sees nothing happen. Here the file-name box takes the
+// focus whenever the window itself would, so when the dialog opens (once the window manager has
+// focused it, which a call made straight after showing it would miss); its text is selected then,
+// so typing replaces the proposed name and Return chooses the file.
+class NameBoxFirstChooser : public juce::FileChooserDialogBox {
+public:
+    NameBoxFirstChooser(const juce::String& title, juce::FileBrowserComponent& browser, bool warnAboutOverwriting)
+        : juce::FileChooserDialogBox(title, juce::String(), browser, warnAboutOverwriting,
+                                     browser.findColour(juce::AlertWindow::backgroundColourId), nullptr),
+          browser(browser)
+    {
+    }
+
+    void focusGained(FocusChangeType) override
+    {
+        // The browser's one text editor of its own is its file-name box (the folder box above
+        // it is a combo box).
+        for (auto* child : browser.getChildren())
+            if (auto* nameBox = dynamic_cast<juce::TextEditor*>(child); nameBox != nullptr && !nameBox->isReadOnly()) {
+                nameBox->grabKeyboardFocus();
+                return;
+            }
+    }
+
+private:
+    juce::FileBrowserComponent& browser;
+};
+
+// Where the system has no file dialog of its own (Linux without zenity or kdialog), or JUCE's
+// browser is asked for, the chooser is ours; otherwise the system's, which puts the typing in its
+// name box by itself.
+std::optional<juce::File> chooseFile(const juce::String& title, const juce::File& initial,
+                                     const juce::String& patterns, bool saving, bool nativeDialog)
+{
+    const RepaintWindowsAfterwards repaint;
+    if (nativeDialog && juce::FileChooser::isPlatformDialogAvailable()) {
+        juce::FileChooser chooser(title, initial, patterns, true);
+        if (!(saving ? chooser.browseForFileToSave(true) : chooser.browseForFileToOpen()))
+            return std::nullopt;
+        return chooser.getResult();
+    }
+
+    const FocusBackAfterwards focusBack;
+    const int flags = juce::FileBrowserComponent::canSelectFiles |
+                      (saving ? juce::FileBrowserComponent::saveMode | juce::FileBrowserComponent::warnAboutOverwriting
+                              : juce::FileBrowserComponent::openMode);
+    juce::WildcardFileFilter filter(patterns, juce::String(), juce::String());
+    juce::FileBrowserComponent browser(flags, initial, &filter, nullptr);
+    NameBoxFirstChooser dialog(title, browser, saving);
+    if (!dialog.show())
+        return std::nullopt;
+    return browser.getSelectedFile(0);
+}
+
 } // namespace
 
 void repaintAllWindows()
@@ -58,11 +126,7 @@ int JuceDialogs::runCustom(juce::AlertWindow& window)
 std::optional<juce::File> JuceDialogs::chooseFileToOpen(const juce::String& title, const juce::File& initial,
                                                         const juce::String& patterns)
 {
-    const RepaintWindowsAfterwards repaint;
-    juce::FileChooser chooser(title, initial, patterns, true);
-    if (!chooser.browseForFileToOpen())
-        return std::nullopt;
-    return chooser.getResult();
+    return chooseFile(title, initial, patterns, false, true);
 }
 
 std::vector<juce::File> JuceDialogs::chooseFilesToOpen(const juce::String& title, const juce::File& initial,
@@ -79,9 +143,5 @@ std::vector<juce::File> JuceDialogs::chooseFilesToOpen(const juce::String& title
 std::optional<juce::File> JuceDialogs::chooseFileToSave(const juce::String& title, const juce::File& initial,
                                                         const juce::String& patterns, bool nativeDialog)
 {
-    const RepaintWindowsAfterwards repaint;
-    juce::FileChooser chooser(title, initial, patterns, nativeDialog);
-    if (!chooser.browseForFileToSave(true))
-        return std::nullopt;
-    return chooser.getResult();
+    return chooseFile(title, initial, patterns, true, nativeDialog);
 }

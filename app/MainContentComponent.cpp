@@ -90,7 +90,13 @@ void MainContentComponent::paint(juce::Graphics&)
         return;
     firstPaintDone = true;
     systemList.setWantsKeyboardFocus(false);
-    newButton.grabKeyboardFocus();
+    focusNewButton();
+}
+
+void MainContentComponent::focusNewButton()
+{
+    if (isShowing())
+        newButton.grabKeyboardFocus();
 }
 
 juce::ApplicationCommandTarget* MainContentComponent::getNextCommandTarget()

@@ -57,6 +57,9 @@ public:
     // juce::Component
     void paint(juce::Graphics& g) override;
 
+    // The keyboard focus to New, as at the first paint.
+    void focusNewButton();
+
     // juce::ApplicationCommandTarget
     juce::ApplicationCommandTarget* getNextCommandTarget() override;
     void getAllCommands(juce::Array<juce::CommandID>& commands) override;

@@ -37,6 +37,23 @@ bool TabrelApplication::MainWindow::confirmQuit()
     return content().confirmQuit(this);
 }
 
+void TabrelApplication::MainWindow::focusGained(FocusChangeType)
+{
+    if (lastFocusedChild != nullptr && lastFocusedChild->isShowing() && lastFocusedChild->isEnabled() &&
+        lastFocusedChild->getWantsKeyboardFocus())
+        lastFocusedChild->grabKeyboardFocus();
+    else
+        content().focusNewButton();
+}
+
+void TabrelApplication::MainWindow::focusOfChildComponentChanged(FocusChangeType cause)
+{
+    juce::DocumentWindow::focusOfChildComponentChanged(cause);
+    auto* focused = juce::Component::getCurrentlyFocusedComponent();
+    if (focused != nullptr && focused != this && isParentOf(focused))
+        lastFocusedChild = focused;
+}
+
 void TabrelApplication::MainWindow::closeButtonPressed()
 {
     // systemRequestedQuit asks the unsaved-changes question, once.

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "JuceDialogs.h"
+#include "TabrelVersion.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -21,7 +22,7 @@ public:
     ~TabrelApplication() override;
 
     const juce::String getApplicationName() override { return "Tabrel"; }
-    const juce::String getApplicationVersion() override { return "1.3.1"; }
+    const juce::String getApplicationVersion() override { return TABREL_VERSION; }
     // The framework's own lock is one for the whole machine (and its Linux hand-over does nothing):
     // SingleInstance scopes it to the user and the display instead. Windows keeps the framework's.
     bool moreThanOneInstanceAllowed() override;
@@ -52,11 +53,20 @@ public:
     ~MainWindow() override;
 
     void closeButtonPressed() override;
+    // The window itself is given the keyboard focus when it is activated and the framework does not
+    // know what inside it had the focus: on its first activation (the first paint's grab for New
+    // comes before the window system has focused the window, and is lost then) and after another
+    // window of the program (a System window, a dialog) had it. Keys reach nothing there: the
+    // control that last had the focus in this window takes it back, New when there is none, so
+    // that Tab and Return work from the start and after a switch between windows.
+    void focusGained(FocusChangeType cause) override;
+    void focusOfChildComponentChanged(FocusChangeType cause) override;
     // True when nothing unsaved would be lost or the user agrees to lose it.
     bool confirmQuit();
     MainContentComponent& content();
 
 private:
+    juce::Component::SafePointer<juce::Component> lastFocusedChild;
     juce::TooltipWindow tooltipWindow;
     std::unique_ptr<juce::ApplicationCommandManager> commandManager;
 };

@@ -1,115 +1,29 @@
 #include "MidiSettings.h"
 
+#include <tinyxml2.h>
+
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <sstream>
 
-namespace {
-
-void appendUtf8(std::string& out, unsigned long code)
-{
-    if (code < 0x80) {
-        out += static_cast<char>(code);
-    } else if (code < 0x800) {
-        out += static_cast<char>(0xC0 | (code >> 6));
-        out += static_cast<char>(0x80 | (code & 0x3F));
-    } else if (code < 0x10000) {
-        out += static_cast<char>(0xE0 | (code >> 12));
-        out += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (code & 0x3F));
-    } else if (code < 0x110000) {
-        out += static_cast<char>(0xF0 | (code >> 18));
-        out += static_cast<char>(0x80 | ((code >> 12) & 0x3F));
-        out += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (code & 0x3F));
-    }
-}
-
-bool isSpace(char c)
-{
-    return c == ' ' || c == '\t' || c == '\r' || c == '\n';
-}
-
-// The attributes of one start tag, from just after its name to its closing '>'.
-std::map<std::string, std::string> attributes(const std::string& text, std::size_t pos)
-{
-    std::map<std::string, std::string> result;
-    while (pos < text.size()) {
-        while (pos < text.size() && isSpace(text[pos]))
-            ++pos;
-        if (pos >= text.size() || text[pos] == '>' || text[pos] == '/')
-            break;
-        const std::size_t nameStart = pos;
-        while (pos < text.size() && text[pos] != '=' && !isSpace(text[pos]) && text[pos] != '>')
-            ++pos;
-        const std::string name = text.substr(nameStart, pos - nameStart);
-        while (pos < text.size() && isSpace(text[pos]))
-            ++pos;
-        if (pos >= text.size() || text[pos] != '=')
-            break;
-        ++pos;
-        while (pos < text.size() && isSpace(text[pos]))
-            ++pos;
-        if (pos >= text.size() || (text[pos] != '"' && text[pos] != '\''))
-            break;
-        const char quote = text[pos++];
-        const std::size_t end = text.find(quote, pos);
-        if (end == std::string::npos)
-            break;
-        result[name] = decodeXmlEntities(text.substr(pos, end - pos));
-        pos = end + 1;
-    }
-    return result;
-}
-
-} // namespace
-
-std::string decodeXmlEntities(const std::string& text)
-{
-    std::string out;
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        const std::size_t end = text[i] == '&' ? text.find(';', i) : std::string::npos;
-        if (end == std::string::npos || end - i > 12) {
-            out += text[i];
-            continue;
-        }
-        const std::string entity = text.substr(i + 1, end - i - 1);
-        if (entity == "amp") out += '&';
-        else if (entity == "lt") out += '<';
-        else if (entity == "gt") out += '>';
-        else if (entity == "quot") out += '"';
-        else if (entity == "apos") out += '\'';
-        else if (entity.size() > 1 && entity[0] == '#') {
-            const bool hex = entity[1] == 'x' || entity[1] == 'X';
-            char* stop = nullptr;
-            const std::string digits = entity.substr(hex ? 2 : 1);
-            const unsigned long code = std::strtoul(digits.c_str(), &stop, hex ? 16 : 10);
-            if (digits.empty() || *stop != '\0') {
-                out += text[i];
-                continue;
-            }
-            appendUtf8(out, code);
-        } else {
-            out += text[i];
-            continue;
-        }
-        i = end;
-    }
-    return out;
-}
-
 std::map<std::string, std::string> parsePropertiesXml(const std::string& text)
 {
+    // The framework writes <PROPERTIES> with one <VALUE name=".." val=".."/> per key; it reads a
+    // file that is not well-formed, or whose root is another element, as holding no values.
     std::map<std::string, std::string> values;
-    for (std::size_t pos = text.find("<VALUE"); pos != std::string::npos; pos = text.find("<VALUE", pos + 1)) {
-        const std::size_t after = pos + 6;
-        if (after < text.size() && !isSpace(text[after]) && text[after] != '/' && text[after] != '>')
-            continue;
-        auto attrs = attributes(text, after);
-        const auto name = attrs.find("name");
-        const auto val = attrs.find("val");
-        if (name != attrs.end() && val != attrs.end())
-            values[name->second] = val->second;
+    tinyxml2::XMLDocument document;
+    if (document.Parse(text.data(), text.size()) != tinyxml2::XML_SUCCESS)
+        return values;
+    const tinyxml2::XMLElement* root = document.RootElement();
+    if (root == nullptr || std::strcmp(root->Name(), "PROPERTIES") != 0)
+        return values;
+    for (const auto* value = root->FirstChildElement("VALUE"); value != nullptr;
+         value = value->NextSiblingElement("VALUE")) {
+        const char* name = value->Attribute("name");
+        const char* val = value->Attribute("val");
+        if (name != nullptr && val != nullptr)
+            values[name] = val;
     }
     return values;
 }
@@ -129,6 +43,7 @@ std::string settingsFilePath()
 MidiSettings readMidiSettings()
 {
     MidiSettings settings;
+    // A missing or unreadable file leaves every key at its default, as it does in the app.
     std::ifstream file(settingsFilePath(), std::ios::binary);
     if (!file)
         return settings;

@@ -16,6 +16,6 @@ std::string settingsFilePath();
 // The settings file's values; the defaults where the file or a key is missing.
 MidiSettings readMidiSettings();
 
-// The VALUE elements of a properties file: name -> val, XML entities decoded.
+// The VALUE elements of a properties file: name -> val, character references decoded; no values
+// when the text is not a well-formed properties file.
 std::map<std::string, std::string> parsePropertiesXml(const std::string& text);
-std::string decodeXmlEntities(const std::string& text);

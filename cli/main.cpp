@@ -1,13 +1,10 @@
 #include "CliSupport.h"
 #include "Commands.h"
+#include "TabrelVersion.h"
 
 #include <cstring>
 #include <iostream>
 #include <map>
-
-#ifndef TABREL_VERSION
-#define TABREL_VERSION "1.3.1"
-#endif
 
 namespace {
 

@@ -1,6 +1,5 @@
 #include "BSONCodec.h"
 
-#include <cstring>
 #include <limits>
 #include <stdexcept>
 
@@ -9,27 +8,6 @@ namespace bson {
 void badData()
 {
     throw std::runtime_error("Bad BSON data.");
-}
-
-std::int32_t readInt32(std::span<const std::uint8_t> buffer, std::size_t offset)
-{
-    if (!fits(buffer, offset, 4))
-        badData();
-    const std::uint32_t v = static_cast<std::uint32_t>(buffer[offset]) | static_cast<std::uint32_t>(buffer[offset + 1]) << 8
-                          | static_cast<std::uint32_t>(buffer[offset + 2]) << 16 | static_cast<std::uint32_t>(buffer[offset + 3]) << 24;
-    return static_cast<std::int32_t>(v);
-}
-
-std::string readCString(std::span<const std::uint8_t> buffer, std::size_t offset, std::size_t* end)
-{
-    if (offset >= buffer.size())
-        badData();
-    const void* terminator = std::memchr(buffer.data() + offset, 0, buffer.size() - offset);
-    if (terminator == nullptr)
-        badData();
-    const auto length = static_cast<std::size_t>(static_cast<const std::uint8_t*>(terminator) - (buffer.data() + offset));
-    *end = offset + length + 1;
-    return std::string(reinterpret_cast<const char*>(buffer.data() + offset), length);
 }
 
 void writeInt32(std::vector<std::uint8_t>& out, std::int32_t value)

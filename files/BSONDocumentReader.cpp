@@ -136,9 +136,19 @@ std::size_t BSONDocumentReader::binarySize()
 
 void BSONDocumentReader::readBinary(std::vector<std::uint8_t>& into)
 {
+    // The count is checked against the source before anything is allocated. The vector is
+    // filled piece by piece: each piece is cleared (a vector cannot be grown otherwise) while
+    // it is in the cache, and the bytes go straight into it.
+    constexpr std::size_t kPiece = 1 << 20;
     const std::size_t count = binarySize();
-    into.resize(count);
-    source_->copy(valueAt_ + 5, into.data(), count);
+    into.clear();
+    into.reserve(count);
+    for (std::size_t done = 0; done < count;) {
+        const std::size_t n = std::min(kPiece, count - done);
+        into.resize(done + n);
+        source_->copy(valueAt_ + 5 + done, into.data() + done, n);
+        done += n;
+    }
     position_ = valueAt_ + 5 + count;
     pending_ = false;
 }

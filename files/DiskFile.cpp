@@ -5,6 +5,8 @@
 #include "BSONDocumentReader.h"
 #include "Disk.h"
 #include "DiskRules.h"
+#include "DiskWriter.h"
+#include "FileSource.h"
 #include "FloppyImport.h"
 #include "InputFile.h"
 #include "LoadReportChecks.h"
@@ -30,29 +32,48 @@ bool isFloppySystemFile(std::span<const std::uint8_t> data)
 
 void Disk::save(const std::string& path)
 {
-    std::vector<std::uint8_t> bytes;
-    {
-        const BSONDocument document = toBson();
-        bytes.reserve(document.encodedSize());
-        document.writeTo(bytes);
-    }
-    writeFileAtomically(path, bytes);
+    SafeOutputFile file(path);
+    writeDiskFile(*this, [&](std::span<const std::uint8_t> bytes) { file.write(bytes); });
+    file.commit();
     modified = false;
 }
-
-namespace {
 
 void readDiskFile(Disk& disk, BSONSource& source, LoadReport& report)
 {
     BSONDocumentReader reader(source, 0);
     diskRules::DiskContent content;
     diskRules::RuleFailure failure;
+    // Each multisound's data is looked at while it is still in the cache.
+    LoadReport samples;
+    content.afterMultisound = [&](const Multisound& multisound) { flagMultisoundBytesMidiCannotCarry(multisound, "", samples); };
     diskRules::readDisk(reader, content, failure);
     diskRules::fill(disk, std::move(content), failure);
     for (const System& system : disk.systems)
         flagProgramBytesMidiCannotCarry(system, "", report);
-    for (const auto& multisound : disk.multisounds)
-        flagMultisoundBytesMidiCannotCarry(*multisound, "", report);
+    for (auto& problem : samples.problems)
+        report.problems.push_back(std::move(problem));
+}
+
+namespace {
+
+// After the load of the Disk's own file: its path in filesRead, first, and in its problems.
+LoadReport& nameTheFile(LoadReport& report, const std::string& path)
+{
+    report.filesRead.insert(report.filesRead.begin(), path);
+    for (auto& problem : report.problems)
+        if (problem.file.empty())
+            problem.file = path;
+    return report;
+}
+
+std::string folderOf(const std::string& path)
+{
+    std::filesystem::path folder = utf8Path(path).parent_path();
+    if (folder.empty())
+        folder = std::filesystem::path(".");
+    std::string directory = pathUtf8(folder);
+    directory.push_back('/');
+    return directory;
 }
 
 } // namespace
@@ -79,24 +100,24 @@ LoadReport Disk::loadFromBytes(std::span<const std::uint8_t> bytes, const std::s
 
 LoadReport Disk::load(const std::string& path)
 {
-    std::string directory;
-    {
-        std::filesystem::path folder = utf8Path(path).parent_path();
-        if (folder.empty())
-            folder = std::filesystem::path(".");
-        directory = pathUtf8(folder);
-        directory.push_back('/');
-    }
-    LoadReport report;
     try {
-        const FileBytes file = readFileBytes(path);
-        report = loadFromBytes(file.bytes(), directory);
+        const InputFile file(path);
+        // A floppy system file is told apart by its size and its start before anything streams;
+        // so is a Disk file of that size, which is read from the bytes then.
+        if (file.size() == kFloppySystemFileSize || file.size() == 0) {
+            ByteVector bytes(static_cast<std::size_t>(file.size()));
+            file.readAt(0, bytes.data(), bytes.size());
+            LoadReport report = loadFromBytes(bytes, folderOf(path));
+            return nameTheFile(report, path);
+        }
+        // A Disk file is read straight from the file: no copy of it is held, and the sample data
+        // goes from the file into the multisounds.
+        LoadReport report;
+        FileSource source(file);
+        readDiskFile(*this, source, report);
+        modified = false;
+        return nameTheFile(report, path);
     } catch (const std::bad_alloc&) {
         throw std::runtime_error("There is not enough memory to load the file.");
     }
-    report.filesRead.insert(report.filesRead.begin(), path);
-    for (auto& problem : report.problems)
-        if (problem.file.empty())
-            problem.file = path;
-    return report;
 }

@@ -21,6 +21,7 @@
 
 #include <array>
 #include <bitset>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <stdexcept>
@@ -53,6 +54,8 @@ struct DiskContent {
     std::optional<std::string> name;
     std::vector<System> systems;
     std::vector<std::unique_ptr<Multisound>> multisounds;
+    // Called with each multisound kept, right after it was read; may be empty.
+    std::function<void(const Multisound&)> afterMultisound;
 };
 
 // The array index a key names: the index in decimal without leading zeros, below limit; -1 else.
@@ -258,8 +261,11 @@ template <class Cursor> void readDisk(Cursor& c, DiskContent& content, RuleFailu
                         pool.readDocument([&](auto& item) { damage = readMultisound(item, *multisound); });
                         if (damage)
                             failure.set("The multisound " + key + " in the Disk file is damaged. " + *damage);
-                        else
+                        else {
+                            if (content.afterMultisound)
+                                content.afterMultisound(*multisound);
                             content.multisounds.push_back(std::move(multisound));
+                        }
                     }
                 });
         }

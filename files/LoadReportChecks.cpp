@@ -6,12 +6,12 @@
 
 namespace {
 
-// Whether any byte has bit 7 set, eight bytes at a time: the sample data of a large Disk is
-// hundreds of megabytes.
-bool holdsHighByte(const ByteVector& bytes)
+// Whether any byte from `from` on has bit 7 set, eight bytes at a time: the sample data of a
+// large Disk is hundreds of megabytes.
+bool holdsHighByte(const ByteVector& bytes, std::size_t from = 0)
 {
     constexpr std::uint64_t kHighBits = 0x8080808080808080ull;
-    std::size_t i = 0;
+    std::size_t i = from;
     std::uint64_t seen = 0;
     for (; i + 64 <= bytes.size(); i += 64) {
         std::uint64_t block[8];
@@ -60,8 +60,12 @@ void flagProgramBytesMidiCannotCarry(const System& system, const std::string& fi
 
 void flagMultisoundBytesMidiCannotCarry(const Multisound& multisound, const std::string& file, LoadReport& report)
 {
-    if (!holdsHighByte(multisound.params) && !holdsHighByte(multisound.pcmData))
+    // Byte 0, the multisound number, means nothing in a Disk: Send writes the list position there.
+    if (!holdsHighByte(multisound.params, 1) && !holdsHighByte(multisound.pcmData))
         return;
-    if (auto found = findByteMidiCannotCarry(multisound))
+    Multisound numbered = multisound;
+    if (!numbered.params.empty())
+        numbered.params[0] = 0;
+    if (auto found = findByteMidiCannotCarry(numbered))
         report.problems.push_back({file, withoutFinalStop(*found), kKept});
 }

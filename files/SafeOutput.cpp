@@ -14,11 +14,16 @@
 
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/uio.h>
 #include <unistd.h>
 
 namespace {
 
 constexpr std::size_t kBufferSize = 1 << 20;
+constexpr std::size_t kDirectWriteSize = 64 * 1024;
+// Every this many bytes written, the device is asked to start on them, so that the flush at the
+// end waits only for the last ones.
+constexpr std::uint64_t kWritebackStep = 8u << 20;
 constexpr std::size_t kMaxNameLength = 255; // bytes of a file name on the usual file systems
 constexpr int kMaxLinks = 40;               // as the kernel's own limit on links followed
 
@@ -122,6 +127,45 @@ const char* notRegularReason(mode_t mode)
     if (S_ISSOCK(mode))
         return "it is a socket, not a regular file";
     return "it is not a regular file";
+}
+
+// The buffered bytes and a large piece after them, in as few calls as the kernel allows.
+bool writeBoth(int fd, const std::uint8_t* first, std::size_t firstSize, const std::uint8_t* second, std::size_t secondSize,
+               int& error) noexcept
+{
+    while (firstSize > 0) {
+        iovec parts[2] = {{const_cast<std::uint8_t*>(first), firstSize}, {const_cast<std::uint8_t*>(second), secondSize}};
+        const ssize_t n = ::writev(fd, parts, 2);
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            error = errno;
+            return false;
+        }
+        auto done = static_cast<std::size_t>(n);
+        if (done >= firstSize) {
+            done -= firstSize;
+            first += firstSize;
+            firstSize = 0;
+            second += done;
+            secondSize -= done;
+        } else {
+            first += done;
+            firstSize -= done;
+        }
+    }
+    while (secondSize > 0) {
+        const ssize_t n = ::write(fd, second, secondSize);
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            error = errno;
+            return false;
+        }
+        second += n;
+        secondSize -= static_cast<std::size_t>(n);
+    }
+    return true;
 }
 
 bool writeAll(int fd, const std::uint8_t* data, std::size_t size, int& error) noexcept
@@ -258,12 +302,28 @@ void SafeOutputFile::failErrno(int error) const
     fail(std::strerror(error));
 }
 
+void SafeOutputFile::startWriteback() noexcept
+{
+#ifdef __linux__
+    // The writes so far sit in the page cache; writing them out while the rest is produced
+    // overlaps the device's work with ours (fsync would otherwise start it only at the end).
+    const std::uint64_t written = position_ - buffered_;
+    if (written >= writebackFrom_ + kWritebackStep) {
+        ::sync_file_range(fd_, static_cast<off64_t>(writebackFrom_), static_cast<off64_t>(written - writebackFrom_),
+                          SYNC_FILE_RANGE_WRITE);
+        writebackFrom_ = written;
+    }
+#endif
+}
+
 bool SafeOutputFile::flushBuffer() noexcept
 {
     if (buffered_ == 0)
         return true;
     const bool ok = writeAll(fd_, buffer_.get(), buffered_, error_);
     buffered_ = 0;
+    if (ok)
+        startWriteback();
     return ok;
 }
 
@@ -272,10 +332,15 @@ bool SafeOutputFile::tryWrite(const void* data, std::size_t size) noexcept
     if (error_ != 0 || fd_ < 0)
         return false;
     const auto* bytes = static_cast<const std::uint8_t*>(data);
-    if (size >= kBufferSize) {
-        // Large pieces (sample data) go straight to the file.
-        if (!flushBuffer() || !writeAll(fd_, bytes, size, error_))
+    if (size >= kDirectWriteSize) {
+        // Large pieces (sample data) go straight to the file, behind what is gathered.
+        const bool ok = writeBoth(fd_, buffer_.get(), buffered_, bytes, size, error_);
+        buffered_ = 0;
+        if (!ok)
             return false;
+        position_ += size;
+        startWriteback();
+        return true;
     } else {
         if (!buffer_) {
             buffer_.reset(new (std::nothrow) std::uint8_t[kBufferSize]);

@@ -62,6 +62,7 @@ public:
 
 private:
     bool flushBuffer() noexcept;
+    void startWriteback() noexcept;
     [[noreturn]] void failErrno(int error) const;
 
     std::string shownPath_;
@@ -74,6 +75,7 @@ private:
     std::uint64_t position_ = 0;
     std::unique_ptr<std::uint8_t[]> buffer_;
     std::size_t buffered_ = 0;
+    std::uint64_t writebackFrom_ = 0;
 };
 
 // The file that writing to path replaces: path with every symbolic link on the way followed,

@@ -1,6 +1,7 @@
 #include "FuzzChecks.h"
 
 #include "BSONDocument.h"
+#include "DiskWriter.h"
 
 #include <cstdlib>
 #include <cstdio>
@@ -16,6 +17,13 @@ void checkLoadedDisk(const Disk& disk)
 
     std::vector<std::uint8_t> first;
     disk.toBson().writeTo(first);
+    // The save writes straight from the Disk; it must give the document tree's bytes.
+    std::vector<std::uint8_t> streamed;
+    writeDiskFile(disk, [&](std::span<const std::uint8_t> bytes) { streamed.insert(streamed.end(), bytes.begin(), bytes.end()); });
+    if (streamed != first || diskFileSize(disk) != first.size()) {
+        std::fprintf(stderr, "The Disk file written from the Disk differs from the document tree's.\n");
+        std::abort();
+    }
     BSONDocument decoded;
     decoded.readFrom(first, 0);
     Disk reloaded;

@@ -1,16 +1,20 @@
 // The Disk load on arbitrary bytes, through the real load path: Disk::loadFromBytes, which tells
 // a floppy system file from a Disk file and hands the one to the importer (its ".DMS" files are
 // looked for in an empty folder) and reads the other with the codec's reader. Whatever the load
-// makes of a Disk file, the document tree and Disk::fromBson must make the same of it: the same
-// Disk, or the same message.
+// makes of a Disk file, two other readings must make the same of it, the same Disk or the same
+// message: the file streamed from disk through a window of a size the input picks (as Disk::load
+// streams it), and the document tree with Disk::fromBson.
 #include "BSONDocument.h"
 #include "Disk.h"
 #include "DiskFile.h"
+#include "FileSource.h"
 #include "FuzzChecks.h"
+#include "InputFile.h"
 
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <optional>
 #include <stdexcept>
 
@@ -46,6 +50,30 @@ std::pair<std::optional<std::vector<std::uint8_t>>, std::string> throughTheTree(
     }
 }
 
+using Outcome = std::pair<std::optional<std::vector<std::uint8_t>>, std::string>;
+
+// The bytes streamed from a file, through a window and a direct-read size that the input picks.
+Outcome throughAFile(const std::vector<std::uint8_t>& bytes)
+{
+    const std::string path = emptyFolder() + "input.dssdsk";
+    {
+        std::ofstream out(path, std::ios::binary | std::ios::trunc);
+        out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    }
+    try {
+        const InputFile file(path);
+        FileSource source(file, 1 + bytes.size() % 61, 1 + bytes.size() % 127);
+        Disk disk;
+        LoadReport report;
+        readDiskFile(disk, source, report);
+        std::vector<std::uint8_t> saved;
+        disk.toBson().writeTo(saved);
+        return {saved, ""};
+    } catch (const std::runtime_error& e) {
+        return {std::nullopt, e.what()};
+    }
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
@@ -72,6 +100,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             std::fprintf(stderr, "The load and the document tree disagree: \"%s\" against \"%s\".\n", message.c_str(),
                          tree.second.c_str());
             std::abort();
+        }
+        if (!bytes.empty()) {
+            const auto streamed = throughAFile(bytes);
+            if (streamed.first != loaded || streamed.second != message) {
+                std::fprintf(stderr, "The load from bytes and from the file disagree: \"%s\" against \"%s\".\n", message.c_str(),
+                             streamed.second.c_str());
+                std::abort();
+            }
         }
     }
     return 0;

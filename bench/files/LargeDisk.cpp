@@ -8,16 +8,15 @@
 
 using namespace MultisoundLayout;
 
-void fillLargeDisk(Disk& disk)
+void fillLargeDisk(Disk& disk, int kMultisounds)
 {
-    constexpr int kMultisounds = 64;
     constexpr int kWordsPerSound = 32768; // 4 sounds: 128 Ki words, 256 KiB of sample data
     for (int m = 0; m < kMultisounds; ++m) {
         auto multisound = std::make_unique<Multisound>();
         multisound->params.assign(kHeaderSize + 4 * kRecordSize, 0);
-        const std::string name = "MS" + std::to_string(100000 + m).substr(1);
+        const std::string name = "MS" + std::to_string(1000000 + m).substr(1);
         std::copy(name.begin(), name.end(), multisound->params.begin() + kNameOffset);
-        multisound->params[0] = static_cast<std::uint8_t>(m);
+        multisound->params[0] = static_cast<std::uint8_t>(m & 0x7F);
         multisound->params[kSoundCountOffset] = 0x44;
         writeSplitValue(multisound->params.data() + kLengthOffset, 4 * kWordsPerSound);
         for (int s = 0; s < 4; ++s) {

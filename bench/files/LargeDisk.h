@@ -4,8 +4,9 @@
 
 #include <string>
 
-// 16 Systems sharing 64 multisounds of 4 sounds each: 16 MiB of sample data in all.
-void fillLargeDisk(Disk& disk);
+// 16 Systems sharing 64 multisounds of 4 sounds each: 16 MiB of sample data in all. With a count,
+// that many multisounds of 256 KiB each (1024 make 256 MiB).
+void fillLargeDisk(Disk& disk, int multisounds = 64);
 
 // A path for a scratch file of this process in the temporary directory.
 std::string scratchPath(const std::string& name);

@@ -187,8 +187,9 @@ TEST_F(AppTest, AboutNamesTabrelItsVersionAndItsAuthors)
     EXPECT_TRUE(content->perform(juce::ApplicationCommandTarget::InvocationInfo(CommandIDs::about)));
     ASSERT_EQ(dialogs.infos.size(), 1u);
     EXPECT_EQ(dialogs.infos[0].title, "About Tabrel");
-    EXPECT_TRUE(dialogs.infos[0].message.contains("Tabrel 1.3"));
-    EXPECT_FALSE(dialogs.infos[0].message.contains("1.3.1"));
+    // The release by major and minor ("Tabrel 1.3" for 1.3.1), not the full version.
+    EXPECT_TRUE(dialogs.infos[0].message.contains("Tabrel " TABREL_VERSION_MAJOR_MINOR "\n"));
+    EXPECT_FALSE(dialogs.infos[0].message.contains(TABREL_VERSION));
     EXPECT_TRUE(dialogs.infos[0].message.contains("the Tabrel developers"));
 }
 

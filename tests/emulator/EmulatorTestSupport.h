@@ -3,6 +3,7 @@
 #include "Dss1Emulator.h"
 #include "SplitValue.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <vector>
 
@@ -11,9 +12,16 @@ using Bytes = std::vector<std::uint8_t>;
 // F0 42 3n 0B function data... F7 (n = channel).
 inline Bytes dss1Message(std::uint8_t channel, std::uint8_t function, const Bytes& data = {})
 {
-    Bytes m{0xF0, 0x42, static_cast<std::uint8_t>(0x30 | channel), 0x0B, function};
-    m.insert(m.end(), data.begin(), data.end());
-    m.push_back(0xF7);
+    // Sized once and filled in place: growing a five-byte vector by an insert makes GCC 12 at -O3
+    // report a copy out of bounds that cannot happen (a known -Warray-bounds false positive).
+    Bytes m(data.size() + 6);
+    m[0] = 0xF0;
+    m[1] = 0x42;
+    m[2] = static_cast<std::uint8_t>(0x30 | channel);
+    m[3] = 0x0B;
+    m[4] = function;
+    std::copy(data.begin(), data.end(), m.begin() + 5);
+    m.back() = 0xF7;
     return m;
 }
 

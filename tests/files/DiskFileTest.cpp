@@ -2,12 +2,16 @@
 #include "BSONElement.h"
 #include "Disk.h"
 #include "DiskFile.h"
+#include "DiskWriter.h"
+#include "FileSource.h"
+#include "InputFile.h"
 #include "FileFixtures.h"
 
 #include <gtest/gtest.h>
 
 #include <csignal>
 #include <cstring>
+#include <fstream>
 #include <functional>
 #include <random>
 #include <stdexcept>
@@ -452,8 +456,29 @@ TEST(DiskFile, WhatNoDiskCanHoldIsRefusedWithAClearMessage)
 
 TEST(DiskFile, RunningOutOfMemoryIsALoadError)
 {
-    // A child whose address space is capped just above what it uses: the sample data of a 64 MiB
-    // Disk file does not fit.
+    // In a fresh process (this test program started again for this test alone, so that no memory
+    // freed by other tests is there to take) whose address space is capped just above what it
+    // uses: the sample data of a 64 MiB Disk file does not fit.
+    if (const char* report = std::getenv("TABREL_TEST_OUT_OF_MEMORY")) {
+        long pages = 0;
+        if (FILE* statm = std::fopen("/proc/self/statm", "r")) {
+            if (std::fscanf(statm, "%ld", &pages) != 1)
+                pages = 0;
+            std::fclose(statm);
+        }
+        rlimit limit{};
+        limit.rlim_cur = limit.rlim_max = static_cast<rlim_t>(pages) * static_cast<rlim_t>(::sysconf(_SC_PAGESIZE)) + (32u << 20);
+        ::setrlimit(RLIMIT_AS, &limit);
+        std::string message = "(loaded)";
+        try {
+            Disk disk;
+            disk.load(std::string(report) + ".dssdsk");
+        } catch (const std::exception& e) {
+            message = e.what();
+        }
+        std::ofstream(report) << message;
+        return;
+    }
     TempDir dir;
     {
         Disk big("Big");
@@ -464,41 +489,13 @@ TEST(DiskFile, RunningOutOfMemoryIsALoadError)
         image.multisounds.push_back(std::move(multisound));
         image.multisoundList.push_back({"HUGE    ", 1000});
         big.addSystem(image);
-        big.save(dir.file("big.dssdsk"));
+        big.save(dir.file("out.dssdsk"));
     }
-    int pipeFds[2];
-    ASSERT_EQ(::pipe(pipeFds), 0);
-    const pid_t child = ::fork();
-    if (child == 0) {
-        ::close(pipeFds[0]);
-        long pages = 0;
-        if (FILE* statm = std::fopen("/proc/self/statm", "r")) {
-            if (std::fscanf(statm, "%ld", &pages) != 1)
-                pages = 0;
-            std::fclose(statm);
-        }
-        rlimit limit{};
-        limit.rlim_cur = limit.rlim_max = static_cast<rlim_t>(pages) * static_cast<rlim_t>(::sysconf(_SC_PAGESIZE)) + (48u << 20);
-        ::setrlimit(RLIMIT_AS, &limit);
-        std::string message = "(loaded)";
-        try {
-            Disk disk;
-            disk.load(dir.file("big.dssdsk"));
-        } catch (const std::exception& e) {
-            message = e.what();
-        }
-        (void)!::write(pipeFds[1], message.data(), message.size());
-        ::_exit(0);
-    }
-    ::close(pipeFds[1]);
-    std::string message;
-    char buffer[256];
-    for (ssize_t n; (n = ::read(pipeFds[0], buffer, sizeof buffer)) > 0;)
-        message.append(buffer, static_cast<std::size_t>(n));
-    ::close(pipeFds[0]);
-    int status = 0;
-    ::waitpid(child, &status, 0);
-    EXPECT_EQ(message, "There is not enough memory to load the file.");
+    const std::string command = "TABREL_TEST_OUT_OF_MEMORY='" + dir.file("out") + "' /proc/" + std::to_string(::getpid())
+                                + "/exe --gtest_filter=DiskFile.RunningOutOfMemoryIsALoadError >/dev/null 2>&1";
+    ASSERT_EQ(std::system(command.c_str()), 0);
+    const ByteVector message = readFile(dir.file("out"));
+    EXPECT_EQ(std::string(message.begin(), message.end()), "There is not enough memory to load the file.");
 }
 
 TEST(DiskFile, OnlyRegularFilesAreReadAndNoneStallsTheLoad)
@@ -529,6 +526,7 @@ TEST(DiskFile, TheLoadReportFlagsBytesMidiCannotCarry)
     Disk disk("D");
     fillSampleDisk(disk);
     disk.multisounds[1]->pcmData[7] = 0xC1;
+    disk.multisounds[0]->params[0] = 0x90; // the multisound number: Send numbers the copies it sends
     disk.save(dir.file("d.dssdsk"));
     Disk back;
     const LoadReport report = back.load(dir.file("d.dssdsk"));
@@ -538,6 +536,69 @@ TEST(DiskFile, TheLoadReportFlagsBytesMidiCannotCarry)
                                                        + ": The multisound STRINGS1 holds the byte 0xC1 at byte 7 of its sample data, which"
                                                          " MIDI cannot carry; kept: the data as it is; Send refuses it"});
     EXPECT_EQ(back.multisounds[1]->pcmData, disk.multisounds[1]->pcmData); // kept as it is
+}
+
+// A Disk that exercises every part of the writer: names holding 0x00 (keys end there), empty
+// and long names, parameter blocks of odd sizes, empty and large sample data.
+void fillVariedDisk(Disk& disk)
+{
+    fillSampleDisk(disk);
+    disk.name = std::string("N\0ame", 5);
+    SystemImage odd;
+    odd.name = std::string("Sys\0tem", 7);
+    odd.programs[0].params.clear();
+    odd.programs[1].params.assign(200, 0x7F);
+    odd.programs[2].name = std::string("\0\0\0\0\0\0\0\0", 8);
+    odd.multisounds.push_back(std::make_unique<Multisound>(makeMultisound(std::string("ZE\0O    ", 8), {}, 3)));
+    odd.multisoundList.push_back({std::string("ZE\0O    ", 8), -5});
+    auto big = std::make_unique<Multisound>(makeMultisound("BIG     ", {1 << 20, 300000}, 4));
+    odd.multisounds.push_back(std::move(big));
+    odd.multisoundList.push_back({"BIG     ", (1 << 20) + 300000});
+    disk.addSystem(odd);
+    SystemImage unnamed;
+    disk.addSystem(unnamed);
+    SystemImage longName;
+    longName.name = std::string(300, 'L');
+    disk.addSystem(longName);
+    auto bare = std::make_unique<Multisound>();
+    bare->params.assign(17, 0);
+    disk.multisounds.push_back(std::move(bare));
+}
+
+TEST(DiskFile, TheFileIsWrittenStraightFromTheDiskAsTheDocumentTreeEncodesIt)
+{
+    Disk disk;
+    fillVariedDisk(disk);
+    const ByteVector tree = saveToBytes(disk);
+    TempDir dir;
+    disk.save(dir.file("v.dssdsk"));
+    const ByteVector written = readFile(dir.file("v.dssdsk"));
+    ASSERT_EQ(written.size(), tree.size());
+    EXPECT_TRUE(written == tree);
+    EXPECT_EQ(diskFileSize(disk), tree.size());
+}
+
+TEST(DiskFile, AFileStreamedThroughAnyWindowLoadsAsItsBytesDo)
+{
+    Disk disk;
+    fillVariedDisk(disk);
+    TempDir dir;
+    disk.save(dir.file("v.dssdsk"));
+    const ByteVector bytes = readFile(dir.file("v.dssdsk"));
+    const InputFile file(dir.file("v.dssdsk"));
+    for (const auto& [window, direct] : std::vector<std::pair<std::size_t, std::size_t>>{
+             {1, 1}, {1, 1u << 30}, {7, 16}, {64, 1}, {4096, 100}, {FileSource::kWindowSize, FileSource::kDirectReadSize}}) {
+        SCOPED_TRACE(std::to_string(window) + " " + std::to_string(direct));
+        FileSource source(file, window, direct);
+        Disk streamed;
+        LoadReport report;
+        readDiskFile(streamed, source, report);
+        EXPECT_TRUE(saveToBytes(streamed) == bytes);
+    }
+    // Disk::load streams the file; the result is the same.
+    Disk loaded;
+    loaded.load(dir.file("v.dssdsk"));
+    EXPECT_TRUE(saveToBytes(loaded) == bytes);
 }
 
 } // namespace

@@ -5,29 +5,13 @@ second start hands its file over to the running window, and a floppy set with a 
 shows the rescue report."""
 
 import json
-import subprocess
 import time
 
-from gui_session import SKY_BLUE, Failure, Session, check
+from gui_session import SKY_BLUE, Session, check
 from main_window import MainWindow
 
 ROW0 = (350, 91)
 EMULATOR = "DSS-1 Emulator"
-
-
-def cli(s, *args):
-    r = subprocess.run([s.cli, *args], env=s.env, capture_output=True, text=True, timeout=60)
-    check(r.returncode == 0, f"tabrel-cli {' '.join(args)} failed: {r.stderr}")
-    return r.stdout
-
-
-def wait_title(s, title, timeout=10):
-    deadline = time.monotonic() + timeout
-    while time.monotonic() < deadline:
-        if s.find_windows(title):
-            return
-        time.sleep(0.1)
-    raise Failure(f'the window title did not become "{title}"')
 
 
 def floppy_with_a_missing_multisound(folder):
@@ -44,15 +28,13 @@ def floppy_with_a_missing_multisound(folder):
 
 
 with Session("desktop") as s:
-    args = dict(a.split("=", 1) for a in __import__("sys").argv[1:] if "=" in a)
-    s.cli = args.get("cli", "")
     (s.config / "Tabrel").mkdir(parents=True, exist_ok=True)
     (s.config / "Tabrel" / "Tabrel.config").write_text(
         '<?xml version="1.0" encoding="UTF-8"?>\n\n<PROPERTIES>\n'
         f'  <VALUE name="midiindevice" val="{EMULATOR}"/>\n  <VALUE name="midioutdevice" val="{EMULATOR}"/>\n'
         '  <VALUE name="midichannel" val="1"/>\n</PROPERTIES>\n')
     songs = s.work / "songs.dssdsk"
-    cli(s, "receive", str(songs), "--in", EMULATOR, "--out", EMULATOR)
+    s.cli("receive", str(songs), "--in", EMULATOR, "--out", EMULATOR)
 
     # A file on the command line (a file manager's "Open with") opens at the start.
     app = s.start_app(args=[songs.name])
@@ -67,7 +49,7 @@ with Session("desktop") as s:
     s.screenshot("rename-typed")
     s.key("Return")
     s.wait_gone("Rename System")
-    wait_title(s, r"Tabrel - songs\.dssdsk \*")
+    s.wait_title(r"Tabrel - songs\.dssdsk \*")
     s.screenshot("renamed-title-marks-changes")
 
     # Receive: the moment the progress window is gone the window is whole, pointer untouched.
@@ -84,17 +66,17 @@ with Session("desktop") as s:
     s.wait_window("Save Disk")
     s.key("Return")
     s.wait_gone("Save Disk")
-    wait_title(s, r"Tabrel - songs\.dssdsk")
-    saved = json.loads(cli(s, "info", str(songs), "--json"))
+    s.wait_title(r"Tabrel - songs\.dssdsk")
+    saved = json.loads(s.cli("info", str(songs), "--json"))
     names = [system["name"] for system in saved["systems"]]
     check(names == ["Strings", "New System 1"], f"the saved Disk holds {names}")
 
     # A second start with another file hands it over: the running window opens it.
     other = s.work / "other.dssdsk"
-    cli(s, "convert", str(songs), str(other))
+    s.cli("convert", str(songs), str(other))
     second = s.start_app(args=[str(other)])
     check(s.wait_exit(second, 10, "the second start") == 0, "the second start did not hand over")
-    wait_title(s, r"Tabrel - other\.dssdsk")
+    s.wait_title(r"Tabrel - other\.dssdsk")
     check(len(s.find_windows("Tabrel.*")) == 1, "a second window appeared")
     s.screenshot("handed-over-file-opened")
 
@@ -102,11 +84,8 @@ with Session("desktop") as s:
     floppy = floppy_with_a_missing_multisound(s.work)
     third = s.start_app(args=[str(floppy)])
     s.wait_exit(third, 10, "the third start")
-    wait_title(s, r"Tabrel - SYS\.DS1")
-    deadline = time.monotonic() + 3
-    while time.monotonic() < deadline and not s.find_windows("Rescue report"):
-        time.sleep(0.1)
-    check(s.find_windows("Rescue report"), "no rescue report after opening a floppy set with a missing .DMS file")
+    s.wait_title(r"Tabrel - SYS\.DS1")
+    s.wait_window("Rescue report", 5)
     s.screenshot("rescue-report")
     s.key("Return")
     s.wait_gone("Rescue report")

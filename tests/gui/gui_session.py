@@ -113,6 +113,7 @@ class Session:
     def __init__(self, test_name):
         args = dict(a.split("=", 1) for a in sys.argv[1:] if "=" in a)
         self.app = args.get("app") or os.environ.get("TABREL_APP", "")
+        self.cli_path = args.get("cli", "")
         default_artifacts = args.get("artifacts") or os.path.join(os.getcwd(), "artifacts")
         self.artifacts = Path(os.environ.get("TABREL_ARTIFACTS") or default_artifacts) / "gui" / test_name
         self.test_name = test_name
@@ -233,6 +234,12 @@ class Session:
         self.processes.append(p)
         return p
 
+    def cli(self, *args):
+        """Runs tabrel-cli in the session's environment; its standard output."""
+        r = subprocess.run([self.cli_path, *args], env=self.env, capture_output=True, text=True, timeout=60)
+        check(r.returncode == 0, f"tabrel-cli {' '.join(args)} failed: {r.stderr}")
+        return r.stdout
+
     def wait_exit(self, process, timeout, what):
         try:
             return process.wait(timeout)
@@ -266,6 +273,15 @@ class Session:
                     return self.geometry(wins[-1], env)
             time.sleep(0.1)
         raise Failure(f'no window titled "{title}" within {timeout} s')
+
+    def wait_title(self, title, timeout=10):
+        """Waits until a visible window's title matches `title` (a regular expression)."""
+        deadline = time.monotonic() + timeout
+        while time.monotonic() < deadline:
+            if self.find_windows(title):
+                return
+            time.sleep(0.1)
+        raise Failure(f'no window title became "{title}" within {timeout} s')
 
     def wait_gone(self, title, timeout=15):
         deadline = time.monotonic() + timeout

@@ -76,6 +76,13 @@ class MainWindow:
             check(len(rows) >= 6, f"no black arrow in {name} at content ({x}, {y})")
             check((rows[0] > rows[-1]) == widest_at_top, f"the {name} arrow points the wrong way: {widths}")
 
+    def focused_buttons(self, shot):
+        """The buttons drawn with the keyboard focus's dark blue outline (0x1E5AA8) on their left end."""
+        def ring(px):
+            return abs(px[0] - 0x1E) <= 40 and abs(px[1] - 0x5A) <= 40 and abs(px[2] - 0xA8) <= 40
+        return [name for name, (x, y, bw, bh) in self.BUTTONS.items() if name not in ("Up", "Down")
+                and any(ring(self.pixel(shot, cx, y + bh // 2)) for cx in range(x, x + 4))]
+
     def arrow_enabled(self, shot, name):
         """An enabled arrow is drawn black; a disabled one faded (nothing darker than mid grey)."""
         x, y, bw, bh = self.BUTTONS[name]

@@ -13,6 +13,7 @@
 #include <fcntl.h>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <sstream>
 #include <unistd.h>
 
@@ -275,15 +276,37 @@ TEST_F(Cli, UsageErrors)
     }
 }
 
-TEST(MidiSettingsFile, ValuesAndEntities)
+TEST(MidiSettingsFile, ReadsWhatTheFrameworkWrites)
 {
-    const auto values = parsePropertiesXml(
-        "<PROPERTIES><VALUE name=\"midiindevice\" val=\"A &amp; B &lt;1&gt; &quot;x&quot; &apos;y&apos; &#233;\"/>"
-        "<VALUE name='midichannel' val='10'/><VALUES name=\"other\" val=\"no\"/></PROPERTIES>");
-    EXPECT_EQ(values.at("midiindevice"), "A & B <1> \"x\" 'y' \xC3\xA9");
-    EXPECT_EQ(values.at("midichannel"), "10");
-    EXPECT_EQ(values.count("other"), 0u);
-    EXPECT_EQ(decodeXmlEntities("&unknown; & &#xZZ;"), "&unknown; & &#xZZ;");
+    using Values = std::map<std::string, std::string>;
+    // As the framework's properties file writes it: CRLF line ends, character references for
+    // everything outside printable ASCII, spaces kept as they are.
+    const std::string written =
+        "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n\r\n<PROPERTIES>\r\n"
+        "  <VALUE name=\"midiindevice\" val=\"A &amp; B &lt;1&gt; &quot;x&quot; 'y' &#233; &#9835; "
+        "tab&#9;here&#10;line  two spaces \"/>\r\n"
+        "  <VALUE name=\"midioutdevice\" val=\"\"/>\r\n"
+        "  <VALUE name=\"midichannel\" val=\"10\"/>\r\n"
+        "</PROPERTIES>\r\n";
+    const struct {
+        const char* name;
+        std::string text;
+        Values expected;
+    } cases[] = {
+        {"framework file", written,
+         {{"midiindevice", "A & B <1> \"x\" 'y' \xC3\xA9 \xE2\x99\xAB tab\there\nline  two spaces "},
+          {"midioutdevice", ""},
+          {"midichannel", "10"}}},
+        {"single quotes, other elements and incomplete values",
+         "<PROPERTIES><VALUE name='midichannel' val='3'/><VALUES name=\"a\" val=\"no\"/>"
+         "<VALUE name=\"b\"/><VALUE val=\"c\"/></PROPERTIES>",
+         {{"midichannel", "3"}}},
+        {"cut short", written.substr(0, written.size() / 2), {}},
+        {"another root element", "<SETTINGS><VALUE name=\"midichannel\" val=\"3\"/></SETTINGS>", {}},
+        {"empty", "", {}},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(parsePropertiesXml(c.text), c.expected) << c.name;
 }
 
 } // namespace

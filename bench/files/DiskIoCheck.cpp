@@ -1,0 +1,225 @@
+// Disk files at the speed of the disk: load, save and the command line on Disks of 16 MiB and
+// 256 MiB, each against the plain file operation on the same bytes, in one run:
+// - load against reading the same file into memory;
+// - save against writing the same bytes and flushing them to the device (what a safe save must do);
+// - peak memory of a load and of a save against the file's size (a save's includes the Disk);
+// - tabrel-cli info against cat, tabrel-cli convert against cp and sync of the copy.
+// Every measurement runs in a fresh process (a user opens one file per start), the page cache
+// warm, and the median of several runs is taken.
+//
+//   tabrel_files_disk_io_check [RUNS]
+#include "LargeDisk.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <spawn.h>
+#include <string>
+#include <vector>
+
+#include <fcntl.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+extern char** environ;
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+double msSince(Clock::time_point start)
+{
+    return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+}
+
+long peakKiB()
+{
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_maxrss; // KiB on Linux
+}
+
+long residentKiB()
+{
+    long pages = 0, resident = 0;
+    if (FILE* statm = std::fopen("/proc/self/statm", "r")) {
+        if (std::fscanf(statm, "%ld %ld", &pages, &resident) != 2)
+            resident = 0;
+        std::fclose(statm);
+    }
+    return resident * (::sysconf(_SC_PAGESIZE) / 1024);
+}
+
+std::vector<char> readAll(const char* path)
+{
+    std::ifstream in(path, std::ios::binary | std::ios::ate);
+    std::vector<char> bytes(static_cast<std::size_t>(in.tellg()));
+    in.seekg(0);
+    in.read(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    return bytes;
+}
+
+// One measurement in this (fresh) process; prints "milliseconds peak-KiB".
+int measure(const std::string& mode, int multisounds, const char* path, const char* other)
+{
+    if (mode == "--write") {
+        Disk disk;
+        fillLargeDisk(disk, multisounds);
+        disk.save(path);
+        return 0;
+    }
+    if (mode == "--save") {
+        const long before = residentKiB();
+        Disk disk;
+        fillLargeDisk(disk, multisounds);
+        const auto start = Clock::now();
+        disk.save(path);
+        const double ms = msSince(start);
+        std::printf("%f %ld\n", ms, peakKiB() - before);
+        return 0;
+    }
+    if (mode == "--plain-write") {
+        // The bytes are in memory before the clock starts, as the Disk is for a save.
+        const std::vector<char> bytes = readAll(other);
+        const auto start = Clock::now();
+        const int fd = ::open(path, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+        if (fd < 0 || ::write(fd, bytes.data(), bytes.size()) != static_cast<ssize_t>(bytes.size()) || ::fsync(fd) != 0)
+            return 1;
+        ::close(fd);
+        std::printf("%f 0\n", msSince(start));
+        return 0;
+    }
+    const long before = residentKiB();
+    const auto start = Clock::now();
+    if (mode == "--plain-read") {
+        const std::vector<char> bytes = readAll(path);
+        if (bytes.empty())
+            return 1;
+    } else {
+        Disk disk;
+        disk.load(path);
+        if (static_cast<int>(disk.multisounds.size()) != multisounds)
+            return 1;
+    }
+    std::printf("%f %ld\n", msSince(start), peakKiB() - before);
+    return 0;
+}
+
+// Runs argv in a child; returns its standard output, or "" when it failed.
+std::string run(const std::vector<std::string>& argv)
+{
+    int pipeFds[2];
+    if (::pipe(pipeFds) != 0)
+        return {};
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, pipeFds[1], STDOUT_FILENO);
+    posix_spawn_file_actions_addclose(&actions, pipeFds[0]);
+    std::vector<char*> args;
+    for (const auto& a : argv)
+        args.push_back(const_cast<char*>(a.c_str()));
+    args.push_back(nullptr);
+    pid_t pid = 0;
+    const int spawned = posix_spawnp(&pid, args[0], &actions, nullptr, args.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    ::close(pipeFds[1]);
+    std::string out;
+    char buffer[4096];
+    for (ssize_t n; (n = ::read(pipeFds[0], buffer, sizeof buffer)) > 0;)
+        out.append(buffer, static_cast<std::size_t>(n));
+    ::close(pipeFds[0]);
+    int status = 0;
+    if (spawned != 0 || ::waitpid(pid, &status, 0) != pid || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
+        return {};
+    return out.empty() ? std::string("ok") : out;
+}
+
+double median(std::vector<double> values)
+{
+    std::sort(values.begin(), values.end());
+    return values.empty() ? 0 : values[values.size() / 2];
+}
+
+struct Figures {
+    double ms = 0, peakMiB = 0;
+};
+
+// The median time and peak of `runs` children measuring mode.
+Figures medianOf(int runs, const std::string& self, const std::string& mode, int multisounds, const std::string& path,
+                 const std::string& other = "")
+{
+    std::vector<double> ms, peak;
+    for (int r = 0; r < runs; ++r) {
+        double t = 0;
+        long kib = 0;
+        const std::string out = run({self, mode, std::to_string(multisounds), path, other});
+        if (std::sscanf(out.c_str(), "%lf %ld", &t, &kib) != 2) {
+            std::fprintf(stderr, "%s failed\n", mode.c_str());
+            std::exit(1);
+        }
+        ms.push_back(t);
+        peak.push_back(static_cast<double>(kib) / 1024.0);
+    }
+    return {median(ms), median(peak)};
+}
+
+// The median wall time of a command line, in ms.
+double timeCommand(int runs, const std::vector<std::string>& argv)
+{
+    std::vector<double> ms;
+    for (int r = 0; r < runs; ++r) {
+        const auto start = Clock::now();
+        if (run(argv).empty()) {
+            std::fprintf(stderr, "%s failed\n", argv[0].c_str());
+            std::exit(1);
+        }
+        ms.push_back(msSince(start));
+    }
+    return median(ms);
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (argc == 5 || argc == 4)
+        return measure(argv[1], std::atoi(argv[2]), argv[3], argc == 5 ? argv[4] : "");
+    const int runs = argc == 2 ? std::max(1, std::atoi(argv[1])) : 5;
+    const std::string self = std::filesystem::read_symlink("/proc/self/exe").string();
+    const std::string folder = std::filesystem::temp_directory_path().string() + "/tabrel-disk-io-" + std::to_string(::getpid());
+    std::filesystem::create_directories(folder);
+
+    std::printf("%-8s %9s %9s %6s %9s %9s %6s %7s %7s %9s %9s %6s %9s %9s %6s\n", "Disk", "load ms", "read ms", "ratio", "save ms",
+                "write ms", "ratio", "load/f", "save/f", "info ms", "cat ms", "ratio", "conv ms", "cp ms", "ratio");
+    for (const int multisounds : {64, 1024}) {
+        const std::string file = folder + "/disk.dssdsk", copy = folder + "/copy.dssdsk", plain = folder + "/plain.bin";
+        if (run({self, "--write", std::to_string(multisounds), file}).empty())
+            return 1;
+        const double fileMiB = static_cast<double>(std::filesystem::file_size(file)) / (1024.0 * 1024.0);
+        const Figures load = medianOf(runs, self, "--load", multisounds, file);
+        const Figures read = medianOf(runs, self, "--plain-read", multisounds, file);
+        const Figures save = medianOf(runs, self, "--save", multisounds, copy);
+        const Figures write = medianOf(runs, self, "--plain-write", multisounds, plain, file);
+#ifdef TABREL_CLI
+        const double info = timeCommand(runs, {TABREL_CLI, "info", file});
+        const double cat = timeCommand(runs, {"sh", "-c", "cat \"$0\" >/dev/null", file});
+        const double convert = timeCommand(runs, {TABREL_CLI, "convert", file, copy});
+        const double cp = timeCommand(runs, {"sh", "-c", "cp \"$0\" \"$1\" && sync \"$1\"", file, plain});
+#else
+        const double info = 0, cat = 1, convert = 0, cp = 1;
+#endif
+        std::printf("%5.0f MiB %9.1f %9.1f %6.2f %9.1f %9.1f %6.2f %7.2f %7.2f %9.1f %9.1f %6.2f %9.1f %9.1f %6.2f\n", fileMiB, load.ms,
+                    read.ms, load.ms / read.ms, save.ms, write.ms, save.ms / write.ms, load.peakMiB / fileMiB,
+                    save.peakMiB / fileMiB, info, cat, info / cat, convert, cp, convert / cp);
+        std::fflush(stdout);
+        std::filesystem::remove(file);
+        std::filesystem::remove(copy);
+        std::filesystem::remove(plain);
+    }
+    std::filesystem::remove_all(folder);
+    return 0;
+}
