@@ -86,6 +86,9 @@ int runRender(const CommandArgs& args)
     DiskSession session;
     session.open(positional[0]);
     printLoadWarnings(session.loadReport());
+    // Never over a file the load read (the Disk file, a floppy set's .DS1 and .DMS files), nor
+    // over any floppy system file.
+    session.checkTarget(positional[4], true);
     const Disk* disk = &session.disk();
     const System& system = disk->systems[resolveSystemIndex(*disk, positional[1])];
     const std::string name = resolveMultisoundName(system, positional[2]);

@@ -179,7 +179,10 @@ TEST_F(CliPlanRenderTest, RenderRefusesBadArgumentsAndWritesNothing)
         {"unknown System", "render " + shellQuoted(diskPath) + " Nowhere SINE C4 " + shellQuoted(out), 1,
          "The System named Nowhere does not exist"},
         {"folder missing", start + "SINE C4 " + shellQuoted(dir.file("no/where.wav")), 1, ""},
+        {"over the Disk file itself", start + "SINE C4 " + shellQuoted(diskPath), 1,
+         "The output file " + diskPath + " is the input file."},
     };
+    const std::string diskBefore = readFile(diskPath);
     for (const auto& row : rows) {
         SCOPED_TRACE(row.what);
         const CliRun run = runCli(dir, row.arguments);
@@ -188,5 +191,6 @@ TEST_F(CliPlanRenderTest, RenderRefusesBadArgumentsAndWritesNothing)
         EXPECT_FALSE(run.err.empty());
         EXPECT_FALSE(boost::filesystem::exists(out));
         EXPECT_FALSE(boost::filesystem::exists(dir.file("no/where.wav")));
+        EXPECT_EQ(readFile(diskPath), diskBefore);
     }
 }
