@@ -86,8 +86,7 @@ int runRender(const CommandArgs& args)
     DiskSession session;
     session.open(positional[0]);
     printLoadWarnings(session.loadReport());
-    // Never over a file the load read (the Disk file, a floppy set's .DS1 and .DMS files), nor
-    // over any floppy system file.
+    // OUT is taken exactly as named: never one of the files just read, nor a floppy file.
     session.checkTarget(positional[4], true);
     const Disk* disk = &session.disk();
     const System& system = disk->systems[resolveSystemIndex(*disk, positional[1])];

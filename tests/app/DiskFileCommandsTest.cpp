@@ -316,6 +316,7 @@ TEST_F(DiskViewTest, OpenOfAFloppySetShowsWhatCouldNotBeRescuedAndNothingWhenAll
     ASSERT_TRUE(dir.getChildFile("GONE.DMS").deleteFile());
     open(floppy);
     ASSERT_TRUE(dialogs.errors.empty()) << dialogs.errors[0];
+    ASSERT_FALSE(content->diskSession().loadReport().clean()) << "the missing GONE.DMS went unreported";
     ASSERT_EQ(dialogs.warnings.size(), 1u);
     EXPECT_EQ(dialogs.warnings[0].title, "Rescue report");
     EXPECT_TRUE(dialogs.warnings[0].message.contains("GONE")) << dialogs.warnings[0].message;

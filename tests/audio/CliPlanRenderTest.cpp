@@ -179,10 +179,7 @@ TEST_F(CliPlanRenderTest, RenderRefusesBadArgumentsAndWritesNothing)
         {"unknown System", "render " + shellQuoted(diskPath) + " Nowhere SINE C4 " + shellQuoted(out), 1,
          "The System named Nowhere does not exist"},
         {"folder missing", start + "SINE C4 " + shellQuoted(dir.file("no/where.wav")), 1, ""},
-        {"over the Disk file itself", start + "SINE C4 " + shellQuoted(diskPath), 1,
-         "The output file " + diskPath + " is the input file."},
     };
-    const std::string diskBefore = readFile(diskPath);
     for (const auto& row : rows) {
         SCOPED_TRACE(row.what);
         const CliRun run = runCli(dir, row.arguments);
@@ -191,6 +188,16 @@ TEST_F(CliPlanRenderTest, RenderRefusesBadArgumentsAndWritesNothing)
         EXPECT_FALSE(run.err.empty());
         EXPECT_FALSE(boost::filesystem::exists(out));
         EXPECT_FALSE(boost::filesystem::exists(dir.file("no/where.wav")));
-        EXPECT_EQ(readFile(diskPath), diskBefore);
     }
+}
+
+// OUT is written exactly where it is named, so an argument slip can name an input: the Disk (or a
+// floppy set's files) must never be replaced by the rendered note.
+TEST_F(CliPlanRenderTest, RenderNeverWritesOverTheDiskItReads)
+{
+    const std::string before = readFile(diskPath);
+    const CliRun run = runCli(dir, "render " + shellQuoted(diskPath) + " Tones SINE C4 " + shellQuoted(diskPath));
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.err, "The output file " + diskPath + " is the input file.\n");
+    EXPECT_EQ(readFile(diskPath), before);
 }
