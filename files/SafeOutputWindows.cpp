@@ -253,6 +253,16 @@ void SafeOutputFile::commit()
     fd_ = -1;
 }
 
+// Windows has no symbolic links in a user's way: the target is the path.
+int resolveOutputTarget(const std::string& path, std::string& target)
+{
+    target = path;
+    return 0;
+}
+
+// Windows has no file-size limit signal.
+void ignoreFileSizeLimitSignal() {}
+
 void writeFileAtomically(const std::string& path, std::span<const std::uint8_t> bytes)
 {
     SafeOutputFile file(path);

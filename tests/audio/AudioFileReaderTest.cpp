@@ -18,6 +18,11 @@
 
 #include <filesystem>
 
+#ifndef _WIN32
+#include <sys/stat.h>
+#include <unistd.h>
+#endif
+
 namespace {
 
 std::string errorOf(const std::string& path)
@@ -122,4 +127,17 @@ TEST(AudioFileReader, RefusalsNameTheFile)
                                                   0),
               0u);
     EXPECT_EQ(errorOf(dir.file("empty.wav")), "The audio file " + dir.file("empty.wav") + " holds no samples.");
+    EXPECT_EQ(errorOf(dir.file("text.wav")).find(".."), std::string::npos) << "one full stop";
+
+    // A FIFO would wait for a writer, and a device never ends: only regular files are read.
+#ifdef _WIN32
+    // (Device names such as NUL or CON are not told from files here yet; Windows has no FIFO.)
+    EXPECT_EQ(errorOf(dir.path().string()), "Unable to open the audio file " + dir.path().string() + ": it is not a regular file.");
+#else
+    ASSERT_EQ(::mkfifo(dir.file("fifo.wav").c_str(), 0600), 0);
+    ::alarm(20); // a read that blocks fails the test instead of hanging it
+    for (const std::string& path : {dir.file("fifo.wav"), std::string("/dev/zero"), dir.path().string()})
+        EXPECT_EQ(errorOf(path), "Unable to open the audio file " + path + ": it is not a regular file.");
+    ::alarm(0);
+#endif
 }
