@@ -264,10 +264,10 @@ int SystemViewComponent::keyForCharacter(juce::juce_wchar c) const
 {
     c = juce::CharacterFunctions::toLowerCase(c);
     for (int i = 0; kLowerRow[i] != 0; ++i)
-        if (kLowerRow[i] == c)
+        if (static_cast<juce::juce_wchar>(kLowerRow[i]) == c)
             return baseKey + i;
     for (int i = 0; kUpperRow[i] != 0; ++i)
-        if (kUpperRow[i] == c)
+        if (static_cast<juce::juce_wchar>(kUpperRow[i]) == c)
             return baseKey + 12 + i;
     return -1;
 }

@@ -16,8 +16,10 @@ namespace {
 
 const char* const kNeedsDisplay = "Tabrel needs a display; use tabrel-cli on machines without one.";
 
+#if !JUCE_WINDOWS
 // The command line as handed over: paths made absolute against this start's working directory,
-// since the running instance has a working directory of its own.
+// since the running instance has a working directory of its own. (Windows hands over through the
+// framework's own single-instance mechanism.)
 std::vector<std::string> handOverArguments(const juce::StringArray& parameters)
 {
     std::vector<std::string> arguments;
@@ -29,6 +31,7 @@ std::vector<std::string> handOverArguments(const juce::StringArray& parameters)
     }
     return arguments;
 }
+#endif
 
 } // namespace
 

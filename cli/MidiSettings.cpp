@@ -1,11 +1,25 @@
 #include "MidiSettings.h"
 
+#include "Utf8Path.h"
+
 #include <tinyxml2.h>
 
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <sstream>
+
+#ifdef _WIN32
+#include "WindowsFile.h"
+
+#ifndef NOMINMAX
+#define NOMINMAX
+#endif
+#define WIN32_LEAN_AND_MEAN
+#include <windows.h>
+#include <knownfolders.h>
+#include <shlobj.h>
+#endif
 
 std::map<std::string, std::string> parsePropertiesXml(const std::string& text)
 {
@@ -30,6 +44,21 @@ std::map<std::string, std::string> parsePropertiesXml(const std::string& text)
 
 std::string settingsFilePath()
 {
+#ifdef _WIN32
+    // The framework keeps the app's settings in the user's (roaming) application data folder,
+    // which Windows also names in %APPDATA%; the variable is read first, so that a test or a
+    // portable set-up can point elsewhere.
+    std::string folder;
+    if (const wchar_t* appData = _wgetenv(L"APPDATA"); appData != nullptr && appData[0] != L'\0') {
+        folder = windowsfile::utf8FromWide(appData);
+    } else {
+        wchar_t* known = nullptr;
+        if (SHGetKnownFolderPath(FOLDERID_RoamingAppData, 0, nullptr, &known) == S_OK)
+            folder = windowsfile::utf8FromWide(known);
+        CoTaskMemFree(known);
+    }
+    return folder + "\\Tabrel\\Tabrel.config";
+#else
     std::string folder;
     if (const char* xdg = std::getenv("XDG_CONFIG_HOME"); xdg != nullptr && xdg[0] == '/')
         folder = xdg;
@@ -38,13 +67,14 @@ std::string settingsFilePath()
     else
         folder = ".config";
     return folder + "/Tabrel/Tabrel.config";
+#endif
 }
 
 MidiSettings readMidiSettings()
 {
     MidiSettings settings;
     // A missing or unreadable file leaves every key at its default, as it does in the app.
-    std::ifstream file(settingsFilePath(), std::ios::binary);
+    std::ifstream file(openablePath(settingsFilePath()), std::ios::binary);
     if (!file)
         return settings;
     std::ostringstream text;

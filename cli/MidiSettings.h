@@ -5,7 +5,7 @@
 
 // The desktop app's MIDI settings, read from its settings file without the GUI framework: the
 // framework's XML properties file Tabrel/Tabrel.config in the user's configuration folder
-// ($XDG_CONFIG_HOME, else ~/.config, on Linux).
+// ($XDG_CONFIG_HOME, else ~/.config, on Linux; %APPDATA% on Windows).
 struct MidiSettings {
     std::string inputDevice;    // "midiindevice", default ""
     std::string outputDevice;   // "midioutdevice", default ""

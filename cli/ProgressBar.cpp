@@ -6,11 +6,47 @@
 #include <memory>
 #include <stdexcept>
 #include <string>
+
+#ifdef _WIN32
+#ifndef NOMINMAX
+#define NOMINMAX
+#endif
+#define WIN32_LEAN_AND_MEAN
+#include <windows.h>
+
+#include <chrono>
+#include <thread>
+#else
 #include <unistd.h>
+#endif
 
 namespace {
 
 std::atomic<bool> interrupted{false};
+
+#ifdef _WIN32
+std::atomic<bool> listening{false};
+
+// Runs on a thread of its own that the system starts. Closing the console ends the process as
+// soon as this returns, so it waits (a little less than the system's five seconds) for the
+// command to wind down: remove its temporary files and leave the target as it was.
+BOOL WINAPI onConsoleEvent(DWORD event)
+{
+    interrupted = true;
+    if (event == CTRL_CLOSE_EVENT || event == CTRL_LOGOFF_EVENT || event == CTRL_SHUTDOWN_EVENT) {
+        for (int i = 0; i < 80 && listening.load(); ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        return FALSE;
+    }
+    return TRUE;
+}
+
+bool isConsole(DWORD handleId)
+{
+    DWORD mode = 0;
+    return GetConsoleMode(GetStdHandle(handleId), &mode) != 0;
+}
+#else
 using Handler = void (*)(int);
 Handler previousInt = SIG_DFL;
 Handler previousTerm = SIG_DFL;
@@ -19,6 +55,7 @@ void onInterrupt(int)
 {
     interrupted = true;
 }
+#endif
 
 // Set while a bar is drawn on a line not yet ended; and once any bar has been drawn.
 std::atomic<bool> barLineOpen{false};
@@ -60,9 +97,27 @@ std::string progressBarLine(const std::string& text, std::uint32_t current, std:
     return line;
 }
 
+bool stderrIsTerminal()
+{
+#ifdef _WIN32
+    return isConsole(STD_ERROR_HANDLE);
+#else
+    return ::isatty(STDERR_FILENO) != 0;
+#endif
+}
+
+bool stdinIsTerminal()
+{
+#ifdef _WIN32
+    return isConsole(STD_INPUT_HANDLE);
+#else
+    return ::isatty(STDIN_FILENO) != 0;
+#endif
+}
+
 ProgressCallback terminalProgress(const std::atomic<bool>& cancel)
 {
-    const bool terminal = ::isatty(STDERR_FILENO) != 0;
+    const bool terminal = stderrIsTerminal();
     auto state = std::make_shared<BarState>();
     return [&cancel, terminal, state](std::string message, std::uint32_t current, std::uint32_t total, bool done) {
         if (terminal) {
@@ -98,16 +153,26 @@ CancelOnInterrupt::CancelOnInterrupt()
 {
     interrupted = false;
     barDrawn = false;
+#ifdef _WIN32
+    listening = true;
+    SetConsoleCtrlHandler(onConsoleEvent, TRUE);
+#else
     previousInt = std::signal(SIGINT, onInterrupt);
     previousTerm = std::signal(SIGTERM, onInterrupt);
+#endif
 }
 
 CancelOnInterrupt::~CancelOnInterrupt()
 {
+#ifdef _WIN32
+    SetConsoleCtrlHandler(onConsoleEvent, FALSE);
+    listening = false;
+#else
     std::signal(SIGINT, previousInt);
     std::signal(SIGTERM, previousTerm);
+#endif
     // The terminal echoed ^C where the cursor stood; a bar ends its own line.
-    if (::isatty(STDERR_FILENO) && interrupted && !barDrawn)
+    if (stderrIsTerminal() && interrupted && !barDrawn)
         std::fputc('\n', stderr);
 }
 

@@ -24,7 +24,14 @@ ExportProgress exportProgress(ProgressCallback bar);
 // sequences.
 std::string progressBarLine(const std::string& text, std::uint32_t current, std::uint32_t total);
 
+// Whether standard error (input) is a terminal that a person reads (types on). On Windows only a
+// console counts: the C runtime's isatty is also true for the NUL device.
+bool stderrIsTerminal();
+bool stdinIsTerminal();
+
 // Sets the flag on SIGINT and SIGTERM while alive; the previous handlers come back afterwards.
+// On Windows: on Ctrl+C and Ctrl+Break, and when the console window is closed, which gives the
+// command a few seconds to stop cleanly before the system ends it.
 class CancelOnInterrupt {
 public:
     CancelOnInterrupt();

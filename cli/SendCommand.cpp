@@ -7,7 +7,6 @@
 
 #include <iostream>
 #include <string>
-#include <unistd.h>
 
 namespace {
 
@@ -31,7 +30,7 @@ int runSend(const CommandArgs& args)
     const auto options = parseMidiCommandOptions(args, 2, false, true);
     if (!options)
         return usageError(kUsage);
-    const bool terminal = ::isatty(STDIN_FILENO) != 0 && ::isatty(STDERR_FILENO) != 0;
+    const bool terminal = stdinIsTerminal() && stderrIsTerminal();
     if (!options->yes && !terminal)
         return usageError(std::string(kUsage) + "\n(without a terminal to ask on, send needs --yes)");
 

@@ -1,5 +1,6 @@
 #include "CliSupport.h"
 #include "Commands.h"
+#include "Console.h"
 #include "TabrelVersion.h"
 
 #include <cstring>
@@ -64,11 +65,13 @@ int usageError(const std::string& usageLine)
 
 int main(int argc, char** argv)
 {
-    if (argc < 2) {
+    const ConsoleSession console(argc, argv);
+    const std::vector<std::string>& arguments = console.arguments();
+    if (arguments.empty()) {
         std::cerr << kUsage;
         return 2;
     }
-    const std::string command = argv[1];
+    const std::string& command = arguments[0];
     if (command == "--help" || command == "-h") {
         std::cout << kHelp << kUsage;
         return 0;
@@ -104,7 +107,7 @@ int main(int argc, char** argv)
         std::cerr << "tabrel-cli: unknown command '" << terminalSafe(command) << "'\n" << kUsage;
         return 2;
     }
-    const CommandArgs args(argv + 2, argv + argc);
+    const CommandArgs args(arguments.begin() + 1, arguments.end());
     for (const auto& arg : args)
         if (arg == "--help" || arg == "-h") {
             std::cout << "usage: " << found->second.usage << '\n';

@@ -198,7 +198,15 @@ std::string builtInEmulatorMemoryPath(const std::function<const char*(const char
         return value != nullptr ? value : "";
     };
 #ifdef _WIN32
-    const std::string appData = get("APPDATA");
+    // The C runtime's narrow environment is in the ANSI code page; the wide one is read and
+    // made UTF-8, as every path of the program is.
+    std::string appData;
+    if (environment) {
+        appData = get("APPDATA");
+    } else if (const wchar_t* wide = _wgetenv(L"APPDATA")) {
+        const std::u8string text = std::filesystem::path(wide).u8string();
+        appData.assign(text.begin(), text.end());
+    }
     return appData.empty() ? std::string() : appData + "\\Tabrel\\emulator.dssdsk";
 #else
     // By the XDG base directory rules, a relative XDG_DATA_HOME is to be ignored.

@@ -9,12 +9,24 @@
 
 #include <cerrno>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
 #include <regex>
 #include <stdexcept>
 #include <utility>
 
+#ifdef _WIN32
+#ifndef NOMINMAX
+#define NOMINMAX
+#endif
+#define WIN32_LEAN_AND_MEAN
+#include <windows.h>
+
+#include <cstdint>
+#else
 #include <fcntl.h>
 #include <unistd.h>
+#endif
 
 namespace fs = boost::filesystem;
 
@@ -58,6 +70,19 @@ TempDirectory::TempDirectory(std::string archivePath) : archive(std::move(archiv
     sweepAbandonedDirectories();
     for (int attempt = 0; attempt < 10; ++attempt) {
         directory = createTempDirectory();
+#ifdef _WIN32
+        // Held open without letting anyone delete it, which is what tells a sweep that its
+        // export still runs (WriterLockWindows.cpp); gone before the handle came: start again.
+        HANDLE held = CreateFileW(directory.c_str(), FILE_LIST_DIRECTORY, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                                  OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+        if (held != INVALID_HANDLE_VALUE) {
+            // Kernel handles fit in 32 bits on every Windows.
+            lockFd = static_cast<int>(reinterpret_cast<std::intptr_t>(held));
+            return;
+        }
+        if (GetLastError() != ERROR_FILE_NOT_FOUND && GetLastError() != ERROR_PATH_NOT_FOUND)
+            return;
+#else
         lockFd = ::open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
         // Without locks (a temporary directory on some network file systems) the export goes
         // on; its directory is then never taken for an abandoned one either.
@@ -65,20 +90,40 @@ TempDirectory::TempDirectory(std::string archivePath) : archive(std::move(archiv
             return;
         ::close(lockFd); // swept between its creation and the lock: start again
         lockFd = -1;
+#endif
     }
     throw std::runtime_error("Could not create temporary directory: " + directory.string() + " : it was removed while it was made");
 }
 
+namespace {
+
+// Lets go of the directory, so that it can be removed.
+void release(int& lockFd)
+{
+    if (lockFd < 0)
+        return;
+#ifdef _WIN32
+    CloseHandle(reinterpret_cast<HANDLE>(static_cast<std::intptr_t>(lockFd)));
+#else
+    ::close(lockFd);
+#endif
+    lockFd = -1;
+}
+
+} // namespace
+
 TempDirectory::~TempDirectory()
 {
+#ifdef _WIN32
+    release(lockFd); // Windows removes no folder that is held open
+#endif
     // After cleanUp, what it could not remove stays for a later sweep: removing it here would
     // fail the same way, or take away what the warning named.
     if (!cleanedUp) {
         boost::system::error_code ignored;
         fs::remove_all(directory, ignored);
     }
-    if (lockFd >= 0)
-        ::close(lockFd);
+    release(lockFd);
 }
 
 fs::path TempDirectory::writeFile(const std::string& fileName, const std::function<void(std::ostream&)>& writer)
@@ -89,7 +134,9 @@ fs::path TempDirectory::writeFile(const std::string& fileName, const std::functi
     const fs::path file = directory / fileName;
     ignoreFileSizeLimitSignal();
     errno = 0;
-    fs::ofstream out(file, std::ios::binary | std::ios::trunc);
+    // The standard stream on the native path: Boost's streams open a narrow path on MinGW, which
+    // Windows reads in the ANSI code page (a temporary folder under the user name José fails).
+    std::ofstream out(std::filesystem::path(file.native()), std::ios::binary | std::ios::trunc);
     if (out)
         writer(out);
     out.close();
@@ -114,6 +161,9 @@ std::vector<std::string> TempDirectory::cleanUp(const std::vector<fs::path>& fil
         if (error)
             warnings.push_back("The temporary file " + file.string() + " could not be deleted: " + error.message() + ".");
     }
+#ifdef _WIN32
+    release(lockFd); // Windows removes no folder that is held open
+#endif
     boost::system::error_code error;
     fs::remove(directory, error);
     if (error)

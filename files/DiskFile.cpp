@@ -72,7 +72,8 @@ std::string folderOf(const std::string& path)
     if (folder.empty())
         folder = std::filesystem::path(".");
     std::string directory = pathUtf8(folder);
-    directory.push_back('/');
+    // The system's own separator: a backslash on Windows, as the floppy's files are then named.
+    directory.push_back(static_cast<char>(std::filesystem::path::preferred_separator));
     return directory;
 }
 

@@ -3,9 +3,11 @@
 #include <cerrno>
 #include <cstring>
 
+#ifndef _WIN32
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#endif
 
 namespace {
 
@@ -19,6 +21,8 @@ std::string messageFor(FileReadError::Kind kind)
 
 FileReadError::FileReadError(Kind k, std::string r) : std::runtime_error(messageFor(k)), kind(k), reason(std::move(r)) {}
 
+// Opening and reading are the system's (InputFileWindows.cpp on Windows).
+#ifndef _WIN32
 InputFile::InputFile(const std::string& path)
 {
     // O_NONBLOCK: opening a FIFO without a writer, or a serial device waiting for its carrier,
@@ -70,6 +74,8 @@ std::size_t InputFile::readSomeAt(std::uint64_t offset, void* out, std::size_t c
     }
     return done;
 }
+
+#endif
 
 void InputFile::readAt(std::uint64_t offset, void* out, std::size_t count) const
 {

@@ -1,5 +1,7 @@
 #include "SafeOutput.h"
 
+#include "TemporaryNames.h"
+
 #include "Utf8Path.h"
 #include "WriterLock.h"
 
@@ -24,49 +26,7 @@ constexpr std::size_t kDirectWriteSize = 64 * 1024;
 // Every this many bytes written, the device is asked to start on them, so that the flush at the
 // end waits only for the last ones.
 constexpr std::uint64_t kWritebackStep = 8u << 20;
-constexpr std::size_t kMaxNameLength = 255; // bytes of a file name on the usual file systems
 constexpr int kMaxLinks = 40;               // as the kernel's own limit on links followed
-
-std::string hex(std::uint64_t value, int digits)
-{
-    static const char* const kDigits = "0123456789abcdef";
-    std::string text(static_cast<std::size_t>(digits), '0');
-    for (int i = digits - 1; i >= 0; --i, value >>= 4)
-        text[static_cast<std::size_t>(i)] = kDigits[value & 0xF];
-    return text;
-}
-
-// FNV-1a: names a target whose own name leaves no room in a temporary file's name.
-std::uint64_t nameHash(const std::string& name)
-{
-    std::uint64_t h = 14695981039346656037ull;
-    for (const unsigned char c : name)
-        h = (h ^ c) * 1099511628211ull;
-    return h;
-}
-
-const std::string kMark = ".tabrel-";
-const std::string kSuffix = ".tmp";
-constexpr std::size_t kRandomDigits = 12;
-
-std::string temporaryName(const std::string& targetName, std::uint64_t random)
-{
-    const std::string tail = hex(random, kRandomDigits) + kSuffix;
-    const std::string named = "." + targetName + kMark + tail;
-    if (named.size() <= kMaxNameLength)
-        return named;
-    return kMark + hex(nameHash(targetName), 16) + "-" + tail;
-}
-
-bool isHexRun(const std::string& text, std::size_t at, std::size_t count)
-{
-    if (at + count > text.size())
-        return false;
-    for (std::size_t i = at; i < at + count; ++i)
-        if (!std::isxdigit(static_cast<unsigned char>(text[i])) || std::isupper(static_cast<unsigned char>(text[i])))
-            return false;
-    return true;
-}
 
 // The part of path before its file name, separator included ("" for a bare name).
 std::string directoryPart(const std::string& path)
@@ -219,15 +179,6 @@ void ignoreFileSizeLimitSignal()
     }
 }
 
-bool isTemporaryNameFor(const std::string& entry, const std::string& targetName)
-{
-    const std::size_t tail = kRandomDigits + kSuffix.size();
-    if (entry.size() < tail || entry.compare(entry.size() - kSuffix.size(), kSuffix.size(), kSuffix) != 0
-        || !isHexRun(entry, entry.size() - tail, kRandomDigits))
-        return false;
-    const std::string head = entry.substr(0, entry.size() - tail);
-    return head == "." + targetName + kMark || head == kMark + hex(nameHash(targetName), 16) + "-";
-}
 
 SafeOutputFile::SafeOutputFile(const std::string& path, std::string failureText)
     : shownPath_(path), failureText_(std::move(failureText))
@@ -257,7 +208,7 @@ SafeOutputFile::SafeOutputFile(const std::string& path, std::string failureText)
     std::random_device random;
     for (int attempt = 0; attempt < 100 && fd_ < 0; ++attempt) {
         const std::uint64_t draw = (static_cast<std::uint64_t>(random()) << 32) ^ random();
-        const std::string candidate = directory + temporaryName(targetName, draw);
+        const std::string candidate = directory + safeoutput::temporaryName(targetName, draw);
         const int fd = ::open(candidate.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
         if (fd < 0) {
             if (errno == EEXIST)

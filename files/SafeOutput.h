@@ -69,7 +69,7 @@ private:
     std::string failureText_;
     std::string target_;
     std::string temporary_;
-    int fd_ = -1;
+    int fd_ = -1; // on Windows the file's handle (kernel handles fit in 32 bits): SafeOutputWindows.cpp
     int error_ = 0;
     bool committed_ = false;
     std::uint64_t position_ = 0;

@@ -1,5 +1,9 @@
 #include "Utf8Path.h"
 
+#ifdef _WIN32
+#include "WindowsFile.h"
+#endif
+
 std::filesystem::path utf8Path(const std::string& text)
 {
     return std::filesystem::path(std::u8string(text.begin(), text.end()));
@@ -9,4 +13,13 @@ std::string pathUtf8(const std::filesystem::path& path)
 {
     const std::u8string text = path.u8string();
     return std::string(text.begin(), text.end());
+}
+
+std::filesystem::path openablePath(const std::string& text)
+{
+#ifdef _WIN32
+    return std::filesystem::path(windowsfile::widePath(text));
+#else
+    return utf8Path(text);
+#endif
 }

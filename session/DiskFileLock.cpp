@@ -1,7 +1,5 @@
 #include "DiskFileLock.h"
 
-#ifndef _WIN32
-
 #include "Utf8Path.h"
 
 #include <cerrno>
@@ -75,10 +73,3 @@ DiskFileLock::~DiskFileLock()
     if (fd >= 0)
         ::close(fd);
 }
-
-#else
-
-DiskFileLock::DiskFileLock(const std::string&, Wait) : locked(true) {}
-DiskFileLock::~DiskFileLock() = default;
-
-#endif

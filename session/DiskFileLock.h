@@ -9,7 +9,8 @@
 // A save replaces the file by renaming a new one over it, and a lock belongs to the file it was
 // taken on: whoever was waiting on the replaced file checks, once it holds the lock, that the
 // path still names that file, and otherwise locks the new one. A Disk file that does not exist
-// yet is locked through its folder until it does. Does nothing on Windows.
+// yet is locked through its folder until it does. On Windows the lock is taken on a lock file of
+// its own instead (DiskFileLockWindows.cpp).
 class DiskFileLock {
 public:
     enum class Wait { untilFree, no };

@@ -11,8 +11,19 @@
 #include <new>
 #include <stdexcept>
 
-#include <sys/stat.h>
+#ifdef _WIN32
+#include "WindowsFile.h"
+
+#ifndef NOMINMAX
+#define NOMINMAX
+#endif
+#define WIN32_LEAN_AND_MEAN
+#include <windows.h>
+
+#include <atomic>
+#else
 #include <unistd.h>
+#endif
 
 namespace {
 
@@ -25,9 +36,10 @@ bool sameFile(const std::string& a, const std::string& b)
 // Told by content, as Open tells it: only a file of the floppy's exact size is read to decide.
 bool isFloppyFile(const std::string& path)
 {
-    struct stat st {};
-    if (::stat(utf8Path(path).c_str(), &st) != 0 || !S_ISREG(st.st_mode)
-        || static_cast<std::size_t>(st.st_size) != kFloppySystemFileSize)
+    std::error_code error;
+    const auto native = utf8Path(path);
+    if (!std::filesystem::is_regular_file(native, error) || std::filesystem::file_size(native, error) != kFloppySystemFileSize
+        || error)
         return false;
     try {
         return isFloppySystemFile(readFileBytes(path).bytes());
@@ -188,18 +200,31 @@ void checkWritable(const std::string& path)
     if (const int error = resolveOutputTarget(path, target); error != 0)
         throw std::runtime_error("Unable to write the file " + path + ": " + std::strerror(error));
     const auto native = utf8Path(target);
-    struct stat st {};
-    if (::stat(native.c_str(), &st) == 0 && !S_ISREG(st.st_mode))
+    std::error_code error;
+    const auto status = std::filesystem::status(native, error);
+    if (std::filesystem::exists(status) && !std::filesystem::is_regular_file(status))
         throw std::runtime_error("Unable to write the file " + path + ": it is not a regular file.");
     std::filesystem::path folder = native.parent_path();
     if (folder.empty())
         folder = ".";
     // A file made and removed again: the one test that sees read-only mounts, permissions and
     // access-control lists alike.
+#ifdef _WIN32
+    static std::atomic<unsigned> counter{0};
+    const std::string probe = pathUtf8(folder / (".tabrel-probe-" + std::to_string(GetCurrentProcessId()) + "-"
+                                                 + std::to_string(counter++)));
+    unsigned long failure = 0;
+    windowsfile::File made = windowsfile::createNew(probe, failure);
+    if (!made.isOpen())
+        throw std::runtime_error("Unable to write the file " + path + ": " + windowsfile::errorText(failure));
+    made.close();
+    DeleteFileW(windowsfile::widePath(probe).c_str());
+#else
     std::string probe = (folder / ".tabrel-probe-XXXXXX").string();
     const int fd = ::mkstemp(probe.data());
     if (fd < 0)
         throw std::runtime_error("Unable to write the file " + path + ": " + std::strerror(errno));
     ::close(fd);
     ::unlink(probe.c_str());
+#endif
 }

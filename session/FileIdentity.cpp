@@ -16,8 +16,6 @@ std::optional<FileIdentity> fileIdentity(const std::string& path)
 #if defined(__APPLE__)
     identity.modifiedSeconds = st.st_mtimespec.tv_sec;
     identity.modifiedNanoseconds = st.st_mtimespec.tv_nsec;
-#elif defined(_WIN32)
-    identity.modifiedSeconds = st.st_mtime;
 #else
     identity.modifiedSeconds = st.st_mtim.tv_sec;
     identity.modifiedNanoseconds = st.st_mtim.tv_nsec;

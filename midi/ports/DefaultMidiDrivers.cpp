@@ -4,6 +4,10 @@
 #include "RawStreamDriver.h"
 #endif
 
+#ifdef TABREL_HAVE_SERIAL_PORTS
+#include "SerialPortDriver.h"
+#endif
+
 #ifdef TABREL_HAVE_JUCE_MIDI
 #include "JuceMidiDriver.h"
 #endif
@@ -20,6 +24,9 @@ std::unique_ptr<MidiDrivers> makeDefaultMidiDrivers(std::vector<std::unique_ptr<
 #endif
 #ifdef TABREL_HAVE_RAW_STREAMS
     drivers->add(std::make_unique<RawStreamDriver>());
+#endif
+#ifdef TABREL_HAVE_SERIAL_PORTS
+    drivers->add(std::make_unique<SerialPortDriver>());
 #endif
     for (auto& backend : extraBackends)
         drivers->add(std::move(backend));

@@ -5,10 +5,23 @@
 #include "FileFixtures.h"
 
 #include <gtest/gtest.h>
+
+#ifdef _WIN32
+#ifndef NOMINMAX
+#define NOMINMAX
+#endif
+#define WIN32_LEAN_AND_MEAN
+#include <windows.h>
+#define ENABLE_SNDFILE_WINDOWS_PROTOTYPES 1
+#endif
 #include <sndfile.h>
 
+#include <filesystem>
+
+#ifndef _WIN32
 #include <sys/stat.h>
 #include <unistd.h>
+#endif
 
 namespace {
 
@@ -30,7 +43,12 @@ void writeWithLibsndfile(const std::string& path, int format, const std::vector<
     info.samplerate = 24000;
     info.channels = 1;
     info.format = format;
+#ifdef _WIN32
+    // The narrow sf_open reads the path in the ANSI code page; the paths here are UTF-8.
+    SNDFILE* file = sf_wchar_open(std::filesystem::path(std::u8string(path.begin(), path.end())).c_str(), SFM_WRITE, &info);
+#else
     SNDFILE* file = sf_open(path.c_str(), SFM_WRITE, &info);
+#endif
     ASSERT_NE(file, nullptr) << sf_strerror(nullptr);
     sf_write_short(file, samples.data(), static_cast<sf_count_t>(samples.size()));
     sf_close(file);
@@ -112,9 +130,14 @@ TEST(AudioFileReader, RefusalsNameTheFile)
     EXPECT_EQ(errorOf(dir.file("text.wav")).find(".."), std::string::npos) << "one full stop";
 
     // A FIFO would wait for a writer, and a device never ends: only regular files are read.
+#ifdef _WIN32
+    // (Device names such as NUL or CON are not told from files here yet; Windows has no FIFO.)
+    EXPECT_EQ(errorOf(dir.path().string()), "Unable to open the audio file " + dir.path().string() + ": it is not a regular file.");
+#else
     ASSERT_EQ(::mkfifo(dir.file("fifo.wav").c_str(), 0600), 0);
     ::alarm(20); // a read that blocks fails the test instead of hanging it
     for (const std::string& path : {dir.file("fifo.wav"), std::string("/dev/zero"), dir.path().string()})
         EXPECT_EQ(errorOf(path), "Unable to open the audio file " + path + ": it is not a regular file.");
     ::alarm(0);
+#endif
 }

@@ -2,24 +2,18 @@
 #include "Disk.h"
 #include "ExportFixtures.h"
 #include "Measure.h"
+#include "RunProgram.h"
 
 #include <gtest/gtest.h>
 
-#include <sys/wait.h>
-
 namespace {
 
-struct CliRun {
-    int status;
-    std::string out, err;
-};
+using CliRun = ProgramRun;
 
-CliRun runCli(const ScratchDirectory& dir, const std::string& arguments)
+// The arguments are written as for a shell, each path in single quotes.
+CliRun runCli(const ScratchDirectory&, const std::string& arguments)
 {
-    const std::string out = dir.file("stdout"), err = dir.file("stderr");
-    const int raw = std::system(
-        (std::string("'") + TABREL_CLI + "' " + arguments + " >'" + out + "' 2>'" + err + "' </dev/null").c_str());
-    return {WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, readFile(out), readFile(err)};
+    return runProgram(TABREL_CLI, shellWords(arguments));
 }
 
 std::string shellQuoted(const std::string& s)

@@ -2,25 +2,26 @@
 // change a Disk, the check before a receive, declining a send, names on standard error, warnings.
 #include "Disk.h"
 #include "FileFixtures.h"
+#include "RunProgram.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
+#include <thread>
 
+#ifndef _WIN32
 #include <sys/wait.h>
+#endif
 
 using namespace fixtures;
 
 namespace {
 
-struct CliRun {
-    int status;
-    std::string out;
-    std::string err;
-};
+using CliRun = ProgramRun;
 
+#ifndef _WIN32
 std::string shellQuoted(const std::string& text)
 {
     std::string result = "'";
@@ -28,8 +29,9 @@ std::string shellQuoted(const std::string& text)
         result += c == '\'' ? std::string("'\\''") : std::string(1, c);
     return result + "'";
 }
+#endif
 
-std::string slurp(const std::string& path)
+[[maybe_unused]] std::string slurp(const std::string& path)
 {
     std::ifstream file(path, std::ios::binary);
     std::ostringstream text;
@@ -41,6 +43,11 @@ class CliContract : public ::testing::Test {
 protected:
     // The program with these arguments, and neither the user's settings nor the built-in
     // emulator's memory file.
+    CliRun run(const std::vector<std::string>& args) const
+    {
+        return runProgram(TABREL_CLI, args, {{kDataFolderVariable, dir.file("data")}, {kSettingsFolderVariable, dir.file("config")}});
+    }
+#ifndef _WIN32
     std::string command(const std::vector<std::string>& args) const
     {
         std::string line = "XDG_CONFIG_HOME=" + shellQuoted(dir.file("config")) + " XDG_DATA_HOME="
@@ -54,11 +61,7 @@ protected:
         const int raw = std::system(shell.c_str());
         return WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
     }
-    CliRun run(const std::vector<std::string>& args) const
-    {
-        const int s = status(command(args) + " >" + shellQuoted(dir.file("out")) + " 2>" + shellQuoted(dir.file("err")) + " </dev/null");
-        return {s, slurp(dir.file("out")), slurp(dir.file("err"))};
-    }
+#endif
     std::vector<std::string> emulator(std::vector<std::string> args) const
     {
         args.insert(args.end(), {"--in", "DSS-1 Emulator", "--out", "DSS-1 Emulator"});
@@ -100,11 +103,14 @@ TEST_F(CliContract, ConcurrentReceivesIntoOneDiskBothLand)
     const std::string disk = dir.file("shared.dssdsk");
     ASSERT_EQ(run(emulator({"receive", disk})).status, 0);
     // Four at once: without the lock from load to save, all but one System would be lost.
-    std::string shell;
-    for (int i = 0; i < 4; ++i)
-        shell += command(emulator({"receive", disk})) + " 2>>" + shellQuoted(dir.file("err")) + " & pids=\"$pids $!\"; ";
-    shell += "fail=0; for pid in $pids; do wait $pid || fail=1; done; exit $fail";
-    EXPECT_EQ(status("sh -c " + shellQuoted(shell)), 0) << slurp(dir.file("err"));
+    std::vector<CliRun> runs(4);
+    std::vector<std::thread> commands;
+    for (auto& r : runs)
+        commands.emplace_back([&] { r = run(emulator({"receive", disk})); });
+    for (auto& c : commands)
+        c.join();
+    for (const auto& r : runs)
+        EXPECT_EQ(r.status, 0) << r.err;
     Disk result;
     result.load(disk);
     EXPECT_EQ(result.systemNames(), (std::vector<std::string>{"New System 1", "New System 2", "New System 3",
@@ -120,6 +126,7 @@ TEST_F(CliContract, ReceiveChecksThatTheDiskCanBeWrittenBeforeTheTransfer)
     EXPECT_EQ(r.err.rfind("Unable to write the file " + dir.file("plain") + "/d.dssdsk: ", 0), 0u) << r.err;
 }
 
+#ifndef _WIN32
 TEST_F(CliContract, DecliningSendSaysNothingWasSent)
 {
     const std::string disk = dir.file("send.dssdsk");
@@ -136,6 +143,7 @@ TEST_F(CliContract, DecliningSendSaysNothingWasSent)
     EXPECT_NE(screen.find("Are you sure you want to Send? [y/N]"), std::string::npos) << screen;
     EXPECT_NE(screen.find("Nothing was sent."), std::string::npos) << screen;
 }
+#endif
 
 TEST_F(CliContract, NamesOnStandardErrorAreEscapedAsInfoEscapesThem)
 {

@@ -2,6 +2,7 @@
 
 // Runs the built tabrel-cli as a user would, capturing its exit status and both outputs.
 #include "FileFixtures.h"
+#include "RunProgram.h"
 
 #include <cstdlib>
 #include <fstream>
@@ -9,13 +10,7 @@
 #include <string>
 #include <vector>
 
-#include <sys/wait.h>
-
-struct CliRun {
-    int status = -1;
-    std::string out;
-    std::string err;
-};
+using CliRun = ProgramRun;
 
 inline std::string shellQuoted(const std::string& text)
 {
@@ -35,11 +30,5 @@ inline std::string textOfFile(const std::string& path)
 
 inline CliRun runCli(const std::vector<std::string>& args)
 {
-    static fixtures::TempDir capture;
-    std::string command = shellQuoted(TABREL_CLI);
-    for (const auto& arg : args)
-        command += " " + shellQuoted(arg);
-    command += " </dev/null >" + capture.file("out") + " 2>" + capture.file("err");
-    const int raw = std::system(command.c_str());
-    return {WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, textOfFile(capture.file("out")), textOfFile(capture.file("err"))};
+    return runProgram(TABREL_CLI, args);
 }

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <thread>
+
 namespace {
 
 // System "Keys" lists PIANO and BASS (every program plays BASS); "Pads" lists PAD.
@@ -168,12 +170,14 @@ TEST(ComposeCli, ChangesToOneDiskAtOnceAllLand)
     fixtures::TempDir dir;
     const std::string path = writeDisk(dir);
     // Eight programs copied at once: without the lock from load to save, all but one would be lost.
-    std::string shell = "pids=''; ";
+    std::vector<CliRun> runs(8);
+    std::vector<std::thread> commands;
     for (int q = 1; q <= 8; ++q)
-        shell += shellQuoted(TABREL_CLI) + " copy-program " + shellQuoted(path) + " Keys 3 Pads " + std::to_string(q)
-                 + " 2>>" + shellQuoted(dir.file("err")) + " & pids=\"$pids $!\"; ";
-    shell += "for p in $pids; do wait $p || exit 1; done";
-    EXPECT_EQ(std::system(("sh -c " + shellQuoted(shell)).c_str()), 0) << textOfFile(dir.file("err"));
+        commands.emplace_back([&, q] { runs[static_cast<std::size_t>(q - 1)] = runCli({"copy-program", path, "Keys", "3", "Pads", std::to_string(q)}); });
+    for (auto& c : commands)
+        c.join();
+    for (const auto& r : runs)
+        EXPECT_EQ(r.status, 0) << r.err;
     const auto disk = load(path);
     for (int q = 0; q < 8; ++q)
         EXPECT_EQ(disk->systems[1].programs[static_cast<std::size_t>(q)].name, "GRAND   ") << q + 1;

@@ -104,7 +104,9 @@ TEST(BuiltInEmulator, RemembersBetweenRunsAndForgetsWhenItsFileIsDeleted)
 
     expectSameImage(receiveFromBuiltIn(path), demo); // the first run: the demo, and its file made
     ASSERT_TRUE(fs::exists(path));
+#ifndef _WIN32
     EXPECT_EQ(fs::status(dir / "data" / "Tabrel").permissions(), fs::perms::owner_all);
+#endif
 
     const SystemImage sent = mine();
     sendToBuiltIn(path, sent);
@@ -126,6 +128,10 @@ TEST(BuiltInEmulator, MemoryPathFollowsTheDataFolderRules)
             return found == variables.end() ? nullptr : found->second.c_str();
         };
     };
+#ifdef _WIN32
+    EXPECT_EQ(builtInEmulatorMemoryPath(in({{"APPDATA", "C:\\Users\\u\\AppData\\Roaming"}, {"XDG_DATA_HOME", "/data"}})),
+              "C:\\Users\\u\\AppData\\Roaming\\Tabrel\\emulator.dssdsk");
+#else
     EXPECT_EQ(builtInEmulatorMemoryPath(in({{"XDG_DATA_HOME", "/data"}, {"HOME", "/home/u"}})),
               "/data/Tabrel/emulator.dssdsk");
     EXPECT_EQ(builtInEmulatorMemoryPath(in({{"HOME", "/home/u"}})), "/home/u/.local/share/Tabrel/emulator.dssdsk");
@@ -133,6 +139,7 @@ TEST(BuiltInEmulator, MemoryPathFollowsTheDataFolderRules)
               "/home/u/.local/share/Tabrel/emulator.dssdsk");
     EXPECT_EQ(builtInEmulatorMemoryPath(in({{"XDG_DATA_HOME", "relative"}, {"HOME", "/home/u"}})),
               "/home/u/.local/share/Tabrel/emulator.dssdsk");
+#endif
     EXPECT_EQ(builtInEmulatorMemoryPath(in({})), "");
 }
 

@@ -1,31 +1,31 @@
 #include "Disk.h"
 #include "ExportFixtures.h"
+#include "RunProgram.h"
 #include "ZipReading.h"
 
 #include <gtest/gtest.h>
 
+#ifndef _WIN32
 #include <sys/stat.h>
 #include <sys/wait.h>
+#endif
 
 namespace {
 
-struct CliRun {
-    int status;
-    std::string out, err;
-};
+using CliRun = ProgramRun;
 
 // Runs tabrel-cli with stdout and stderr going to files (so neither is a terminal).
-CliRun runCli(const ScratchDirectory& dir, const std::string& arguments)
+CliRun runCli(const std::vector<std::string>& arguments)
 {
-    const std::string out = dir.file("stdout"), err = dir.file("stderr");
-    const int raw = std::system((std::string("'") + TABREL_CLI + "' " + arguments + " >'" + out + "' 2>'" + err + "' </dev/null").c_str());
-    return {WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, readFile(out), readFile(err)};
+    return runProgram(TABREL_CLI, arguments);
 }
 
+#ifndef _WIN32
 std::string shellQuoted(const std::string& s)
 {
     return "'" + s + "'";
 }
+#endif
 
 class CliExportTest : public ::testing::Test {
 protected:
@@ -43,13 +43,13 @@ protected:
 
 TEST_F(CliExportTest, ExportsQuietlyToExactlyThePathGiven)
 {
-    const CliRun wav = runCli(dir, "export-wav " + shellQuoted(diskPath) + " '#1' " + shellQuoted(dir.file("waves")));
+    const CliRun wav = runCli({"export-wav", diskPath, "#1", dir.file("waves")});
     EXPECT_EQ(wav.status, 0) << wav.err;
     EXPECT_EQ(wav.err, "");
     EXPECT_EQ(wav.out, "");
     EXPECT_EQ(readZip(dir.file("waves")).size(), 8u);
 
-    const CliRun sf2 = runCli(dir, "export-sf2 " + shellQuoted(diskPath) + " Variety " + shellQuoted(dir.file("fonts.ZIP")));
+    const CliRun sf2 = runCli({"export-sf2", diskPath, "Variety", dir.file("fonts.ZIP")});
     EXPECT_EQ(sf2.status, 0) << sf2.err;
     EXPECT_EQ(sf2.err, "");
     EXPECT_EQ(entryNames(readZip(dir.file("fonts.ZIP"))),
@@ -58,30 +58,38 @@ TEST_F(CliExportTest, ExportsQuietlyToExactlyThePathGiven)
 
 TEST_F(CliExportTest, FailuresExitWithTheMessageAndWriteNothing)
 {
+#ifndef _WIN32
     ASSERT_EQ(::mkfifo(dir.file("fifo").c_str(), 0600), 0);
+#endif
     const struct {
         const char* what;
-        std::string arguments;
+        std::vector<std::string> arguments;
         int status;
         std::string errStart;
         int lines = 1;
     } rows[] = {
-        {"unknown System", "export-wav " + shellQuoted(diskPath) + " Missing " + shellQuoted(dir.file("x.zip")), 1,
+        {"unknown System", {"export-wav", diskPath, "Missing", dir.file("x.zip")}, 1,
          "The System named Missing does not exist on the Disk named Test Disk."},
-        {"System number too high", "export-sf2 " + shellQuoted(diskPath) + " '#3' " + shellQuoted(dir.file("x.zip")), 1,
+        {"System number too high", {"export-sf2", diskPath, "#3", dir.file("x.zip")}, 1,
          "The Disk has no System number 3"},
-        {"folder missing", "export-sf2 " + shellQuoted(diskPath) + " '#1' " + shellQuoted(dir.file("no/x.zip")), 1,
+#ifdef _WIN32
+        // The system's own words for a folder that is not there follow.
+        {"folder missing", {"export-sf2", diskPath, "#1", dir.file("no/x.zip")}, 1,
+         "Could not write the ZIP file " + dir.file("no/x.zip") + ": "},
+#else
+        {"folder missing", {"export-sf2", diskPath, "#1", dir.file("no/x.zip")}, 1,
          "Could not write the ZIP file " + dir.file("no/x.zip") + ": No such file or directory\n"},
-        {"target a FIFO", "export-wav " + shellQuoted(diskPath) + " '#1' " + shellQuoted(dir.file("fifo")), 1,
+        {"target a FIFO", {"export-wav", diskPath, "#1", dir.file("fifo")}, 1,
          "Could not write the ZIP file " + dir.file("fifo") + ": it is a FIFO, not a regular file\n"},
-        {"not a Disk", "export-wav " + shellQuoted(dir.file("stdout")) + " '#1' " + shellQuoted(dir.file("x.zip")), 1,
+#endif
+        {"not a Disk", {"export-wav", dir.file("stdout"), "#1", dir.file("x.zip")}, 1,
          "Unable to load the file. It may be corrupted or it may not be a Tabrel file.\n", 2}, // and the reason
-        {"too few arguments", "export-wav " + shellQuoted(diskPath) + " '#1'", 2, "usage: tabrel-cli export-wav DISK SYSTEM OUT"},
-        {"too many arguments", "export-sf2 a b c d", 2, "usage: tabrel-cli export-sf2 DISK SYSTEM OUT"},
+        {"too few arguments", {"export-wav", diskPath, "#1"}, 2, "usage: tabrel-cli export-wav DISK SYSTEM OUT"},
+        {"too many arguments", {"export-sf2", "a", "b", "c", "d"}, 2, "usage: tabrel-cli export-sf2 DISK SYSTEM OUT"},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.what);
-        const CliRun run = runCli(dir, row.arguments);
+        const CliRun run = runCli(row.arguments);
         EXPECT_EQ(run.status, row.status);
         EXPECT_EQ(run.err.rfind(row.errStart, 0), 0u) << run.err;
         EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), row.lines) << run.err; // the message alone, no log lines
@@ -91,13 +99,14 @@ TEST_F(CliExportTest, FailuresExitWithTheMessageAndWriteNothing)
 
 TEST_F(CliExportTest, ASystemWithoutMultisoundsGivesNoSoundFontArchiveAndANote)
 {
-    const CliRun run = runCli(dir, "export-sf2 " + shellQuoted(diskPath) + " Nothing " + shellQuoted(dir.file("x.zip")));
+    const CliRun run = runCli({"export-sf2", diskPath, "Nothing", dir.file("x.zip")});
     EXPECT_EQ(run.status, 0);
     EXPECT_EQ(run.out, "");
     EXPECT_EQ(run.err, "warning: The System Nothing holds no multisounds: no SoundFont archive was written.\n");
     EXPECT_FALSE(boost::filesystem::exists(dir.file("x.zip")));
 }
 
+#ifndef _WIN32
 TEST_F(CliExportTest, AnExceededFileSizeLimitFailsCleanly)
 {
     // ulimit -f counts blocks of 512 bytes. The WAV files fit into 4 of them and the archive does
@@ -143,6 +152,7 @@ TEST_F(CliExportTest, DrawsAProgressBarOnlyOnATerminal)
     EXPECT_NE(screen.find("Packing LoopInfo.txt"), std::string::npos) << screen;
     EXPECT_EQ(readZip(dir.file("t.zip")).size(), 8u);
 }
+#endif
 
 TEST_F(CliExportTest, DatesTheFilesInUtcWhereverTheUserIs)
 {

@@ -1,6 +1,7 @@
 #include "ExportArchive.h"
 #include "ExportFixtures.h"
 #include "TempDirectory.h"
+#include "TestEnvironment.h"
 #include "ZipReading.h"
 
 #include <gtest/gtest.h>
@@ -9,9 +10,11 @@
 #include <cstdlib>
 #include <regex>
 
+#ifndef _WIN32
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#endif
 
 namespace fs = boost::filesystem;
 
@@ -23,18 +26,18 @@ class ExportArchiveTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        const char* old = std::getenv("TMPDIR");
+        const char* old = std::getenv(kTempDirectoryVariable);
         oldTmpdir = old ? old : "";
         hadTmpdir = old != nullptr;
         fs::create_directories(tmp);
-        setenv("TMPDIR", tmp.string().c_str(), 1);
+        setEnvironment(kTempDirectoryVariable, tmp.string());
     }
     void TearDown() override
     {
         if (hadTmpdir)
-            setenv("TMPDIR", oldTmpdir.c_str(), 1);
+            setEnvironment(kTempDirectoryVariable, oldTmpdir);
         else
-            unsetenv("TMPDIR");
+            unsetEnvironment(kTempDirectoryVariable);
     }
     std::size_t leftInTmp() const
     {
@@ -67,10 +70,13 @@ TEST_F(ExportArchiveTest, CreateTempDirectoryMakesAFreshRandomName)
     EXPECT_TRUE(fs::is_directory(a));
 }
 
+// Windows' temporary-folder lookup passes over a variable that names no folder and takes the
+// next one (TEMP, then the user's profile), so this failure cannot be made to happen there.
+#ifndef _WIN32
 TEST_F(ExportArchiveTest, CreateTempDirectoryFailsWithTheSystemsReason)
 {
     writeTextFile((scratch.path / "file").string(), "x");
-    setenv("TMPDIR", (scratch.path / "file").string().c_str(), 1);
+    setEnvironment(kTempDirectoryVariable, (scratch.path / "file").string());
     try {
         createTempDirectory();
         FAIL() << "no error";
@@ -78,6 +84,7 @@ TEST_F(ExportArchiveTest, CreateTempDirectoryFailsWithTheSystemsReason)
         EXPECT_EQ(std::string(e.what()).rfind("Could not create temporary directory: ", 0), 0u) << e.what();
     }
 }
+#endif
 
 TEST_F(ExportArchiveTest, TempDirectoryRefusesUnsafeNamesAndReportsFailedWrites)
 {
@@ -206,10 +213,12 @@ TEST_F(ExportArchiveTest, AFailedExportLeavesTheTargetAsItWasAndNoTemporaryFiles
         EXPECT_EQ(filesIn(out), std::vector<std::string>{});
     }
 
-    // An existing archive survives a failure untouched.
+#ifndef _WIN32
+    // An existing archive survives a failure untouched (one to come before any file is written,
+    // which only a temporary folder that is no folder gives; see above).
     const std::string existing = (out / "keep.zip").string();
     writeTextFile(existing, "old archive");
-    setenv("TMPDIR", (scratch.path / "file").string().c_str(), 1);
+    setEnvironment(kTempDirectoryVariable, (scratch.path / "file").string());
     writeTextFile((scratch.path / "file").string(), "not a directory");
     try {
         exportWaveArchive(image, existing);
@@ -219,6 +228,7 @@ TEST_F(ExportArchiveTest, AFailedExportLeavesTheTargetAsItWasAndNoTemporaryFiles
     }
     EXPECT_EQ(readFile(existing), "old archive");
     EXPECT_EQ(filesIn(out), (std::vector<std::string>{"keep.zip"}));
+#endif
 }
 
 TEST_F(ExportArchiveTest, AnExportStoppedByItsProgressCallbackCleansUp)
@@ -272,9 +282,13 @@ TEST_F(ExportArchiveTest, ACleanUpThatFailsAfterTheArchiveIsInPlaceIsAWarning)
     EXPECT_EQ(result.entries, 8);
     EXPECT_EQ(readZip(zip).size(), 8u);
     ASSERT_EQ(result.warnings.size(), 1u);
-    EXPECT_TRUE(std::regex_match(result.warnings[0],
-                                 std::regex("The temporary folder .*/DSS-[0-9a-f-]{14} could not be deleted: Directory not empty\\. "
-                                            "A later export removes it\\.")))
+#ifdef _WIN32
+    const std::regex expected("The temporary folder .*\\\\DSS-[0-9a-f-]{14} could not be deleted: .*\\. A later export removes it\\.");
+#else
+    const std::regex expected("The temporary folder .*/DSS-[0-9a-f-]{14} could not be deleted: Directory not empty\\. "
+                              "A later export removes it\\.");
+#endif
+    EXPECT_TRUE(std::regex_match(result.warnings[0], expected))
         << result.warnings[0];
     EXPECT_EQ(leftInTmp(), 1u);
 
@@ -287,6 +301,11 @@ TEST_F(ExportArchiveTest, TemporaryFoldersOfExportsThatAreGoneAreSwept)
 {
     fs::create_directories(out);
     // An export killed while it writes its files.
+#ifdef _WIN32
+    // What one leaves on Windows: its folder with a file, held by no one once the process ended.
+    fs::create_directories(tmp / "DSS-0123-4567-89ab");
+    writeTextFile((tmp / "DSS-0123-4567-89ab" / "a.wav").string(), "half");
+#else
     const pid_t child = ::fork();
     if (child == 0) {
         TempDirectory killed;
@@ -295,6 +314,7 @@ TEST_F(ExportArchiveTest, TemporaryFoldersOfExportsThatAreGoneAreSwept)
     }
     int status = 0;
     ASSERT_EQ(::waitpid(child, &status, 0), child);
+#endif
     ASSERT_EQ(leftInTmp(), 1u);
     // An export at work, and folders that are not an export's.
     TempDirectory working;
@@ -308,6 +328,8 @@ TEST_F(ExportArchiveTest, TemporaryFoldersOfExportsThatAreGoneAreSwept)
     EXPECT_EQ(filesIn(tmp), expected);
 }
 
+// Links and permissions are POSIX's; the Windows replace is checked in SafeSaveWindowsTest.
+#ifndef _WIN32
 TEST_F(ExportArchiveTest, TheArchiveReplacesItsTargetLikeEveryFileThisProgramWrites)
 {
     // Through a link to a file that does not exist yet, the file is made and the link stays; an
@@ -327,5 +349,6 @@ TEST_F(ExportArchiveTest, TheArchiveReplacesItsTargetLikeEveryFileThisProgramWri
     EXPECT_EQ(info.st_mode & 0777, 0640u);
     EXPECT_EQ(filesIn(out), (std::vector<std::string>{"archives", "kept.zip", "link.zip"}));
 }
+#endif
 
 } // namespace

@@ -6,6 +6,7 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <memory>
@@ -47,14 +48,20 @@ public:
     const boost::filesystem::path path;
 };
 
+// Paths are UTF-8, as everywhere in the program (Windows would read a narrow one as ANSI).
+inline std::filesystem::path utf8FsPath(const std::string& path)
+{
+    return std::filesystem::path(std::u8string(path.begin(), path.end()));
+}
+
 inline std::string readFile(const std::string& path)
 {
-    std::ifstream in(path, std::ios::binary);
+    std::ifstream in(utf8FsPath(path), std::ios::binary);
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
 inline void writeTextFile(const std::string& path, const std::string& content)
 {
-    std::ofstream out(path, std::ios::binary);
+    std::ofstream out(utf8FsPath(path), std::ios::binary);
     out << content;
 }

@@ -1,4 +1,5 @@
 #include "ExportFixtures.h"
+#include "TestEnvironment.h"
 #include "ZipLibrary.h"
 #include "ZipReading.h"
 
@@ -59,8 +60,13 @@ TEST(ZipLibraryCreate, PacksFilesInOrderDeflatedWithOneUtcTimestamp)
 {
     // A time zone far from UTC, so that local time would show.
     struct TimeZone {
-        TimeZone() { setenv("TZ", "Asia/Kathmandu", 1), tzset(); }
-        ~TimeZone() { unsetenv("TZ"), tzset(); }
+#ifdef _WIN32
+        TimeZone() { setEnvironment("TZ", "NPT-5:45"), _tzset(); } // the C runtime's own TZ form
+        ~TimeZone() { unsetEnvironment("TZ"), _tzset(); }
+#else
+        TimeZone() { setEnvironment("TZ", "Asia/Kathmandu"), tzset(); }
+        ~TimeZone() { unsetEnvironment("TZ"), tzset(); }
+#endif
     } kathmandu;
     ScratchDirectory dir;
     std::string big(200000, '\0');
@@ -120,7 +126,11 @@ TEST(ZipLibraryCreate, ReportsEveryFailure)
     const std::string target = dir.file("no-such-dir/out.zip");
     EXPECT_FALSE(badTarget.CreateLibrary(target));
     EXPECT_EQ(badTarget.lastError, "CreateLibrary couldn't open the zip library: " + target);
+#ifdef _WIN32
+    EXPECT_FALSE(badTarget.lastReason.empty()); // the system's own words for a folder that is not there
+#else
     EXPECT_EQ(badTarget.lastReason, "No such file or directory");
+#endif
     EXPECT_NE(log.text().find("debug: CreateLibrary couldn't open the zip library: " + target), std::string::npos);
 
     // Only regular files are read: a folder is refused at once.

@@ -2,9 +2,43 @@
 
 #include <unzip.h>
 
+#include <cstdio>
+#include <filesystem>
 #include <stdexcept>
 #include <string>
 #include <vector>
+
+#ifdef _WIN32
+// minizip's own file access opens the path with fopen, which Windows reads in the ANSI code
+// page; this one opens the UTF-8 path by its wide form.
+inline voidpf ZCALLBACK zipReadingOpen(voidpf, const char* path, int)
+{
+    const std::string text = path;
+    return _wfopen(std::filesystem::path(std::u8string(text.begin(), text.end())).c_str(), L"rb");
+}
+inline uLong ZCALLBACK zipReadingRead(voidpf, voidpf s, void* b, uLong n) { return static_cast<uLong>(std::fread(b, 1, n, static_cast<FILE*>(s))); }
+inline uLong ZCALLBACK zipReadingWrite(voidpf, voidpf, const void*, uLong) { return 0; }
+inline long ZCALLBACK zipReadingTell(voidpf, voidpf s) { return std::ftell(static_cast<FILE*>(s)); }
+inline long ZCALLBACK zipReadingSeek(voidpf, voidpf s, uLong offset, int origin)
+{
+    const int whence = origin == ZLIB_FILEFUNC_SEEK_CUR ? SEEK_CUR : origin == ZLIB_FILEFUNC_SEEK_END ? SEEK_END : SEEK_SET;
+    return std::fseek(static_cast<FILE*>(s), static_cast<long>(offset), whence) == 0 ? 0 : -1;
+}
+inline int ZCALLBACK zipReadingClose(voidpf, voidpf s) { return std::fclose(static_cast<FILE*>(s)); }
+inline int ZCALLBACK zipReadingError(voidpf, voidpf s) { return std::ferror(static_cast<FILE*>(s)); }
+
+inline unzFile openZipForReading(const std::string& path)
+{
+    zlib_filefunc_def files{zipReadingOpen, zipReadingRead, zipReadingWrite, zipReadingTell, zipReadingSeek,
+                            zipReadingClose, zipReadingError, nullptr};
+    return unzOpen2(path.c_str(), &files);
+}
+#else
+inline unzFile openZipForReading(const std::string& path)
+{
+    return unzOpen(path.c_str());
+}
+#endif
 
 // An archive read back through minizip's unzip API, an implementation independent of the writer's
 // code paths: every entry's data is read in full, which checks its CRC.
@@ -17,7 +51,7 @@ struct ZipEntry {
 
 inline std::vector<ZipEntry> readZip(const std::string& path)
 {
-    unzFile archive = unzOpen(path.c_str());
+    unzFile archive = openZipForReading(path);
     if (archive == nullptr)
         throw std::runtime_error("unzOpen failed for " + path);
     std::vector<ZipEntry> entries;

@@ -1,51 +1,23 @@
 // tabrel-cli info and convert, run as the built program.
 #include "Disk.h"
 #include "FileFixtures.h"
+#include "RunProgram.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cstdlib>
 #include <fstream>
 #include <sstream>
-
-#include <sys/wait.h>
 
 using namespace fixtures;
 
 namespace {
 
-struct CliRun {
-    int status;
-    std::string out;
-    std::string err;
-};
-
-std::string shellQuoted(const std::string& text)
-{
-    std::string quoted = "'";
-    for (char c : text)
-        quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
-    return quoted + "'";
-}
-
-std::string textOf(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream buffer;
-    buffer << in.rdbuf();
-    return buffer.str();
-}
+using CliRun = ProgramRun;
 
 CliRun cli(const std::vector<std::string>& args)
 {
-    static TempDir capture;
-    std::string command = shellQuoted(TABREL_CLI);
-    for (const auto& arg : args)
-        command += " " + shellQuoted(arg);
-    command += " >" + capture.file("out") + " 2>" + capture.file("err");
-    const int raw = std::system(command.c_str());
-    return {WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, textOf(capture.file("out")), textOf(capture.file("err"))};
+    return runProgram(TABREL_CLI, args);
 }
 
 void writeSmallDisk(const std::string& path)
@@ -176,7 +148,12 @@ TEST(CliConvert, FailureLeavesInputAndOutputAlone)
 
     run = cli({"convert", dir.file("in.dssdsk"), dir.file("plain") + "/out.dssdsk"});
     EXPECT_EQ(run.status, 1);
+#ifdef _WIN32
+    // The system's own words for a path through a file follow.
+    EXPECT_EQ(run.err.rfind("Unable to write the file " + dir.file("plain") + "/out.dssdsk: ", 0), 0u) << run.err;
+#else
     EXPECT_EQ(run.err, "Unable to write the file " + dir.file("plain") + "/out.dssdsk: Not a directory\n");
+#endif
 
     EXPECT_EQ(readFile(dir.file("in.dssdsk")), in);
     EXPECT_EQ(filesIn(dir.path()), (std::vector<std::string>{"damaged.dssdsk", "in.dssdsk", "out.dssdsk", "plain"}));

@@ -16,12 +16,14 @@
 #include <random>
 #include <stdexcept>
 
+#ifndef _WIN32
 #include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/un.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#endif
 
 
 using namespace fixtures;
@@ -454,6 +456,8 @@ TEST(DiskFile, WhatNoDiskCanHoldIsRefusedWithAClearMessage)
     EXPECT_EQ(loadError(dir.file("cut.dssdsk")), "Bad BSON data.");
 }
 
+// A child process with a capped address space: POSIX's fork and setrlimit.
+#ifndef _WIN32
 TEST(DiskFile, RunningOutOfMemoryIsALoadError)
 {
     // In a fresh process (this test program started again for this test alone, so that no memory
@@ -498,8 +502,17 @@ TEST(DiskFile, RunningOutOfMemoryIsALoadError)
     EXPECT_EQ(std::string(message.begin(), message.end()), "There is not enough memory to load the file.");
 }
 
+#endif
+
 TEST(DiskFile, OnlyRegularFilesAreReadAndNoneStallsTheLoad)
 {
+#ifdef _WIN32
+    // A folder and a device (the NUL device, which opens in every folder).
+    TempDir dir;
+    std::filesystem::create_directory(dir.path() / "folder.dssdsk");
+    EXPECT_EQ(loadError(dir.file("folder.dssdsk")), "Unable to open the file. It is not a regular file.");
+    EXPECT_EQ(loadError("NUL"), "Unable to open the file. It is not a regular file.");
+#else
     // Opening a FIFO for reading would wait for a writer; the load must refuse it at once.
     TempDir dir;
     ASSERT_EQ(::mkfifo(dir.file("fifo.dssdsk").c_str(), 0600), 0);
@@ -518,6 +531,7 @@ TEST(DiskFile, OnlyRegularFilesAreReadAndNoneStallsTheLoad)
     ASSERT_EQ(::bind(sock, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
     EXPECT_EQ(loadError(socketPath), "Unable to open the file. It is not a regular file.");
     ::close(sock);
+#endif
 }
 
 TEST(DiskFile, TheLoadReportFlagsBytesMidiCannotCarry)

@@ -1,4 +1,5 @@
 #include "FileFixtures.h"
+#include "Utf8Path.h"
 
 #include "BSONDocument.h"
 #include "SplitValue.h"
@@ -159,6 +160,11 @@ TempDir::TempDir()
     }
 }
 
+std::string TempDir::file(const std::string& name) const
+{
+    return pathUtf8(path_ / utf8Path(name));
+}
+
 TempDir::~TempDir()
 {
     std::error_code ignored;
@@ -167,7 +173,7 @@ TempDir::~TempDir()
 
 void writeFile(const std::string& path, const ByteVector& bytes)
 {
-    std::ofstream out(path, std::ios::binary);
+    std::ofstream out(utf8Path(path), std::ios::binary);
     out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
     if (!out)
         throw std::runtime_error("cannot write " + path);
@@ -175,7 +181,7 @@ void writeFile(const std::string& path, const ByteVector& bytes)
 
 ByteVector readFile(const std::string& path)
 {
-    std::ifstream in(path, std::ios::binary);
+    std::ifstream in(utf8Path(path), std::ios::binary);
     return ByteVector(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
@@ -183,7 +189,7 @@ std::vector<std::string> filesIn(const std::filesystem::path& dir)
 {
     std::vector<std::string> names;
     for (const auto& entry : std::filesystem::directory_iterator(dir))
-        names.push_back(entry.path().filename().string());
+        names.push_back(pathUtf8(entry.path().filename()));
     std::sort(names.begin(), names.end());
     return names;
 }

@@ -55,7 +55,8 @@ public:
     TempDir(const TempDir&) = delete;
     TempDir& operator=(const TempDir&) = delete;
     const std::filesystem::path& path() const { return path_; }
-    std::string file(const std::string& name) const { return (path_ / name).string(); }
+    // Paths are UTF-8, as everywhere in the program.
+    std::string file(const std::string& name) const;
 
 private:
     std::filesystem::path path_;

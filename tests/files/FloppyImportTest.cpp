@@ -6,7 +6,9 @@
 
 #include <gtest/gtest.h>
 
+#ifndef _WIN32
 #include <sys/stat.h>
+#endif
 
 using namespace fixtures;
 using namespace MultisoundLayout;
@@ -225,7 +227,11 @@ TEST(FloppyImport, ARescueSaysWhatItCouldNotRescue)
     writeFile(dir.file("GOOD.DMS"), dmsFile({10}));
     const ByteVector full = dmsFile({10, 20});
     writeFile(dir.file("SHORT.DMS"), ByteVector(full.begin(), full.begin() + 349 + 31));
+#ifdef _WIN32
+    std::filesystem::create_directory(dir.path() / "FIFO.DMS"); // Windows has no FIFO in a folder; a folder is no file either
+#else
     ASSERT_EQ(::mkfifo(dir.file("FIFO.DMS").c_str(), 0600), 0);
+#endif
     writeFile(dir.file("MANY.DMS"), dmsFile(std::vector<int>(20, 5))); // 20 sounds stated, room for 16
     ByteVector high = dmsFile({10});
     high[13] = 0x90; // the first sound's top key
@@ -282,6 +288,8 @@ TEST(FloppyImport, ARescueSaysWhatItCouldNotRescue)
     EXPECT_EQ(cleanReport.filesRead, (std::vector<std::string>{clean.file("SYS.DS1"), clean.file("GOOD.DMS")}));
 }
 
+// A file made unreadable with chmod: POSIX's permissions.
+#ifndef _WIN32
 TEST(FloppyImport, AnUnreadableDmsFileIsReportedWithTheSystemsReason)
 {
     if (::geteuid() == 0)
@@ -298,6 +306,7 @@ TEST(FloppyImport, AnUnreadableDmsFileIsReportedWithTheSystemsReason)
     EXPECT_EQ(report.lines(), (std::vector<std::string>{dir.file("LOCKED.DMS") + ": the multisound file cannot be read (Permission denied)"
                                                         "; kept: a multisound without sounds or samples"}));
 }
+#endif
 
 TEST(FloppyImport, EachOfTheFiveNumbersOfASoundLandsInItsOwnField)
 {

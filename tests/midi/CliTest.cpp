@@ -2,31 +2,36 @@
 #include "Disk.h"
 #include "Dss1Emulator.h"
 #include "EmulatorFixture.h"
-#include "EmulatorStreamBridge.h"
 #include "MidiSettings.h"
 #include "ProgressBar.h"
-#include "PseudoTerminal.h"
+#include "RunProgram.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdlib>
-#include <fcntl.h>
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <random>
 #include <sstream>
+
+// Byte streams and terminals are POSIX's: the tests that put the instrument behind one are too.
+#ifndef _WIN32
+#include "EmulatorStreamBridge.h"
+#include "PseudoTerminal.h"
+
+#include <fcntl.h>
+#include <sys/wait.h>
 #include <unistd.h>
+#endif
 
 namespace {
 
 namespace fs = std::filesystem;
 
-struct CliRun {
-    int status;
-    std::string out;
-    std::string err;
-};
+using CliRun = ProgramRun;
 
+#ifndef _WIN32
 std::string quoted(const std::string& text)
 {
     std::string result = "'";
@@ -34,6 +39,7 @@ std::string quoted(const std::string& text)
         result += c == '\'' ? std::string("'\\''") : std::string(1, c);
     return result + "'";
 }
+#endif
 
 std::string slurp(const fs::path& path)
 {
@@ -47,7 +53,7 @@ class Cli : public ::testing::Test {
 protected:
     Cli()
     {
-        dir = fs::temp_directory_path() / ("tabrel-cli-midi-" + std::to_string(::getpid()) + "-"
+        dir = fs::temp_directory_path() / ("tabrel-cli-midi-" + std::to_string(std::random_device()()) + "-"
                                            + ::testing::UnitTest::GetInstance()->current_test_info()->name());
         fs::remove_all(dir);
         fs::create_directories(dir / "config" / "Tabrel");
@@ -60,6 +66,13 @@ protected:
             << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n\n<PROPERTIES>\n" << values << "</PROPERTIES>\n";
     }
 
+    // The program with these arguments and the test's settings folder, as a user runs it.
+    CliRun run(const std::vector<std::string>& args) const
+    {
+        return runProgram(TABREL_CLI_PATH, args, {{kSettingsFolderVariable, (dir / "config").string()}});
+    }
+
+#ifndef _WIN32
     // The shell command that runs the program with these arguments, its standard output and
     // error going to the given paths.
     std::string commandLine(const std::vector<std::string>& args, const std::string& out, const std::string& err) const
@@ -76,12 +89,7 @@ protected:
         const int status = std::system(command.c_str());
         return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     }
-
-    CliRun run(const std::vector<std::string>& args)
-    {
-        const int status = exitStatus(commandLine(args, (dir / "out").string(), (dir / "err").string()));
-        return {status, slurp(dir / "out"), slurp(dir / "err")};
-    }
+#endif
 
     fs::path dir;
 };
@@ -149,6 +157,7 @@ TEST_F(Cli, FailedReceiveLeavesTheDiskAsItWas)
     EXPECT_FALSE(fs::exists(missing));
 }
 
+#ifndef _WIN32
 // An emulator behind a pseudo-terminal, which the command opens by its path.
 struct BridgedEmulator {
     BridgedEmulator()
@@ -206,6 +215,8 @@ TEST_F(Cli, SlowCancelledReceiveLeavesTheDiskAsItWas)
     EXPECT_EQ(slurp(disk), before);
 }
 
+#endif
+
 TEST(ProgressBarLine, ShowsTheShareDoneAndOnlyPrintableText)
 {
     EXPECT_EQ(progressBarLine("Program: PIANO  1", 1, 2), "[###############...............]  50% Program: PIANO  1");
@@ -215,6 +226,7 @@ TEST(ProgressBarLine, ShowsTheShareDoneAndOnlyPrintableText)
               "[..............................]   0% Program: ?[2J??1?");
 }
 
+#ifndef _WIN32
 TEST_F(Cli, BarOnATerminalShowsSafeNamesAndEndsItsLineBeforeAnError)
 {
     BridgedEmulator instrument;
@@ -242,6 +254,7 @@ TEST_F(Cli, BarOnATerminalShowsSafeNamesAndEndsItsLineBeforeAnError)
     // The terminal turns each line end into CR LF.
     EXPECT_TRUE(shown.ends_with("\x1b[K\r\nReceived data checksum failed.\r\n")) << shown;
 }
+#endif
 
 TEST_F(Cli, SendNeedsYesWithoutATerminal)
 {

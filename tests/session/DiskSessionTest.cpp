@@ -9,10 +9,12 @@
 #include <filesystem>
 #include <functional>
 
+#ifndef _WIN32
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
 #include <unistd.h>
+#endif
 
 using namespace fixtures;
 
@@ -144,7 +146,12 @@ TEST(DiskSession, ACopyNeverGoesOverAFileItWasReadFrom)
     TempDir dir;
     writeDisk(dir.file("in.dssdsk"), {"One"});
     const ByteVector in = readFile(dir.file("in.dssdsk"));
+#ifdef _WIN32
+    // Symbolic links need a privilege on Windows; a hard link is another name for the file too.
+    std::filesystem::create_hard_link(dir.file("in.dssdsk"), dir.file("link.dssdsk"));
+#else
     std::filesystem::create_symlink(dir.file("in.dssdsk"), dir.file("link.dssdsk"));
+#endif
 
     DiskSession session;
     session.open(dir.file("in.dssdsk"));
@@ -212,6 +219,8 @@ TEST(DiskSession, ACommandThatChangesADiskHoldsItAgainstOtherSaves)
     EXPECT_EQ(systemsIn(path), (std::vector<std::string>{"First", "New System 1"}));
 }
 
+// Sockets and a file made unreadable with chmod: POSIX's.
+#ifndef _WIN32
 TEST(DiskSession, ATargetThatCannotBeOpenedIsNotTakenForOneThatIsLocked)
 {
     // The lock cannot be taken on a socket or on a file this user may not read; the save then
@@ -240,6 +249,7 @@ TEST(DiskSession, ATargetThatCannotBeOpenedIsNotTakenForOneThatIsLocked)
     }
     ::close(sock);
 }
+#endif
 
 TEST(DiskSession, ACommandFailsClearlyWhenItsDiskChangedUnderIt)
 {
@@ -273,9 +283,12 @@ TEST(DiskSession, OpenForChangeRefusesWhatItCouldNotSaveBeforeAnythingStarts)
     writeFloppySet(dir);
     writeFile(dir.file("plain"), {1});
     std::filesystem::create_directory(dir.file("folder"));
-    // Links whose own folder takes files, but not the folder of the file they lead to.
+    // Links whose own folder takes files, but not the folder of the file they lead to (Windows
+    // keeps symbolic links from users without a privilege: there the rows stand without them).
+#ifndef _WIN32
     std::filesystem::create_symlink(dir.file("none") + "/new.dssdsk", dir.file("to-missing-folder.dssdsk"));
     std::filesystem::create_symlink(dir.file("plain") + "/new.dssdsk", dir.file("to-a-file.dssdsk"));
+#endif
     const struct {
         const char* name;
         std::string path;
@@ -285,8 +298,10 @@ TEST(DiskSession, OpenForChangeRefusesWhatItCouldNotSaveBeforeAnythingStarts)
         {"folder that is a file", dir.file("plain") + "/new.dssdsk", "Unable to write the file "},
         {"missing folder", dir.file("none") + "/new.dssdsk", "Unable to write the file "},
         {"a folder as the Disk", dir.file("folder"), "Unable to"},
+#ifndef _WIN32
         {"link into a missing folder", dir.file("to-missing-folder.dssdsk"), "Unable to write the file "},
         {"link into a file", dir.file("to-a-file.dssdsk"), "Unable to write the file "},
+#endif
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -294,8 +309,12 @@ TEST(DiskSession, OpenForChangeRefusesWhatItCouldNotSaveBeforeAnythingStarts)
         const std::string message = errorOf([&] { session.openForChange(c.path, "receive into that."); });
         EXPECT_EQ(message.rfind(c.start, 0), 0u) << message;
     }
+#ifdef _WIN32
+    EXPECT_EQ(filesIn(dir.path()), (std::vector<std::string>{"ONE.DMS", "SYS.DS1", "folder", "plain"}));
+#else
     EXPECT_EQ(filesIn(dir.path()), (std::vector<std::string>{"ONE.DMS", "SYS.DS1", "folder", "plain", "to-a-file.dssdsk",
                                                              "to-missing-folder.dssdsk"}));
+#endif
 
     // A Disk that does not exist yet starts as the app's New makes one.
     DiskSession fresh;

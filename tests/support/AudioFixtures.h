@@ -5,6 +5,7 @@
 #include <cmath>
 #include <numbers>
 #include <cstdint>
+#include <filesystem>
 #include <fstream>
 #include <optional>
 #include <string>
@@ -78,7 +79,7 @@ inline std::string wavBytes(const WavSpec& spec)
 
 inline void writeWav(const std::string& path, const WavSpec& spec)
 {
-    std::ofstream out(path, std::ios::binary);
+    std::ofstream out(std::filesystem::path(std::u8string(path.begin(), path.end())), std::ios::binary); // UTF-8, as every path
     const std::string bytes = wavBytes(spec);
     out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
 }
@@ -147,7 +148,7 @@ inline std::string aiffBytes(const AiffSpec& spec)
 
 inline void writeBytes(const std::string& path, const std::string& bytes)
 {
-    std::ofstream out(path, std::ios::binary);
+    std::ofstream out(std::filesystem::path(std::u8string(path.begin(), path.end())), std::ios::binary); // UTF-8, as every path
     out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
 }
 
