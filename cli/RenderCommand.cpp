@@ -86,6 +86,8 @@ int runRender(const CommandArgs& args)
     DiskSession session;
     session.open(positional[0]);
     printLoadWarnings(session.loadReport());
+    // OUT is taken exactly as named: never one of the files just read, nor a floppy file.
+    session.checkTarget(positional[4], true);
     const Disk* disk = &session.disk();
     const System& system = disk->systems[resolveSystemIndex(*disk, positional[1])];
     const std::string name = resolveMultisoundName(system, positional[2]);

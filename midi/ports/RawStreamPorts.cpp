@@ -9,6 +9,7 @@
 #include <stdexcept>
 #include <fcntl.h>
 #include <poll.h>
+#include <sys/stat.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -19,6 +20,14 @@ int openStream(const std::string& path, int access)
     const int fd = ::open(path.c_str(), access | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0)
         throw MidiOpenError(openFailureFromErrno(errno));
+    // A path mistyped into a port can name a user's file: the requests sent to it would overwrite
+    // its first bytes. MIDI comes through devices, pipes and sockets only.
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || !(S_ISCHR(st.st_mode) || S_ISFIFO(st.st_mode) || S_ISSOCK(st.st_mode))) {
+        ::close(fd);
+        throw std::runtime_error("The path " + path + " is not a MIDI device: a raw MIDI stream is a device, "
+                                 "a pipe or a socket.");
+    }
     return fd;
 }
 

@@ -316,8 +316,7 @@ TEST_F(DiskViewTest, OpenOfAFloppySetShowsWhatCouldNotBeRescuedAndNothingWhenAll
     ASSERT_TRUE(dir.getChildFile("GONE.DMS").deleteFile());
     open(floppy);
     ASSERT_TRUE(dialogs.errors.empty()) << dialogs.errors[0];
-    if (content->diskSession().loadReport().clean())
-        GTEST_SKIP() << "the floppy import does not report missing .DMS files yet";
+    ASSERT_FALSE(content->diskSession().loadReport().clean()) << "the missing GONE.DMS went unreported";
     ASSERT_EQ(dialogs.warnings.size(), 1u);
     EXPECT_EQ(dialogs.warnings[0].title, "Rescue report");
     EXPECT_TRUE(dialogs.warnings[0].message.contains("GONE")) << dialogs.warnings[0].message;

@@ -190,3 +190,14 @@ TEST_F(CliPlanRenderTest, RenderRefusesBadArgumentsAndWritesNothing)
         EXPECT_FALSE(boost::filesystem::exists(dir.file("no/where.wav")));
     }
 }
+
+// OUT is written exactly where it is named, so an argument slip can name an input: the Disk (or a
+// floppy set's files) must never be replaced by the rendered note.
+TEST_F(CliPlanRenderTest, RenderNeverWritesOverTheDiskItReads)
+{
+    const std::string before = readFile(diskPath);
+    const CliRun run = runCli(dir, "render " + shellQuoted(diskPath) + " Tones SINE C4 " + shellQuoted(diskPath));
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.err, "The output file " + diskPath + " is the input file.\n");
+    EXPECT_EQ(readFile(diskPath), before);
+}

@@ -158,8 +158,7 @@ TEST_F(CliContract, AFloppySetWithAMissingMultisoundFileWarnsAndSucceeds)
         SCOPED_TRACE(args[0]);
         const CliRun r = run(args);
         EXPECT_EQ(r.status, 0) << r.err;
-        if (r.err.empty())
-            GTEST_SKIP() << "the floppy import does not report missing .DMS files yet";
+        EXPECT_FALSE(r.err.empty()) << "nothing said of the missing GONE.DMS";
         std::istringstream lines(r.err);
         for (std::string line; std::getline(lines, line);)
             EXPECT_EQ(line.rfind("warning: ", 0), 0u) << line;

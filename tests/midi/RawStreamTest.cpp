@@ -13,6 +13,7 @@
 #include <fcntl.h>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <stdlib.h>
 #include <termios.h>
 #include <unistd.h>
@@ -163,6 +164,33 @@ TEST(RawStream, MissingPathIsAnOpenError)
     } catch (const std::runtime_error& e) {
         EXPECT_STREQ(e.what(), "Midi Input device not found.");
     }
+}
+
+// A mistyped port that names a user's file (or a folder) must never be written into: the DSS-1's
+// requests would overwrite the file's first bytes. Only devices, pipes and sockets carry MIDI.
+TEST(RawStream, RegularFileOrFolderIsNoStreamAndStaysUntouched)
+{
+    const auto dir = std::filesystem::temp_directory_path() / ("tabrel-rawfile-" + std::to_string(::getpid()));
+    std::filesystem::create_directories(dir);
+    const auto file = dir / "songs.dssdsk";
+    std::ofstream(file) << "precious";
+    MidiDrivers drivers;
+    drivers.add(std::make_unique<RawStreamDriver>("/nonexistent"));
+    for (const auto& path : {file, dir}) {
+        MidiIoDevice device(drivers);
+        try {
+            device.open(path.string(), path.string());
+            Dss1Protocol protocol{&device, 0};
+            protocol.identify();
+            ADD_FAILURE() << "opened " << path << " as a MIDI stream";
+        } catch (const std::runtime_error& e) {
+            EXPECT_NE(std::string(e.what()).find(path.string()), std::string::npos) << e.what();
+        }
+    }
+    std::ifstream in(file);
+    const std::string kept((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_EQ(kept, "precious");
+    std::filesystem::remove_all(dir);
 }
 
 } // namespace
