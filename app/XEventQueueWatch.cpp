@@ -19,8 +19,7 @@ constexpr int kLookEveryMs = 20;
 struct XEventQueueWatch::Impl : juce::Timer {
     Impl()
     {
-        auto* windowSystem = juce::XWindowSystem::getInstanceWithoutCreating();
-        display = windowSystem != nullptr ? windowSystem->getDisplay() : nullptr;
+        display = juce::XWindowSystem::getInstance()->getDisplay();
         if (display != nullptr)
             startTimer(kLookEveryMs);
     }
