@@ -298,7 +298,7 @@ class Session:
     def wait_focus(self, win, env=None, timeout=PATIENCE):
         """Waits until `win` has the keyboard focus (the program gives it to a window it shows;
         until its X request is handled, keys go wherever the focus was)."""
-        self.until(lambda: self.focused_window(env) == win.wid, f'"{win.wid}" did not get the keyboard focus', timeout)
+        self.until(lambda: self.focused_window(env) == win.wid, f"{win} did not get the keyboard focus", timeout)
 
     def wait_title(self, title, timeout=PATIENCE):
         """Waits until a visible window's title matches `title` (a regular expression)."""
