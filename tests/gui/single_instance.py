@@ -51,6 +51,6 @@ with Session("single_instance") as s:
 
     s.key("ctrl+q", window=w.win)
     s.wait_exit(first, what="Ctrl+Q on the first instance")
-    check(other.poll() is None, "the Tabrel on the other display ended too")
+    check(other.poll() is None, f"the Tabrel on the other display ended too (exit code {other.poll()})")
     s.key("ctrl+q", window=other_win, env=other_env)
     s.wait_exit(other, what="Ctrl+Q on the other display's Tabrel")
