@@ -51,6 +51,11 @@ struct AudioFileReader::Handle {
 AudioFileReader::AudioFileReader(const std::string& path) : handle(std::make_unique<Handle>()), filePath(path)
 {
     const std::filesystem::path fsPath(std::u8string(path.begin(), path.end()));
+    // Only regular files: opening a FIFO would wait for a writer, and a device never ends.
+    std::error_code statusError;
+    const auto status = std::filesystem::status(fsPath, statusError);
+    if (!statusError && std::filesystem::exists(status) && !std::filesystem::is_regular_file(status))
+        throw std::runtime_error("Unable to open the audio file " + path + ": it is not a regular file.");
     handle->stream.open(fsPath, std::ios::binary);
     if (!handle->stream)
         throw std::runtime_error("Unable to open the audio file " + path + ".");
@@ -62,8 +67,13 @@ AudioFileReader::AudioFileReader(const std::string& path) : handle(std::make_uni
     SF_INFO info{};
     handle->file = sf_open_virtual(&io, SFM_READ, &info, handle.get());
     if (handle->file == nullptr)
-        throw std::runtime_error("The file " + path + " is no audio file that Tabrel reads (WAV, AIFF or FLAC): "
-                                 + sf_strerror(nullptr) + ".");
+    {
+        // libsndfile's reasons mostly end with a full stop of their own.
+        std::string reason = sf_strerror(nullptr);
+        while (!reason.empty() && (reason.back() == '.' || reason.back() == ' '))
+            reason.pop_back();
+        throw std::runtime_error("The file " + path + " is no audio file that Tabrel reads (WAV, AIFF or FLAC): " + reason + ".");
+    }
     if (info.frames <= 0 || info.channels <= 0 || info.samplerate <= 0)
         throw std::runtime_error("The audio file " + path + " holds no samples.");
     rate = info.samplerate;

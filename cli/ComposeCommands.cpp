@@ -27,9 +27,10 @@ std::optional<unsigned> programArgument(const std::string& text)
 // a floppy system file, which is only read. Saved only when the change changed something.
 class DiskChange {
 public:
-    explicit DiskChange(const std::string& path)
+    // nextStep ends the refusal of a floppy file: "Convert it to a Disk file first and ...".
+    DiskChange(const std::string& path, const std::string& nextStep)
     {
-        session.openForChange(path);
+        session.openForChange(path, nextStep);
         printLoadWarnings(session.loadReport());
     }
     Disk& disk() { return session.disk(); }
@@ -68,7 +69,7 @@ int runCopyMultisound(const CommandArgs& args)
     const auto a = positionals(args, 4);
     if (!a)
         return usageError(kCopyMultisoundUsage);
-    DiskChange change((*a)[0]);
+    DiskChange change((*a)[0], "copy the multisound there.");
     copyMultisound(change.disk(), change.system((*a)[1]), change.system((*a)[2]), (*a)[3]);
     return change.save();
 }
@@ -78,7 +79,7 @@ int runRemoveMultisound(const CommandArgs& args)
     const auto a = positionals(args, 3);
     if (!a)
         return usageError(kRemoveMultisoundUsage);
-    DiskChange change((*a)[0]);
+    DiskChange change((*a)[0], "remove the multisound there.");
     removeMultisound(change.disk(), change.system((*a)[1]), (*a)[2]);
     return change.save();
 }
@@ -90,7 +91,7 @@ int runCopyProgram(const CommandArgs& args)
     const auto q = a ? programArgument((*a)[4]) : std::nullopt;
     if (!p || !q)
         return usageError(kCopyProgramUsage);
-    DiskChange change((*a)[0]);
+    DiskChange change((*a)[0], "copy the program there.");
     copyProgram(change.disk(), change.system((*a)[1]), *p, change.system((*a)[3]), *q);
     return change.save();
 }
@@ -118,7 +119,7 @@ int runAssign(const CommandArgs& args)
     const auto p = a ? programArgument((*a)[2]) : std::nullopt;
     if (!p)
         return usageError(kAssignUsage);
-    DiskChange change((*a)[0]);
+    DiskChange change((*a)[0], "assign the multisound there.");
     assignMultisound(change.disk(), change.system((*a)[1]), *p, (*a)[3], oscillators);
     return change.save();
 }

@@ -29,6 +29,6 @@ int runExportCommand(const CommandArgs& args, const std::string& usageLine, Expo
         result.warnings.insert(result.warnings.begin(), text);
     }
     for (const auto& warning : result.warnings)
-        std::cerr << "warning: " << warning << "\n";
+        std::cerr << "warning: " << terminalSafe(warning) << "\n";
     return 0;
 }

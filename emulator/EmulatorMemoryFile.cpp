@@ -25,11 +25,13 @@ bool sameImage(const SystemImage& a, const SystemImage& b)
     return true;
 }
 
-// The first line says what to do; the reason follows on lines of its own.
+// The first line says what to do; the reason follows on lines of its own. The file may be one
+// the user keeps (a Disk of several Systems, a floppy system file named by mistake): it is to be
+// moved away, never deleted, to make room for the demo System.
 std::string unusable(const std::string& path, const std::string& reason)
 {
     return "The emulator's memory file " + path
-           + " cannot be used; delete it, or name another, to start from the demo System.\n" + reason;
+           + " cannot be used; move it elsewhere, or name another, to start from the demo System.\n" + reason;
 }
 
 } // namespace

@@ -21,7 +21,7 @@ ExportResult exportSoundFontArchive(const SystemImage& image, const std::string&
             progress(text, done, steps);
     };
 
-    TempDirectory directory;
+    TempDirectory directory(zipPath);
     UniqueFileNames names;
     std::vector<fs::path> files;
     for (const auto& multisound : image.multisounds) {

@@ -1,13 +1,17 @@
 #include "TempDirectory.h"
 
 #include "SafeFileNames.h"
+#include "SafeOutput.h"
 #include "WriterLock.h"
 
 #include <boost/filesystem/fstream.hpp>
 #include <boost/filesystem/operations.hpp>
 
+#include <cerrno>
+#include <cstring>
 #include <regex>
 #include <stdexcept>
+#include <utility>
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -49,7 +53,7 @@ fs::path createTempDirectory()
     return p;
 }
 
-TempDirectory::TempDirectory()
+TempDirectory::TempDirectory(std::string archivePath) : archive(std::move(archivePath))
 {
     sweepAbandonedDirectories();
     for (int attempt = 0; attempt < 10; ++attempt) {
@@ -83,12 +87,20 @@ fs::path TempDirectory::writeFile(const std::string& fileName, const std::functi
     if (!isPlainFileName(fileName))
         throw std::runtime_error("Could not write the file " + fileName + " : the name is not a plain file name.");
     const fs::path file = directory / fileName;
+    ignoreFileSizeLimitSignal();
+    errno = 0;
     fs::ofstream out(file, std::ios::binary | std::ios::trunc);
     if (out)
         writer(out);
     out.close();
-    if (!out)
-        throw std::runtime_error("Could not write the file " + file.string() + ".");
+    if (!out) {
+        // The stream keeps no reason; errno holds that of the call that failed, if one did.
+        const std::string reason = errno != 0 ? std::strerror(errno) : "the file could not be written whole";
+        if (!archive.empty())
+            throw std::runtime_error("Could not write the ZIP file " + archive + ": " + reason + " (in the temporary folder "
+                                     + directory.parent_path().string() + ")");
+        throw std::runtime_error("Could not write the file " + file.string() + ": " + reason + ".");
+    }
     return file;
 }
 

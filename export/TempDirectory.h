@@ -18,7 +18,8 @@ boost::filesystem::path createTempDirectory();
 // destructor removes whatever is left.
 class TempDirectory {
 public:
-    TempDirectory();
+    // archivePath: the ZIP file the export writes, which a failed write names (see writeFile).
+    explicit TempDirectory(std::string archivePath = {});
     ~TempDirectory();
     TempDirectory(const TempDirectory&) = delete;
     TempDirectory& operator=(const TempDirectory&) = delete;
@@ -26,7 +27,10 @@ public:
     const boost::filesystem::path& path() const { return directory; }
 
     // Writes the file of that plain name in the directory through a binary stream and returns its
-    // full path; throws when the name is not a plain file name or the file cannot be written whole.
+    // full path; throws when the name is not a plain file name or the file cannot be written whole,
+    // with the system's reason: "Could not write the ZIP file ARCHIVE: REASON (...)" naming the
+    // system's temporary folder when an archive path was given, else naming the file. An exceeded
+    // file-size limit is such a failure, not a SIGXFSZ that ends the process.
     boost::filesystem::path writeFile(const std::string& fileName, const std::function<void(std::ostream&)>& writer);
 
     // Deletes the files in order (a file that is gone already is skipped), then the directory.
@@ -36,6 +40,7 @@ public:
 
 private:
     boost::filesystem::path directory;
+    std::string archive;
     int lockFd = -1;
     bool cleanedUp = false;
 };

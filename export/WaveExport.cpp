@@ -25,7 +25,7 @@ ExportResult exportWaveArchive(const SystemImage& image, const std::string& zipP
             progress(text, done, steps);
     };
 
-    TempDirectory directory;
+    TempDirectory directory(zipPath);
     UniqueFileNames names;
     names.reserve(kLoopInfoName);
     std::string loopInfo = loopInfoHeader();

@@ -28,6 +28,10 @@ InputFile::InputFile(const std::string& path)
     while (fd_ < 0 && errno == EINTR);
     if (fd_ < 0) {
         const int error = errno;
+        // A socket cannot be opened at all (ENXIO): it is refused as what it is.
+        struct stat named {};
+        if (error != ENOENT && ::stat(path.c_str(), &named) == 0 && !S_ISREG(named.st_mode))
+            throw FileReadError(FileReadError::Kind::notRegular, "it is not a regular file");
         throw FileReadError(error == ENOENT || error == ENOTDIR ? FileReadError::Kind::missing : FileReadError::Kind::unreadable,
                             std::strerror(error));
     }

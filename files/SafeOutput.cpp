@@ -27,20 +27,6 @@ constexpr std::uint64_t kWritebackStep = 8u << 20;
 constexpr std::size_t kMaxNameLength = 255; // bytes of a file name on the usual file systems
 constexpr int kMaxLinks = 40;               // as the kernel's own limit on links followed
 
-// A file larger than RLIMIT_FSIZE allows raises SIGXFSZ, whose default ends the process on the
-// spot and leaves the temporary file behind. Ignored, the write fails with EFBIG instead, which
-// is reported like any other failure. A handler someone installed is left alone.
-void ignoreFileSizeSignal()
-{
-    struct sigaction current {};
-    if (::sigaction(SIGXFSZ, nullptr, &current) == 0 && !(current.sa_flags & SA_SIGINFO) && current.sa_handler == SIG_DFL) {
-        struct sigaction ignore {};
-        ignore.sa_handler = SIG_IGN;
-        sigemptyset(&ignore.sa_mask);
-        ::sigaction(SIGXFSZ, &ignore, nullptr);
-    }
-}
-
 std::string hex(std::uint64_t value, int digits)
 {
     static const char* const kDigits = "0123456789abcdef";
@@ -200,6 +186,39 @@ bool writeAll(int fd, const std::uint8_t* data, std::size_t size, int& error) no
 
 } // namespace
 
+int resolveOutputTarget(const std::string& path, std::string& target)
+{
+    target = path;
+    for (int hops = 0;; ++hops) {
+        struct stat info {};
+        if (::lstat(target.c_str(), &info) != 0)
+            return errno == ENOENT ? 0 : errno;
+        if (!S_ISLNK(info.st_mode))
+            return 0;
+        if (hops == kMaxLinks)
+            return ELOOP;
+        std::string link(4096, '\0');
+        const ssize_t n = ::readlink(target.c_str(), link.data(), link.size());
+        if (n < 0)
+            return errno;
+        if (n == 0)
+            return ENOENT;
+        link.resize(static_cast<std::size_t>(n));
+        target = link.front() == '/' ? link : directoryPart(target) + link;
+    }
+}
+
+void ignoreFileSizeLimitSignal()
+{
+    struct sigaction current {};
+    if (::sigaction(SIGXFSZ, nullptr, &current) == 0 && !(current.sa_flags & SA_SIGINFO) && current.sa_handler == SIG_DFL) {
+        struct sigaction ignore {};
+        ignore.sa_handler = SIG_IGN;
+        sigemptyset(&ignore.sa_mask);
+        ::sigaction(SIGXFSZ, &ignore, nullptr);
+    }
+}
+
 bool isTemporaryNameFor(const std::string& entry, const std::string& targetName)
 {
     const std::size_t tail = kRandomDigits + kSuffix.size();
@@ -213,35 +232,17 @@ bool isTemporaryNameFor(const std::string& entry, const std::string& targetName)
 SafeOutputFile::SafeOutputFile(const std::string& path, std::string failureText)
     : shownPath_(path), failureText_(std::move(failureText))
 {
-    ignoreFileSizeSignal();
+    ignoreFileSizeLimitSignal();
     if (path.empty())
         failErrno(ENOENT);
 
     // Follow symbolic links to the file they name, existing or not, so that the link stays.
-    target_ = path;
+    if (const int error = resolveOutputTarget(path, target_); error != 0)
+        failErrno(error);
     struct stat info {};
-    bool exists = false;
-    for (int hops = 0;; ++hops) {
-        if (::lstat(target_.c_str(), &info) != 0) {
-            if (errno != ENOENT)
-                failErrno(errno);
-            break;
-        }
-        if (!S_ISLNK(info.st_mode)) {
-            exists = true;
-            break;
-        }
-        if (hops == kMaxLinks)
-            failErrno(ELOOP);
-        std::string link(4096, '\0');
-        const ssize_t n = ::readlink(target_.c_str(), link.data(), link.size());
-        if (n < 0)
-            failErrno(errno);
-        if (n == 0)
-            failErrno(ENOENT);
-        link.resize(static_cast<std::size_t>(n));
-        target_ = link.front() == '/' ? link : directoryPart(target_) + link;
-    }
+    bool exists = ::lstat(target_.c_str(), &info) == 0;
+    if (!exists && errno != ENOENT)
+        failErrno(errno);
     if (exists && S_ISDIR(info.st_mode))
         failErrno(EISDIR);
     if (exists && !S_ISREG(info.st_mode))

@@ -78,6 +78,17 @@ private:
     std::uint64_t writebackFrom_ = 0;
 };
 
+// The file that writing to path replaces: path with every symbolic link on the way followed,
+// also when the file it ends at does not exist yet. Returns 0, or the errno that stopped it
+// (ELOOP for a loop of links).
+int resolveOutputTarget(const std::string& path, std::string& target);
+
+// A file larger than the file-size limit (ulimit -f) raises SIGXFSZ, whose default ends the
+// process on the spot. Once this has run, such a write fails with EFBIG instead ("File too
+// large"), reported like any other failure. A handler someone installed is left alone. Every
+// writer of files calls it before it writes, SafeOutputFile included.
+void ignoreFileSizeLimitSignal();
+
 // The whole-buffer form: replaces the file at path with bytes.
 void writeFileAtomically(const std::string& path, const std::vector<std::uint8_t>& bytes);
 void writeFileAtomically(const std::string& path, std::span<const std::uint8_t> bytes);

@@ -41,6 +41,13 @@ DiskFileLock::DiskFileLock(const std::string& utf8, Wait wait)
     for (int attempt = 0; attempt < 100; ++attempt) {
         // O_NONBLOCK: a FIFO given as the Disk must not hang the open (it fails to load later).
         const int fileFd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+        if (fileFd < 0 && errno != ENOENT) {
+            // There but not to be opened for reading (a socket, a file without read permission,
+            // a link loop): nothing to lock on, and the load or the save reports the reason,
+            // rather than this being taken for a lock that another holds.
+            locked = true;
+            return;
+        }
         const bool exists = fileFd >= 0;
         const int candidate = exists ? fileFd : ::open(folder.c_str(), O_RDONLY | O_CLOEXEC | O_DIRECTORY);
         if (candidate < 0) {

@@ -76,7 +76,7 @@ const LoadReport& DiskSession::open(const std::string& path)
     return report_;
 }
 
-const LoadReport& DiskSession::openForChange(const std::string& path)
+const LoadReport& DiskSession::openForChange(const std::string& path, const std::string& nextStep)
 {
     lock_ = std::make_unique<DiskFileLock>(path);
     if (!fileIdentity(path)) {
@@ -85,7 +85,7 @@ const LoadReport& DiskSession::openForChange(const std::string& path)
     } else {
         if (isFloppyFile(path))
             throw std::runtime_error("The file is a DSS-1 floppy system file, which Tabrel only reads. "
-                                     "Convert it to a Disk file first and receive into that.");
+                                     "Convert it to a Disk file first and " + nextStep);
         open(path);
     }
     checkWritable(path);
@@ -182,7 +182,12 @@ ExportResult DiskSession::exportRow(unsigned row, ExportFormat format, const std
 
 void checkWritable(const std::string& path)
 {
-    const auto native = utf8Path(path);
+    // The save writes where the links lead (the safe-output service follows them): the folder
+    // to probe is that file's.
+    std::string target;
+    if (const int error = resolveOutputTarget(path, target); error != 0)
+        throw std::runtime_error("Unable to write the file " + path + ": " + std::strerror(error));
+    const auto native = utf8Path(target);
     struct stat st {};
     if (::stat(native.c_str(), &st) == 0 && !S_ISREG(st.st_mode))
         throw std::runtime_error("Unable to write the file " + path + ": it is not a regular file.");

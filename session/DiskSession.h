@@ -49,8 +49,10 @@ public:
     // For commands that load, change and save one Disk file (tabrel-cli receive): takes the
     // advisory lock on path and holds it until this session ends, opens the Disk there (a new
     // empty Disk when no file exists yet), refuses a floppy system file, which is only read, and
-    // checks that the file can be written before anything else starts.
-    const LoadReport& openForChange(const std::string& path);
+    // checks that the file can be written before anything else starts. The refusal of a floppy
+    // file ends "Convert it to a Disk file first and " + nextStep, which says what the command
+    // would do there ("receive into that.").
+    const LoadReport& openForChange(const std::string& path, const std::string& nextStep);
 
     // Save goes to a Disk file of its own instead when the Disk came from a floppy set: the app
     // then asks for a name (Save As), and the floppy's files stay as they were.

@@ -7,6 +7,9 @@
 #include <gtest/gtest.h>
 #include <sndfile.h>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 namespace {
 
 std::string errorOf(const std::string& path)
@@ -106,4 +109,12 @@ TEST(AudioFileReader, RefusalsNameTheFile)
                                                   0),
               0u);
     EXPECT_EQ(errorOf(dir.file("empty.wav")), "The audio file " + dir.file("empty.wav") + " holds no samples.");
+    EXPECT_EQ(errorOf(dir.file("text.wav")).find(".."), std::string::npos) << "one full stop";
+
+    // A FIFO would wait for a writer, and a device never ends: only regular files are read.
+    ASSERT_EQ(::mkfifo(dir.file("fifo.wav").c_str(), 0600), 0);
+    ::alarm(20); // a read that blocks fails the test instead of hanging it
+    for (const std::string& path : {dir.file("fifo.wav"), std::string("/dev/zero"), dir.path().string()})
+        EXPECT_EQ(errorOf(path), "Unable to open the audio file " + path + ": it is not a regular file.");
+    ::alarm(0);
 }

@@ -139,10 +139,28 @@ TEST(ComposeCli, NeverWritesAFloppySystemFile)
     const std::string path = dir.file("SYSTEM.DS1");
     fixtures::writeFile(path, fixtures::sampleFloppy().bytes());
     const ByteVector before = fixtures::readFile(path);
-    const CliRun run = runCli({"assign", path, "#1", "1", "#1"});
-    EXPECT_EQ(run.status, 1);
-    EXPECT_EQ(run.err.rfind("The file is a DSS-1 floppy system file, which Tabrel only reads.", 0), 0u) << run.err;
-    EXPECT_EQ(fixtures::readFile(path), before);
+    // Each command that changes a Disk refuses the floppy file and says what to do instead, in
+    // words that fit the command.
+    const struct {
+        std::vector<std::string> args;
+        const char* advice;
+    } rows[] = {
+        {{"assign", path, "#1", "1", "#1"}, "assign the multisound there."},
+        {{"copy-multisound", path, "#1", "#2", "BASS"}, "copy the multisound there."},
+        {{"remove-multisound", path, "#1", "BASS"}, "remove the multisound there."},
+        {{"copy-program", path, "#1", "1", "#2", "2"}, "copy the program there."},
+        {{"import-wav", path, "#1", "NEW", dir.file("Piano C4.wav")}, "import the audio files into that."},
+        {{"receive", path, "--in", "DSS-1 Emulator", "--out", "DSS-1 Emulator"}, "receive into that."},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.args[0]);
+        const CliRun run = runCli(row.args);
+        EXPECT_EQ(run.status, 1);
+        EXPECT_EQ(run.err, std::string("The file is a DSS-1 floppy system file, which Tabrel only reads. Convert it to a "
+                                       "Disk file first and ")
+                               + row.advice + "\n");
+        EXPECT_EQ(fixtures::readFile(path), before);
+    }
 }
 
 TEST(ComposeCli, ChangesToOneDiskAtOnceAllLand)

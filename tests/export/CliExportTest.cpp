@@ -100,17 +100,32 @@ TEST_F(CliExportTest, ASystemWithoutMultisoundsGivesNoSoundFontArchiveAndANote)
 
 TEST_F(CliExportTest, AnExceededFileSizeLimitFailsCleanly)
 {
-    // ulimit -f counts blocks of 512 bytes; the archive needs far more than 4 of them.
-    const std::string out = dir.file("stdout"), err = dir.file("stderr");
-    const std::string command = "ulimit -f 4; exec '" + std::string(TABREL_CLI) + "' export-wav " + shellQuoted(diskPath)
-                                + " '#1' " + shellQuoted(dir.file("big.zip"));
-    writeTextFile(dir.file("limited.sh"), command + "\n");
-    const int raw = std::system(("sh " + shellQuoted(dir.file("limited.sh")) + " >'" + out + "' 2>'" + err + "' </dev/null").c_str());
-    ASSERT_TRUE(WIFEXITED(raw)) << "ended by a signal";
-    EXPECT_EQ(WEXITSTATUS(raw), 1);
-    EXPECT_EQ(readFile(err), "Could not write the ZIP file " + dir.file("big.zip") + ": File too large\n");
-    for (const auto& entry : boost::filesystem::directory_iterator(dir.path))
-        EXPECT_EQ(entry.path().filename().string().find("big.zip"), std::string::npos) << entry.path();
+    // ulimit -f counts blocks of 512 bytes. The WAV files fit into 4 of them and the archive does
+    // not; the SoundFont of STRINGS1 does not fit even in the temporary folder. Either way the
+    // export fails with the ZIP file's name and the reason, and leaves nothing behind.
+    const std::string temp = dir.file("tmp");
+    boost::filesystem::create_directories(temp);
+    const struct {
+        const char* command;
+        std::string after;
+    } rows[] = {
+        {"export-wav", "\n"},
+        {"export-sf2", " (in the temporary folder " + temp + ")\n"},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.command);
+        const std::string out = dir.file("stdout"), err = dir.file("stderr");
+        const std::string command = "ulimit -f 4; TMPDIR=" + shellQuoted(temp) + " exec '" + std::string(TABREL_CLI) + "' "
+                                    + row.command + " " + shellQuoted(diskPath) + " '#1' " + shellQuoted(dir.file("big.zip"));
+        writeTextFile(dir.file("limited.sh"), command + "\n");
+        const int raw = std::system(("sh " + shellQuoted(dir.file("limited.sh")) + " >'" + out + "' 2>'" + err + "' </dev/null").c_str());
+        ASSERT_TRUE(WIFEXITED(raw)) << "ended by a signal";
+        EXPECT_EQ(WEXITSTATUS(raw), 1);
+        EXPECT_EQ(readFile(err), "Could not write the ZIP file " + dir.file("big.zip") + ": File too large" + row.after);
+        for (const auto& entry : boost::filesystem::directory_iterator(dir.path))
+            EXPECT_EQ(entry.path().filename().string().find("big.zip"), std::string::npos) << entry.path();
+        EXPECT_TRUE(boost::filesystem::is_empty(temp));
+    }
 }
 
 TEST_F(CliExportTest, DrawsAProgressBarOnlyOnATerminal)

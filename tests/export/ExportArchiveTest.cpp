@@ -91,7 +91,9 @@ TEST_F(ExportArchiveTest, TempDirectoryRefusesUnsafeNamesAndReportsFailedWrites)
             dir.writeFile("full.wav", [](std::ostream& out) { out.setstate(std::ios::badbit); });
             FAIL() << "no error";
         } catch (const std::runtime_error& e) {
-            EXPECT_EQ(std::string(e.what()), "Could not write the file " + (where / "full.wav").string() + ".");
+            // The file and a reason after it.
+            EXPECT_EQ(std::string(e.what()).rfind("Could not write the file " + (where / "full.wav").string() + ": ", 0), 0u)
+                << e.what();
         }
         const fs::path written = dir.writeFile("ok.wav", [](std::ostream& out) { out << "data"; });
         EXPECT_EQ(readFile(written.string()), "data");

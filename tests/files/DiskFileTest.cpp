@@ -17,6 +17,8 @@
 #include <stdexcept>
 
 #include <sys/resource.h>
+#include <sys/socket.h>
+#include <sys/un.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -505,6 +507,17 @@ TEST(DiskFile, OnlyRegularFilesAreReadAndNoneStallsTheLoad)
     EXPECT_EQ(loadError(dir.file("fifo.dssdsk")), "Unable to open the file. It is not a regular file.");
     EXPECT_EQ(loadError("/dev/null"), "Unable to open the file. It is not a regular file.");
     ::alarm(0);
+
+    // A socket cannot even be opened; it is refused as what it is all the same.
+    const std::string socketPath = dir.file("socket.dssdsk");
+    const int sock = ::socket(AF_UNIX, SOCK_STREAM, 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    ASSERT_LT(socketPath.size(), sizeof address.sun_path);
+    std::copy(socketPath.begin(), socketPath.end(), address.sun_path);
+    ASSERT_EQ(::bind(sock, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+    EXPECT_EQ(loadError(socketPath), "Unable to open the file. It is not a regular file.");
+    ::close(sock);
 }
 
 TEST(DiskFile, TheLoadReportFlagsBytesMidiCannotCarry)

@@ -262,7 +262,7 @@ TEST_F(Emulate, HelpUsageAndStateFilesItRefuses)
     EXPECT_EQ(refused.status, 1);
     EXPECT_EQ(refused.out, ""); // no terminal was offered
     EXPECT_EQ(refused.err, "The emulator's memory file " + file("two.dssdsk")
-                               + " cannot be used; delete it, or name another, to start from the demo System.\n"
+                               + " cannot be used; move it elsewhere, or name another, to start from the demo System.\n"
                                  "It holds 2 Systems; the emulator's memory is one.\n");
     EXPECT_EQ(slurp(file("two.dssdsk")), before);
 

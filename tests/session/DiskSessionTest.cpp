@@ -9,7 +9,9 @@
 #include <filesystem>
 #include <functional>
 
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
 #include <unistd.h>
 
 using namespace fixtures;
@@ -194,7 +196,7 @@ TEST(DiskSession, ACommandThatChangesADiskHoldsItAgainstOtherSaves)
     writeDisk(path, {"First"});
     {
         DiskSession command;
-        command.openForChange(path);
+        command.openForChange(path, "receive into that.");
         // The app saving the same file meanwhile is told, and writes nothing.
         DiskSession app;
         app.open(path);
@@ -208,6 +210,35 @@ TEST(DiskSession, ACommandThatChangesADiskHoldsItAgainstOtherSaves)
     }
     EXPECT_TRUE(DiskFileLock(path, DiskFileLock::Wait::no).held());
     EXPECT_EQ(systemsIn(path), (std::vector<std::string>{"First", "New System 1"}));
+}
+
+TEST(DiskSession, ATargetThatCannotBeOpenedIsNotTakenForOneThatIsLocked)
+{
+    // The lock cannot be taken on a socket or on a file this user may not read; the save then
+    // says what is wrong with the target, not that another tabrel-cli holds it.
+    TempDir dir;
+    const std::string socketPath = dir.file("socket");
+    const int sock = ::socket(AF_UNIX, SOCK_STREAM, 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    ASSERT_LT(socketPath.size(), sizeof address.sun_path);
+    std::copy(socketPath.begin(), socketPath.end(), address.sun_path);
+    ASSERT_EQ(::bind(sock, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+    const std::string writeOnly = dir.file("write-only.dssdsk");
+    writeDisk(writeOnly, {"Old"});
+    ASSERT_EQ(::chmod(writeOnly.c_str(), 0200), 0);
+
+    DiskSession session;
+    session.newDisk();
+    session.addReceived(smallImage("New"));
+    EXPECT_EQ(errorOf([&] { session.saveAs(socketPath); }),
+              "Unable to write the file " + socketPath + ": it is a socket, not a regular file");
+    if (::geteuid() != 0) { // root reads every file
+        session.saveAs(writeOnly);
+        ASSERT_EQ(::chmod(writeOnly.c_str(), 0600), 0);
+        EXPECT_EQ(systemsIn(writeOnly), (std::vector<std::string>{"New"}));
+    }
+    ::close(sock);
 }
 
 TEST(DiskSession, ACommandFailsClearlyWhenItsDiskChangedUnderIt)
@@ -228,7 +259,7 @@ TEST(DiskSession, ACommandFailsClearlyWhenItsDiskChangedUnderIt)
         if (c.existed)
             writeDisk(path, {"Mine"});
         DiskSession command;
-        command.openForChange(path);
+        command.openForChange(path, "receive into that.");
         command.addReceived(smallImage("x"));
         c.meanwhile(path); // a program that takes no lock
         EXPECT_EQ(errorOf([&] { command.save(); }),
@@ -242,6 +273,9 @@ TEST(DiskSession, OpenForChangeRefusesWhatItCouldNotSaveBeforeAnythingStarts)
     writeFloppySet(dir);
     writeFile(dir.file("plain"), {1});
     std::filesystem::create_directory(dir.file("folder"));
+    // Links whose own folder takes files, but not the folder of the file they lead to.
+    std::filesystem::create_symlink(dir.file("none") + "/new.dssdsk", dir.file("to-missing-folder.dssdsk"));
+    std::filesystem::create_symlink(dir.file("plain") + "/new.dssdsk", dir.file("to-a-file.dssdsk"));
     const struct {
         const char* name;
         std::string path;
@@ -251,18 +285,21 @@ TEST(DiskSession, OpenForChangeRefusesWhatItCouldNotSaveBeforeAnythingStarts)
         {"folder that is a file", dir.file("plain") + "/new.dssdsk", "Unable to write the file "},
         {"missing folder", dir.file("none") + "/new.dssdsk", "Unable to write the file "},
         {"a folder as the Disk", dir.file("folder"), "Unable to"},
+        {"link into a missing folder", dir.file("to-missing-folder.dssdsk"), "Unable to write the file "},
+        {"link into a file", dir.file("to-a-file.dssdsk"), "Unable to write the file "},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         DiskSession session;
-        const std::string message = errorOf([&] { session.openForChange(c.path); });
+        const std::string message = errorOf([&] { session.openForChange(c.path, "receive into that."); });
         EXPECT_EQ(message.rfind(c.start, 0), 0u) << message;
     }
-    EXPECT_EQ(filesIn(dir.path()), (std::vector<std::string>{"ONE.DMS", "SYS.DS1", "folder", "plain"}));
+    EXPECT_EQ(filesIn(dir.path()), (std::vector<std::string>{"ONE.DMS", "SYS.DS1", "folder", "plain", "to-a-file.dssdsk",
+                                                             "to-missing-folder.dssdsk"}));
 
     // A Disk that does not exist yet starts as the app's New makes one.
     DiskSession fresh;
-    fresh.openForChange(dir.file("new.dssdsk"));
+    fresh.openForChange(dir.file("new.dssdsk"), "receive into that.");
     EXPECT_EQ(fresh.disk().name, "New Disk");
     EXPECT_TRUE(fresh.disk().systems.empty());
     EXPECT_FALSE(std::filesystem::exists(dir.file("new.dssdsk")));
