@@ -2,16 +2,6 @@
 
 namespace {
 
-// Without a compositor (a bare X server, some remote desktops) the area a closed dialog covered
-// is not always repainted until the next input event; ask every window to repaint once the
-// dialog has gone so the user never looks at a blank window.
-struct RepaintWindowsAfterwards {
-    RepaintWindowsAfterwards() = default;
-    RepaintWindowsAfterwards(const RepaintWindowsAfterwards&) = delete;
-    RepaintWindowsAfterwards& operator=(const RepaintWindowsAfterwards&) = delete;
-    ~RepaintWindowsAfterwards() { repaintAllWindows(); }
-};
-
 // The focus goes back where it was once a chooser of our own has closed, as after JUCE's.
 struct FocusBackAfterwards {
     FocusBackAfterwards() = default;
@@ -60,7 +50,6 @@ private:
 std::optional<juce::File> chooseFile(const juce::String& title, const juce::File& initial,
                                      const juce::String& patterns, bool saving, bool nativeDialog)
 {
-    const RepaintWindowsAfterwards repaint;
     if (nativeDialog && juce::FileChooser::isPlatformDialogAvailable()) {
         juce::FileChooser chooser(title, initial, patterns, true);
         if (!(saving ? chooser.browseForFileToSave(true) : chooser.browseForFileToOpen()))
@@ -82,44 +71,31 @@ std::optional<juce::File> chooseFile(const juce::String& title, const juce::File
 
 } // namespace
 
-void repaintAllWindows()
-{
-    auto& desktop = juce::Desktop::getInstance();
-    for (int i = 0; i < desktop.getNumComponents(); ++i)
-        if (auto* window = desktop.getComponent(i))
-            window->repaint();
-}
-
 bool JuceDialogs::askQuestion(const juce::String& title, const juce::String& message,
                               const juce::String& button1, const juce::String& button2,
                               juce::Component* associatedComponent)
 {
-    const RepaintWindowsAfterwards repaint;
     return juce::AlertWindow::showOkCancelBox(juce::MessageBoxIconType::QuestionIcon, title, message, button1,
                                               button2, associatedComponent, nullptr);
 }
 
 void JuceDialogs::showError(const juce::String& message)
 {
-    const RepaintWindowsAfterwards repaint;
     juce::AlertWindow::showMessageBox(juce::MessageBoxIconType::WarningIcon, "Error:", message, "OK", nullptr);
 }
 
 void JuceDialogs::showInfo(const juce::String& title, const juce::String& message)
 {
-    const RepaintWindowsAfterwards repaint;
     juce::AlertWindow::showMessageBox(juce::MessageBoxIconType::InfoIcon, title, message, "OK", nullptr);
 }
 
 void JuceDialogs::showWarning(const juce::String& title, const juce::String& message)
 {
-    const RepaintWindowsAfterwards repaint;
     juce::AlertWindow::showMessageBox(juce::MessageBoxIconType::WarningIcon, title, message, "OK", nullptr);
 }
 
 int JuceDialogs::runCustom(juce::AlertWindow& window)
 {
-    const RepaintWindowsAfterwards repaint;
     return window.runModalLoop();
 }
 
@@ -132,7 +108,6 @@ std::optional<juce::File> JuceDialogs::chooseFileToOpen(const juce::String& titl
 std::vector<juce::File> JuceDialogs::chooseFilesToOpen(const juce::String& title, const juce::File& initial,
                                                       const juce::String& patterns)
 {
-    const RepaintWindowsAfterwards repaint;
     juce::FileChooser chooser(title, initial, patterns, true);
     if (!chooser.browseForMultipleFilesToOpen())
         return {};

@@ -19,7 +19,3 @@ public:
                                                const juce::String& patterns, bool nativeDialog) override;
 };
 
-// Asks every window on the desktop to draw itself again: without a compositor (a bare X server,
-// some remote desktops) the area a closed window covered is not repainted until the next input
-// event otherwise.
-void repaintAllWindows();

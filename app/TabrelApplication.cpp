@@ -4,6 +4,7 @@
 #include "RaiseWindow.h"
 #include "Settings.h"
 #include "SingleInstance.h"
+#include "XEventQueueWatch.h"
 
 #include "BuiltInEmulator.h"
 #include "DefaultMidiDrivers.h"
@@ -72,6 +73,7 @@ void TabrelApplication::initialise(const juce::String&)
                   << std::endl;
 #endif
 
+    xEvents = std::make_unique<XEventQueueWatch>();
     if (midiDrivers == nullptr)
         midiDrivers = makeDefaultMidiDrivers(builtInEmulatorBackend());
     mainWindow = std::make_unique<MainWindow>(*midiDrivers, dialogs, defaultSettingsFile(tabrelPropertiesOptions()));
@@ -99,6 +101,7 @@ void TabrelApplication::shutdown()
     // Later starts stop handing over before the window goes.
     instance = nullptr;
     mainWindow = nullptr;
+    xEvents = nullptr;
 }
 
 void TabrelApplication::anotherInstanceStarted(const juce::String& commandLine)

@@ -11,6 +11,7 @@ class Dss1Emulator;
 class MidiDrivers;
 class MainContentComponent;
 class SingleInstance;
+class XEventQueueWatch;
 
 // The application object: one main window per user and display; a second start on the same
 // display hands its command line over to the running instance, which comes to the front.
@@ -41,6 +42,7 @@ private:
     void openFirstFileOf(const juce::StringArray& arguments);
 
     std::unique_ptr<SingleInstance> instance;
+    std::unique_ptr<XEventQueueWatch> xEvents;
     // The program's one set of MIDI drivers (with the built-in DSS-1 emulator), alive as long as the window.
     std::unique_ptr<MidiDrivers> midiDrivers;
     JuceDialogs dialogs;

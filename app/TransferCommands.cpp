@@ -33,8 +33,6 @@ void MainContentComponent::receiveSystem()
 
 void MainContentComponent::onSendComplete(bool)
 {
-    // The progress window has just gone: what it covered is drawn again now, before any error box.
-    repaintAllWindows();
     // Released when this step ends, whatever happens in it.
     const std::unique_ptr<SendTask> task = std::move(sendTask);
     if (!task->errorMessage.empty()) {
@@ -47,7 +45,6 @@ void MainContentComponent::onSendComplete(bool)
 
 void MainContentComponent::onReceiveComplete(bool)
 {
-    repaintAllWindows();
     const std::unique_ptr<ReceiveTask> task = std::move(receiveTask);
     if (!task->errorMessage.empty()) {
         dialogs.showError(toJuceString(task->errorMessage));

@@ -5,9 +5,8 @@ second start hands its file over to the running window, and a floppy set with a 
 shows the rescue report."""
 
 import json
-import time
 
-from gui_session import SKY_BLUE, Session, check
+from gui_session import PATIENCE, SKY_BLUE, Session, check
 from main_window import MainWindow
 
 ROW0 = (350, 91)
@@ -44,7 +43,7 @@ with Session("desktop") as s:
 
     # Rename: type at once, no click into the box; Return presses Ok.
     w.click_button("Rename")
-    s.wait_window("Rename System")
+    s.wait_window("Rename System", focused=True)
     s.type("Strings")
     s.screenshot("rename-typed")
     s.key("Return")
@@ -52,18 +51,22 @@ with Session("desktop") as s:
     s.wait_title(r"Tabrel - songs\.dssdsk \*")
     s.screenshot("renamed-title-marks-changes")
 
-    # Receive: the moment the progress window is gone the window is whole, pointer untouched.
+    # Receive: once the progress window is gone (or was too quick to be seen) and the received
+    # System is in the list, the window is whole, pointer untouched.
     w.click_button("Receive")
-    deadline = time.monotonic() + 60
-    while time.monotonic() < deadline and (s.find_windows("Receiving System") or not s.find_windows("Tabrel.*")):
-        time.sleep(0.05)
-    check(not s.find_windows("Error:"), "the receive showed an error box")
-    s.eventually(w.check_layout, timeout=3)
+
+    def received(shot):
+        check(not s.find_windows("Error:"), "the receive showed an error box")
+        check(not s.find_windows("Receiving System"), "the progress window is still there")
+        check(w.rows_shown(shot) == 2, f"the list shows {w.rows_shown(shot)} Systems, not the 2 after the receive")
+        w.check_layout(shot)
+
+    s.eventually(received, timeout=2 * PATIENCE)
     s.screenshot("after-receive-without-moving-the-pointer")
 
     # Save (its question answered with Return); the file holds the typed name.
     w.click_button("Save")
-    s.wait_window("Save Disk")
+    s.wait_window("Save Disk", focused=True)
     s.key("Return")
     s.wait_gone("Save Disk")
     s.wait_title(r"Tabrel - songs\.dssdsk")
@@ -75,7 +78,7 @@ with Session("desktop") as s:
     other = s.work / "other.dssdsk"
     s.cli("convert", str(songs), str(other))
     second = s.start_app(args=[str(other)])
-    check(s.wait_exit(second, 10, "the second start") == 0, "the second start did not hand over")
+    check(s.wait_exit(second, what="the second start") == 0, "the second start did not hand over")
     s.wait_title(r"Tabrel - other\.dssdsk")
     check(len(s.find_windows("Tabrel.*")) == 1, "a second window appeared")
     s.screenshot("handed-over-file-opened")
@@ -83,9 +86,9 @@ with Session("desktop") as s:
     # A floppy set with a missing .DMS file, handed over too: the rescue report says what is missing.
     floppy = floppy_with_a_missing_multisound(s.work)
     third = s.start_app(args=[str(floppy)])
-    s.wait_exit(third, 10, "the third start")
+    s.wait_exit(third, what="the third start")
     s.wait_title(r"Tabrel - SYS\.DS1")
-    s.wait_window("Rescue report", 5)
+    s.wait_window("Rescue report", focused=True)
     s.screenshot("rescue-report")
     s.key("Return")
     s.wait_gone("Rescue report")
@@ -93,4 +96,4 @@ with Session("desktop") as s:
 
     w.focus()
     s.key("ctrl+q")
-    s.wait_exit(app, 10, "Ctrl+Q")
+    s.wait_exit(app, what="Ctrl+Q")

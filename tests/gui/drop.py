@@ -5,13 +5,12 @@ another kind changes nothing. The drops speak XDND through the test's own drag s
 
 import sys
 
-from gui_session import SKIP, SKY_BLUE, Session, check
+from gui_session import PATIENCE, SKIP, SKY_BLUE, Failure, Session, check
 from main_window import MainWindow
 import xdnd
 
 EMULATOR = "DSS-1 Emulator"
 QUESTION = "Changes not saved!"
-LIST_X, LIST_Y, ROW_H = 140, 82, 22  # the list's content below its 2-pixel outline; JUCE's row height
 
 
 def floppy_set(folder):
@@ -46,16 +45,6 @@ def floppy_set(folder):
     return folder / "SYS.DS1"
 
 
-def rows_shown(w, shot):
-    """How many rows of the list hold text."""
-    count = 0
-    for row in range(7):
-        y0 = LIST_Y + ROW_H * row
-        if any(max(w.pixel(shot, x, y)) < 80 for x in range(LIST_X + 5, LIST_X + 200, 2) for y in range(y0 + 4, y0 + 18)):
-            count += 1
-    return count
-
-
 with Session("drop") as s:
     if not xdnd.available():
         print("skipped: python3-xlib (the drag source's X library) is not installed")
@@ -73,11 +62,13 @@ with Session("drop") as s:
     def drag(path):
         source = xdnd.DragSource(s.display)
         try:
-            source.enter(w.win.wid, [path], *over_list)
+            source.enter(w.win.wid, [path], *over_list, timeout=PATIENCE)
             check(source.accepted, f"the window refused the drag of {path.name}")
             s.screenshot(f"dragging-{path.stem.replace(' ', '-')}-over-the-window")
-            check(source.drop(), f"the drop of {path.name} did not finish")
+            check(source.drop(PATIENCE), f"the drop of {path.name} did not finish")
             check(source.requests >= 1, "the window never asked for the dropped file's name")
+        except xdnd.DragError as e:
+            raise Failure(f"the drag of {path.name}: {e}")
         finally:
             source.close()
 
@@ -87,7 +78,7 @@ with Session("drop") as s:
 
         def opened(shot):
             check(w.pixel(shot, 350, 91) == SKY_BLUE, "the dropped Disk's first System is not selected")
-            check(rows_shown(w, shot) == rows, f"the list shows {rows_shown(w, shot)} Systems, not {rows}")
+            check(w.rows_shown(shot) == rows, f"the list shows {w.rows_shown(shot)} Systems, not {rows}")
         s.eventually(opened)
 
     # A Disk file on a window with no Disk opens at once.
@@ -97,23 +88,23 @@ with Session("drop") as s:
 
     # Unsaved changes: the drop asks; Cancel keeps the Disk and its changes.
     w.click_button("Rename")
-    s.wait_window("Rename System")
+    s.wait_window("Rename System", focused=True)
     s.type("Changed")
     s.key("Return")
     s.wait_gone("Rename System")
     s.wait_title(r"Tabrel - my songs\.dssdsk \*")
     drag(floppy)
-    s.wait_window(QUESTION)
+    s.wait_window(QUESTION, focused=True)
     s.screenshot("drop-on-a-modified-disk-asks")
     s.key("Escape")
     s.wait_gone(QUESTION)
     s.wait_title(r"Tabrel - my songs\.dssdsk \*")
-    s.eventually(lambda shot: check(rows_shown(w, shot) == 1, "Cancel did not keep the Disk"))
+    s.eventually(lambda shot: check(w.rows_shown(shot) == 1, "Cancel did not keep the Disk"))
     s.screenshot("cancelled-the-drop")
 
     # The floppy set again, and OK: its two slots become the Disk's two Systems, nothing to report.
     drag(floppy)
-    s.wait_window(QUESTION)
+    s.wait_window(QUESTION, focused=True)
     s.key("Return")
     s.wait_gone(QUESTION)
     check_opened(r"Tabrel - SYS\.DS1", 2)
@@ -128,4 +119,4 @@ with Session("drop") as s:
 
     w.focus()
     s.key("ctrl+q")
-    s.wait_exit(app, 10, "Ctrl+Q")
+    s.wait_exit(app, what="Ctrl+Q")

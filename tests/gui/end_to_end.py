@@ -8,8 +8,9 @@ import time
 import xml.etree.ElementTree as ElementTree
 import zipfile
 
-from gui_session import SKY_BLUE, Failure, Session, bluish, check, greyish, runs
+from gui_session import PATIENCE, SKY_BLUE, Failure, Session, check, runs
 from main_window import MainWindow
+from system_view import dialog_buttons, wait_name_box
 
 EMULATOR = "DSS-1 Emulator"
 ROW0 = (350, 91)  # a point of the list's first row, clear of its text
@@ -22,30 +23,15 @@ def fail_on_error_box(s):
 
 
 def answer_ok(s, title):
-    s.wait_window(title)
+    s.wait_window(title, focused=True)
     s.screenshot("question-" + title.lower().replace(" ", "-"))
     s.key("Return")
     s.wait_gone(title)
 
 
-def dialog_buttons(s, dialog):
-    """Centres of the sky-blue buttons along the bottom of an alert window, left to right."""
-    # The buttons end at 95 % of the window's height; their glass is lighter in its upper half, so
-    # look for the saturated lower half from the bottom edge upwards.
-    shot = s.grab()
-    bottom = dialog.y + int(dialog.h * 0.95)
-    for y in range(bottom - 2, bottom - 30, -2):
-        found = [(dialog.x + a, dialog.x + b) for a, b in runs(shot.row(y, dialog.x, dialog.x + dialog.w), bluish)
-                 if b - a > 30]
-        if found:
-            return [((a + b) // 2, y) for a, b in found]
-    return []
-
-
-def combo_boxes(s, dialog):
+def combo_boxes(shot, dialog):
     """Centres of the alert window's combo boxes, found by their one-pixel sky-blue outlines."""
     x = dialog.x + dialog.w // 2
-    shot = s.grab()
     lines = [dialog.y + a for a, b in runs(shot.column(x, dialog.y, dialog.y + dialog.h),
                                            lambda p: p == SKY_BLUE) if a == b]
     boxes = [(top, bottom) for top, bottom in zip(lines, lines[1:]) if 16 <= bottom - top <= 30]
@@ -63,35 +49,34 @@ def pick_last_item(s, centre, label, dialog):
     raw port) and picks its last item: the device lists end with the emulator."""
     # The boxes stand centred in the dialog, their arrows at the right end, 36 pixels from its edge.
     s.click(dialog.x + dialog.w - 45, centre[1])
-    s.wait_window("menu", 5)
+    s.wait_window("menu")
     s.screenshot(f"midi-setup-{label}-list")
     # The list opens on the selected item, the first one with fresh settings; Up goes round to the
     # last. The settings file read after Ok shows whether the right one was taken.
     s.key("Up", "Return")
-    s.wait_gone("menu", 5)
+    s.wait_gone("menu")
 
 
 def midi_setup(s, w):
     w.focus()
     s.key("ctrl+m")
-    dialog = s.wait_window("MIDI Setup")
+    dialog = s.wait_window("MIDI Setup", focused=True)
+    s.eventually(lambda shot: check(len(combo_boxes(shot, dialog)) == 3,
+                                    f"expected the three combo boxes of MIDI Setup, found {len(combo_boxes(shot, dialog))}"))
     s.screenshot("midi-setup")
-    combos = combo_boxes(s, dialog)
-    check(len(combos) == 3, f"expected the three combo boxes of MIDI Setup, found {len(combos)}")
+    combos = combo_boxes(s.grab(), dialog)
     pick_last_item(s, combos[0], "in", dialog)
     pick_last_item(s, combos[1], "out", dialog)
     s.screenshot("midi-setup-chosen")
-    buttons = dialog_buttons(s, dialog)
-    check(len(buttons) == 2, f"expected Ok and Cancel in MIDI Setup, found {len(buttons)} buttons")
+    shot = s.eventually(lambda shot: check(len(dialog_buttons(shot, dialog)) == 2,
+                                           f"expected Ok and Cancel in MIDI Setup, found {len(dialog_buttons(shot, dialog))} buttons"))
+    buttons = dialog_buttons(shot, dialog)
     s.click(*buttons[0])  # Ok
     s.wait_gone("MIDI Setup")
 
     # Ok writes the settings file at once.
     config = s.config / "Tabrel" / "Tabrel.config"
-    deadline = time.monotonic() + 5
-    while not config.exists() and time.monotonic() < deadline:
-        time.sleep(0.1)
-    check(config.exists(), f"no settings file at {config} after Ok")
+    s.until(config.exists, f"no settings file at {config} after Ok")
     values = {v.get("name"): v.get("val") for v in ElementTree.parse(config).getroot().iter("VALUE")}
     print(f"settings after MIDI Setup: {values}")
     check(values.get("midiindevice") == EMULATOR and values.get("midioutdevice") == EMULATOR,
@@ -130,7 +115,6 @@ def check_view(s, w, name, enabled):
         check(all(strength[b] < weakest_enabled for b in strength if b not in enabled),
               f"{name}: expected only {enabled} enabled, saw saturations {strength}")
 
-    w.rest_pointer()
     s.eventually(looks_right)
     s.screenshot(name)
 
@@ -141,10 +125,10 @@ def choose_file(s, title, path, label):
     JUCE's own browser (what appears where neither zenity nor kdialog is installed, and what the
     exports always use) takes the typed path on Return, moves to its folder, and a second Return
     presses its Save or Open button."""
-    dialog = s.wait_window(title)
+    dialog = s.wait_window(title, focused=True)
+    box = wait_name_box(s, dialog)
     s.screenshot(f"chooser-{label}")
-    name_box = filename_box(s, dialog)
-    s.click(*name_box)
+    s.click(*box)
     s.key("ctrl+a")
     s.type(str(path))
     s.key("Return")
@@ -153,23 +137,12 @@ def choose_file(s, title, path, label):
     s.wait_gone(title)
 
 
-def filename_box(s, dialog):
-    """The file name box: the last white text field above the chooser's buttons."""
-    shot = s.grab()
-    x = dialog.x + dialog.w // 2
-    whites = [(dialog.y + a, dialog.y + b) for a, b in
-              runs(shot.column(x, dialog.y, dialog.y + dialog.h), lambda p: p == (255, 255, 255)) if b - a >= 8]
-    check(whites, "no text field found in the file chooser")
-    top, bottom = whites[-1]
-    return (x, (top + bottom) // 2)
-
-
 def open_menu_item(s, w, menu_index, downs):
     s.click(*w.screen(w.menu_title_x(s.grab(), menu_index), 12))
-    s.wait_window("menu", 5)
+    s.wait_window("menu")
     s.screenshot("menu-open")
     s.key(*(["Down"] * downs), "Return")
-    s.wait_gone("menu", 5)
+    s.wait_gone("menu")
 
 
 with Session("end_to_end") as s:
@@ -198,7 +171,7 @@ with Session("end_to_end") as s:
     check_view(s, w, "saved", ALL_BUTTONS)
     w.focus()
     s.key("ctrl+q")
-    s.wait_exit(app, 10, "Ctrl+Q after saving")
+    s.wait_exit(app, what="Ctrl+Q after saving")
 
     # A Disk file is one BSON document: its first four bytes give its length, a zero byte ends it.
     data = disk_file.read_bytes()
@@ -220,19 +193,12 @@ with Session("end_to_end") as s:
 
     open_menu_item(s, w, 2, 2)  # File, MIDI, Export, System, Help; Export holds Wave, then Soundfont
     choose_file(s, "Choose a ZIP file to save Multisounds as Soundfonts...", zip_file, "export")
-    deadline = time.monotonic() + 30
-    while time.monotonic() < deadline:
+    def exported():
         fail_on_error_box(s)
-        if zip_file.exists() and zipfile.is_zipfile(zip_file):
-            break
-        time.sleep(0.2)
-    check(zip_file.exists(), f"Export wrote no ZIP file at {zip_file}")
-    # Seen under Xvfb (no compositor): the area the chooser covered is not repainted until the
-    # next X event reaches the program. Record it; a person's next pointer move mends it.
-    time.sleep(1)
-    if not greyish(w.pixel(s.grab(), 127, 150)):
-        print(f"note: the window stayed unpainted after the chooser closed, until the pointer moved "
-              f"({s.screenshot('exported-before-pointer-move')})")
+        return zip_file.exists() and zipfile.is_zipfile(zip_file)
+
+    s.until(exported, f"Export wrote no ZIP file at {zip_file}", timeout=2 * PATIENCE)
+    # The area the chooser covered is painted again without the pointer moving.
     check_view(s, w, "exported", ALL_BUTTONS)
     if shutil.which("unzip"):
         print(subprocess.run(["unzip", "-l", str(zip_file)], capture_output=True, text=True).stdout)
@@ -250,4 +216,4 @@ with Session("end_to_end") as s:
 
     w.focus()
     s.key("ctrl+q")
-    s.wait_exit(app, 10, "Ctrl+Q after exporting")
+    s.wait_exit(app, what="Ctrl+Q after exporting")

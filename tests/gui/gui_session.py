@@ -24,6 +24,11 @@ SKY_BLUE = (0x87, 0xCE, 0xFA)  # buttons, outlines, highlights and the selected 
 
 SKIP = 77  # ctest's SKIP_RETURN_CODE
 
+# How long any one step may take before it counts as failed. A loaded machine (CI's two cores
+# shared with a build) can be many times slower than a quiet one; every wait ends the moment its
+# condition holds, so a generous bound costs nothing when things are quick.
+PATIENCE = 30
+
 def _die_with_parent():
     """Runs in each child before exec: if the test is killed outright (a ctest time-out), the
     kernel ends the X server and the app too, instead of leaving them behind."""
@@ -240,7 +245,7 @@ class Session:
         check(r.returncode == 0, f"tabrel-cli {' '.join(args)} failed: {r.stderr}")
         return r.stdout
 
-    def wait_exit(self, process, timeout, what):
+    def wait_exit(self, process, timeout=PATIENCE, what="the program"):
         try:
             return process.wait(timeout)
         except subprocess.TimeoutExpired:
@@ -249,7 +254,7 @@ class Session:
     # ---- X helpers -----------------------------------------------------------------------
 
     def x(self, *args, check_rc=True, env=None):
-        r = subprocess.run(list(args), env=env or self.env, capture_output=True, text=True, timeout=20)
+        r = subprocess.run(list(args), env=env or self.env, capture_output=True, text=True, timeout=PATIENCE)
         if check_rc and r.returncode != 0:
             raise Failure(f"{' '.join(args)} failed: {r.stderr.strip()}")
         return r.stdout
@@ -259,56 +264,83 @@ class Session:
         out = self.x("xdotool", "search", "--onlyvisible", "--name", f"^{title}$", check_rc=False, env=env)
         return [w for w in out.split() if w.strip()]
 
-    def wait_window(self, title, timeout=15, process=None, env=None):
-        """Waits for a visible window titled `title`; fails early when `process` ends first."""
+    def until(self, condition, message, timeout=PATIENCE, process=None):
+        """Polls `condition` until it returns something true, which it returns; fails with
+        `message` when the time is up, or early when `process` has ended."""
         deadline = time.monotonic() + timeout
-        while time.monotonic() < deadline:
+        while True:
+            result = condition()
+            if result:
+                return result
             if process is not None and process.poll() is not None:
-                raise Failure(f'Tabrel ended with exit code {process.returncode} before showing "{title}"')
+                raise Failure(f"Tabrel ended with exit code {process.returncode}: {message}")
+            if time.monotonic() > deadline:
+                raise Failure(f"{message} within {timeout} s")
+            time.sleep(0.05)
+
+    def wait_window(self, title, timeout=PATIENCE, process=None, env=None, focused=False):
+        """Waits for a mapped window titled `title` (a regular expression); with `focused`, also
+        until it has the keyboard focus, as keys meant for it need. Fails early when `process`
+        ends first. What the window shows is for `eventually` to wait for: mapped is not painted."""
+        def mapped():
             wins = self.find_windows(title, env)
-            if wins:
-                win = self.geometry(wins[-1], env)
-                if win.w > 1 and win.h > 1:
-                    time.sleep(0.3)  # let the first paint finish before anyone looks at it
-                    return self.geometry(wins[-1], env)
-            time.sleep(0.1)
-        raise Failure(f'no window titled "{title}" within {timeout} s')
+            win = self.geometry(wins[-1], env) if wins else None
+            return win if win is not None and win.w > 1 and win.h > 1 else None
 
-    def wait_title(self, title, timeout=10):
+        win = self.until(mapped, f'no window titled "{title}"', timeout, process)
+        if focused:
+            self.wait_focus(win, env=env, timeout=timeout)
+        return win
+
+    def focused_window(self, env=None):
+        return self.x("xdotool", "getwindowfocus", "-f", check_rc=False, env=env).strip()
+
+    def wait_focus(self, win, env=None, timeout=PATIENCE):
+        """Waits until `win` has the keyboard focus (the program gives it to a window it shows;
+        until its X request is handled, keys go wherever the focus was)."""
+        self.until(lambda: self.focused_window(env) == win.wid, f"{win} did not get the keyboard focus", timeout)
+
+    def wait_title(self, title, timeout=PATIENCE):
         """Waits until a visible window's title matches `title` (a regular expression)."""
-        deadline = time.monotonic() + timeout
-        while time.monotonic() < deadline:
-            if self.find_windows(title):
-                return
-            time.sleep(0.1)
-        raise Failure(f'no window title became "{title}" within {timeout} s')
+        self.until(lambda: self.find_windows(title), f'no window title became "{title}"', timeout)
 
-    def wait_gone(self, title, timeout=15):
-        deadline = time.monotonic() + timeout
-        while time.monotonic() < deadline:
-            if not self.find_windows(title):
-                time.sleep(0.2)
-                return
-            time.sleep(0.1)
-        raise Failure(f'the window titled "{title}" is still there after {timeout} s')
+    def wait_gone(self, title, timeout=PATIENCE):
+        self.until(lambda: not self.find_windows(title), f'the window titled "{title}" did not go', timeout)
 
     def geometry(self, wid, env=None):
         out = self.x("xdotool", "getwindowgeometry", "--shell", str(wid), env=env)
         v = dict(line.split("=", 1) for line in out.split() if "=" in line)
         return Window(str(wid), int(v["X"]), int(v["Y"]), int(v["WIDTH"]), int(v["HEIGHT"]))
 
-    def click(self, x, y):
-        self.x("xdotool", "mousemove", "--sync", str(x), str(y))
-        time.sleep(0.1)
-        self.x("xdotool", "click", "1")
-        time.sleep(0.2)
+    def click(self, x, y, repeat=1):
+        """A click (or with `repeat` 2, a double click) of the first button at (x, y)."""
+        self.point(x, y)
+        if repeat == 1:
+            self.x("xdotool", "click", "1")
+        else:
+            self.x("xdotool", "click", "--repeat", str(repeat), "--delay", "80", "1")
+
+    def pointer(self):
+        out = self.x("xdotool", "getmouselocation", "--shell")
+        v = dict(line.split("=", 1) for line in out.split() if "=" in line)
+        return int(v["X"]), int(v["Y"])
 
     def point(self, x, y):
-        self.x("xdotool", "mousemove", "--sync", str(x), str(y))
+        """Moves the pointer to (x, y) and waits until the server has it there. (xdotool's own
+        mousemove --sync waits 15 s, then gives up, when the pointer is there already.)"""
+        if self.pointer() != (x, y):
+            self.x("xdotool", "mousemove", str(x), str(y))
+            self.until(lambda: self.pointer() == (x, y), f"the pointer did not get to ({x}, {y})")
+
+    def focus(self, win, env=None):
+        """Gives `win` the keyboard focus, as a person's click on a window would, and waits
+        until it has it."""
+        self.x("xdotool", "windowfocus", win.wid, check_rc=False, env=env)
+        self.wait_focus(win, env=env)
 
     def key(self, *keys, window=None, env=None):
         if window is not None:
-            self.x("xdotool", "windowfocus", "--sync", window.wid, check_rc=False, env=env)
+            self.focus(window, env=env)
         for k in keys:
             self.x("xdotool", "key", k, env=env)
             time.sleep(0.15)
@@ -317,7 +349,7 @@ class Session:
         self.x("xdotool", "type", "--delay", "20", text)
         time.sleep(0.2)
 
-    def eventually(self, checks, timeout=5):
+    def eventually(self, checks, timeout=PATIENCE):
         """Runs `checks` on fresh screen grabs until it passes (a busy machine may still be painting)
         or the time is up, then raises its last failure. Returns the grab that passed."""
         deadline = time.monotonic() + timeout

@@ -41,13 +41,13 @@ with Session("keyboard") as s:
     s.key("shift+Tab")
     focus_on("New")
     s.key("Return")
-    s.wait_window("New Disk")
+    s.wait_window("New Disk", focused=True)
     s.key("Return")
     s.wait_gone("New Disk")
 
     # Save As: the proposal "New Disk.dssdsk" is replaced by what is typed; Return saves.
     w.click_button("Save As")
-    s.wait_window(SAVE)
+    s.wait_window(SAVE, focused=True)
     s.screenshot("save-as-opened")
     s.type("mine")
     s.screenshot("save-as-name-typed")
@@ -60,7 +60,7 @@ with Session("keyboard") as s:
 
     # Open: the name box takes the typing too; Return opens the file.
     w.click_button("Open")
-    s.wait_window(OPEN)
+    s.wait_window(OPEN, focused=True)
     s.type("songs.dssdsk")
     s.screenshot("open-name-typed")
     s.key("Return")
@@ -72,15 +72,14 @@ with Session("keyboard") as s:
     # Back from a System window, the keys are again the control's that had them (Open, where the
     # chooser gave them back).
     focus_on("Open")
-    s.point(*w.screen(200, 91))
-    s.x("xdotool", "click", "--repeat", "2", "--delay", "80", "1")
+    s.click(*w.screen(200, 91), repeat=2)
     s.wait_window("System New System 1", process=app)
     s.x("xdotool", "windowraise", w.win.wid)  # the System window covers it
     w.focus()
     focus_on("Open")
     s.screenshot("back-from-the-system-window")
     s.key("ctrl+q")
-    s.wait_exit(app, 10, "Ctrl+Q")
+    s.wait_exit(app, what="Ctrl+Q")
 
     # A desktop with zenity: Save As runs it with the Disk's own name proposed and saves where it
     # answers. This zenity only notes its arguments and answers at once.
@@ -103,4 +102,4 @@ with Session("keyboard") as s:
     s.screenshot("saved-where-zenity-answered")
     w.focus()
     s.key("ctrl+q")
-    s.wait_exit(app, 10, "Ctrl+Q")
+    s.wait_exit(app, what="Ctrl+Q")

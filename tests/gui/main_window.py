@@ -1,8 +1,6 @@
 """The Tabrel main window as a person sees it: where its controls are, in coordinates of the
 fixed 540 x 280 content below the framework's title bar, and checks of its look on a screenshot."""
 
-import time
-
 from gui_session import LIGHT_GREY, SKY_BLUE, check, greyish, runs, tinted
 
 CONTENT_W, CONTENT_H = 540, 280
@@ -76,6 +74,14 @@ class MainWindow:
             check(len(rows) >= 6, f"no black arrow in {name} at content ({x}, {y})")
             check((rows[0] > rows[-1]) == widest_at_top, f"the {name} arrow points the wrong way: {widths}")
 
+    def rows_shown(self, shot):
+        """How many rows of the list hold text (JUCE's rows are 22 pixels high, below the list's
+        2-pixel outline)."""
+        lx, ly = self.LIST[0], self.LIST[1] + 2
+        return sum(1 for row in range(7)
+                   if any(max(self.pixel(shot, x, y)) < 80
+                          for x in range(lx + 5, lx + 200, 2) for y in range(ly + 22 * row + 4, ly + 22 * row + 18)))
+
     def focused_buttons(self, shot):
         """The buttons drawn with the keyboard focus's dark blue outline (0x1E5AA8) on their left end."""
         def ring(px):
@@ -121,16 +127,7 @@ class MainWindow:
         return (self.win.x + self.win.w - self.border - size // 2 - 2,
                 self.win.y + self.border + size // 2)
 
-    def rest_pointer(self):
-        """Moves the pointer onto bare background, as a person's hand would after a dialog closed.
-
-        Seen under Xvfb: after the progress window closes, the area it covered stays stale until the
-        next X event reaches the program; a pointer move is such an event and changes nothing else."""
-        self.s.point(*self.screen(127, 262))
-        self.s.point(*self.screen(128, 263))
-        time.sleep(0.3)
-
     def focus(self):
         """Keyboard focus for the window: the pointer rests on its title and X focuses it."""
         self.s.point(self.win.x + self.win.w // 3, self.win.y + self.border + self.title_bar // 2)
-        self.s.x("xdotool", "windowfocus", "--sync", self.win.wid, check_rc=False)
+        self.s.focus(self.win)

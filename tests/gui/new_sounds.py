@@ -9,12 +9,11 @@ import math
 import struct
 import subprocess
 import sys
-import time
 import wave
 
-from gui_session import Session, check
+from gui_session import SKY_BLUE, Session, check
 from main_window import MainWindow
-from system_view import SystemWindow, choose_file
+from system_view import SystemWindow, choose_file, choose_listed_file
 
 args = dict(a.split("=", 1) for a in sys.argv[1:] if "=" in a)
 cli = args.get("cli", "")
@@ -44,10 +43,10 @@ with Session("new_sounds") as s:
     w = MainWindow(s, s.wait_window("Tabrel", process=app))
     w.click_button("Open")
     choose_file(s, "Choose a file to open...", disk_file)
+    s.wait_title(r"Tabrel - demo\.dssdsk")
+    s.eventually(lambda shot: check(w.pixel(shot, 350, 91) == SKY_BLUE, "the opened Disk's first System is not selected"))
     lx, ly, lw, lh = w.LIST
-    x, y = w.screen(lx + lw - 40, ly + 11)
-    s.x("xdotool", "mousemove", "--sync", str(x), str(y))
-    s.x("xdotool", "click", "--repeat", "2", "--delay", "80", "1")
+    s.click(*w.screen(lx + lw - 40, ly + 11), repeat=2)
     sw = SystemWindow(s, s.wait_window("System New System 1", process=app))
     s.screenshot("system-window")
 
@@ -64,21 +63,18 @@ with Session("new_sounds") as s:
         used = [i for i, p in enumerate(bar) if p[2] - p[0] > 40]
         return used[-1] if used else 0
 
-    before = s.grab()
-    check(rows_shown(before) == 5, f"the demo System shows {rows_shown(before)} multisounds, not 5")
+    before = s.eventually(lambda shot: check(rows_shown(shot) == 5 and memory_used(shot) > 0,
+                                             f"the demo System shows {rows_shown(shot)} multisounds, not 5, "
+                                             f"and {memory_used(shot)} pixels of memory used"))
     used_before = memory_used(before)
 
     # Import Audio...: the file chooser, then the plan to confirm with Return (Import).
     s.click(*sw.screen(*IMPORT_BUTTON))
-    # The chooser of several files has no name box to type into: the file is double-clicked in its list.
     title = "Choose the audio files of the new multisound, one sound each..."
     dialog = s.wait_window(title)
     s.screenshot("audio-file-chooser")
-    x, y = dialog.x + 90, dialog.y + 86
-    s.x("xdotool", "mousemove", "--sync", str(x), str(y))
-    s.x("xdotool", "click", "--repeat", "2", "--delay", "80", "1")
-    s.wait_gone(title)
-    s.wait_window("Import Audio")
+    choose_listed_file(s, title, (dialog.x + 90, dialog.y + 86))
+    s.wait_window("Import Audio", focused=True)
     s.screenshot("import-audio-plan")
     s.key("Return")
     s.wait_gone("Import Audio")
@@ -95,13 +91,18 @@ with Session("new_sounds") as s:
     # A key plays it: Q (C4) held, shown pressed on the strip.
     kx, ky, kw, kh = sw.KEYBOARD
     s.click(*sw.screen(700, 698))  # into the window, on its status line
-    s.x("xdotool", "mousemove", "--sync", *map(str, sw.screen(500, 600)))
+    s.point(*sw.screen(500, 600))
+    s.wait_focus(sw.win)
     s.x("xdotool", "keydown", "q")
-    time.sleep(0.3)
-    held = s.grab()
-    s.x("xdotool", "keyup", "q")
-    pressed = sw.pixel(held, sw.key_x(60), ky + 10)
-    check(pressed[0] > 200 and pressed[2] < 60, f"C4 on the strip is {pressed} while Q is held, not orange")
+
+    def held(shot):
+        pressed = sw.pixel(shot, sw.key_x(60), ky + 10)
+        check(pressed[0] > 200 and pressed[2] < 60, f"C4 on the strip is {pressed} while Q is held, not orange")
+
+    try:
+        s.eventually(held)
+    finally:
+        s.x("xdotool", "keyup", "q")
 
     # Undo and Redo on the System window's keyboard.
     s.key("ctrl+z")
@@ -114,7 +115,7 @@ with Session("new_sounds") as s:
     # A click on program 1's first oscillator offers the multisounds; Escape leaves it as it was.
     px, py, pw, ph = sw.PROGRAMS
     s.click(*sw.screen(px + 44 + 96 + 40, py + 28 + 10))
-    s.wait_window("Choose Multisound")
+    s.wait_window("Choose Multisound", focused=True)
     s.screenshot("choose-multisound")
     s.key("Escape")
     s.wait_gone("Choose Multisound")
@@ -124,11 +125,11 @@ with Session("new_sounds") as s:
     s.wait_gone("System New System 1")
     w.focus()
     w.click_button("Save")
-    s.wait_window("Save Disk")
+    s.wait_window("Save Disk", focused=True)
     s.key("Return")
     s.wait_gone("Save Disk")
     s.eventually(lambda shot: check(s.find_windows("Tabrel - demo.dssdsk"), "the title still shows changes"))
     r = subprocess.run([cli, "info", str(disk_file)], env=s.env, capture_output=True, text=True, timeout=30)
     check('"Organ A4"' in r.stdout, f"the saved Disk does not list the new multisound:\n{r.stdout}")
     s.key("ctrl+q")
-    s.wait_exit(app, 10, "Ctrl+Q")
+    s.wait_exit(app, what="Ctrl+Q")

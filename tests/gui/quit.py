@@ -3,7 +3,7 @@ while nothing is modified; with unsaved changes both ask "Changes not saved!" fi
 
 import time
 
-from gui_session import Session, check
+from gui_session import PATIENCE, Session, check
 from main_window import MainWindow
 
 QUESTION = "Changes not saved!"
@@ -16,7 +16,7 @@ def start(s):
 
 def no_question_while_ending(s, app, what):
     """Waits for the process to end, failing if the unsaved-changes question shows meanwhile."""
-    deadline = time.monotonic() + 10
+    deadline = time.monotonic() + PATIENCE
     while app.poll() is None and time.monotonic() < deadline:
         check(not s.find_windows(QUESTION), f"{what} asked \"{QUESTION}\" with nothing modified")
         time.sleep(0.05)
@@ -25,7 +25,7 @@ def no_question_while_ending(s, app, what):
 
 def new_disk(s, w):
     w.click_button("New")
-    s.wait_window("New Disk")
+    s.wait_window("New Disk", focused=True)
     s.key("Return")
     s.wait_gone("New Disk")
 
@@ -36,6 +36,7 @@ def modify_disk_name(s, w):
     s.key("End")
     s.type(" 2")
     s.key("Return")
+    s.wait_title(r"Tabrel \*")
 
 
 with Session("quit") as s:
@@ -64,7 +65,7 @@ with Session("quit") as s:
     modify_disk_name(s, w)
     s.screenshot("disk-name-edited")
     s.click(*w.close_button())
-    s.wait_window(QUESTION, 5)
+    s.wait_window(QUESTION, focused=True)
     s.screenshot("close-asks")
     s.key("Escape")  # "No" is the second button, which answers to Escape
     s.wait_gone(QUESTION)
@@ -73,8 +74,8 @@ with Session("quit") as s:
 
     w.focus()
     s.key("ctrl+q")
-    s.wait_window(QUESTION, 5)
+    s.wait_window(QUESTION, focused=True)
     s.screenshot("ctrl-q-asks")
     s.key("Return")  # "Yes"
-    s.wait_exit(app, 10, "Yes to the unsaved-changes question")
+    s.wait_exit(app, what="Yes to the unsaved-changes question")
     print(f"modified Disk: asked on close and on Ctrl+Q; Yes quit with exit code {app.returncode}")

@@ -4,7 +4,7 @@ running window comes to the front over a window that covered it."""
 
 import time
 
-from gui_session import Session, check, greyish
+from gui_session import PATIENCE, Session, check, greyish
 from main_window import MainWindow
 
 with Session("single_instance") as s:
@@ -34,7 +34,7 @@ with Session("single_instance") as s:
     started = time.monotonic()
     # Watch the screen while the second process lives: it must never map a window of its own.
     most = 1
-    while second.poll() is None and time.monotonic() - started < 10:
+    while second.poll() is None and time.monotonic() - started < PATIENCE:
         most = max(most, len(s.find_windows("Tabrel")))
         time.sleep(0.05)
     rc = s.wait_exit(second, 1, "the second start")
@@ -50,7 +50,7 @@ with Session("single_instance") as s:
     check(first.poll() is None, "the first instance ended when the second one started")
 
     s.key("ctrl+q", window=w.win)
-    s.wait_exit(first, 10, "Ctrl+Q on the first instance")
-    check(other.poll() is None, "the Tabrel on the other display ended too")
+    s.wait_exit(first, what="Ctrl+Q on the first instance")
+    check(other.poll() is None, f"the Tabrel on the other display ended too (exit code {other.poll()})")
     s.key("ctrl+q", window=other_win, env=other_env)
-    s.wait_exit(other, 10, "Ctrl+Q on the other display's Tabrel")
+    s.wait_exit(other, what="Ctrl+Q on the other display's Tabrel")

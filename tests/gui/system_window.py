@@ -5,9 +5,8 @@ mouse, a key is held on the computer keyboard, and each step leaves a screenshot
 
 import subprocess
 import sys
-import time
 
-from gui_session import Session, check
+from gui_session import SKY_BLUE, Session, check
 from main_window import MainWindow
 from system_view import VIEW_W, SystemWindow, choose_file
 
@@ -24,13 +23,13 @@ with Session("system_window") as s:
     w = MainWindow(s, s.wait_window("Tabrel", process=app))
     w.click_button("Open")
     choose_file(s, "Choose a file to open...", disk_file)
+    s.wait_title(r"Tabrel - demo\.dssdsk")
+    s.eventually(lambda shot: check(w.pixel(shot, 350, 91) == SKY_BLUE, "the opened Disk's first System is not selected"))
     s.screenshot("opened")
 
     # A double click on the System's row (the first, selected by Open).
     lx, ly, lw, lh = w.LIST
-    x, y = w.screen(lx + lw - 40, ly + 11)
-    s.x("xdotool", "mousemove", "--sync", str(x), str(y))
-    s.x("xdotool", "click", "--repeat", "2", "--delay", "80", "1")
+    s.click(*w.screen(lx + lw - 40, ly + 11), repeat=2)
     sw = SystemWindow(s, s.wait_window("System New System 1", process=app))
     print(sw.win)
     check(VIEW_W + 2 * sw.border == sw.win.w and 20 <= sw.title_bar <= 40,
@@ -73,15 +72,21 @@ with Session("system_window") as s:
     # Q plays C4 while it is held: the strip shows the key pressed (orange) and lets it go after.
     kx, ky, kw, kh = sw.KEYBOARD
     c4 = sw.key_x(60)
-    s.x("xdotool", "mousemove", "--sync", *map(str, sw.screen(500, 600)))
+    s.point(*sw.screen(500, 600))
+    s.wait_focus(sw.win)
     s.x("xdotool", "keydown", "q")
-    time.sleep(0.4)
-    held = s.grab()
-    s.screenshot("key-q-held")
-    s.x("xdotool", "keyup", "q")
+
+    def held_down(shot):
+        pressed = sw.pixel(shot, c4, ky + 10)
+        check(pressed[0] > 200 and 100 < pressed[1] < 170 and pressed[2] < 60,
+              f"C4 on the strip is {pressed} while Q is held, not orange")
+
+    try:
+        held = s.eventually(held_down)
+        s.screenshot("key-q-held")
+    finally:
+        s.x("xdotool", "keyup", "q")
     pressed = sw.pixel(held, c4, ky + 10)
-    check(pressed[0] > 200 and 100 < pressed[1] < 170 and pressed[2] < 60,
-          f"C4 on the strip is {pressed} while Q is held, not orange")
     s.eventually(lambda shot: check(sw.pixel(shot, c4, ky + 10) != pressed, "C4 still looks held after Q was let go"))
 
     status = "no audio output" if any(max(sw.pixel(held, cx, 698)) > 150 and sw.pixel(held, cx, 698)[1] < 60
@@ -94,4 +99,4 @@ with Session("system_window") as s:
     check(s.find_windows("Tabrel - demo.dssdsk") and app.poll() is None, "the main window went with the System window")
     w.focus()
     s.key("ctrl+q")
-    s.wait_exit(app, 10, "Ctrl+Q")
+    s.wait_exit(app, what="Ctrl+Q")

@@ -43,5 +43,5 @@ with Session("window_opens") as s:
     shot_path = s.screenshot("start")
 
     s.key("ctrl+q", window=win)
-    s.wait_exit(app, 10, "Ctrl+Q after the start test")
+    s.wait_exit(app, what="Ctrl+Q after the start test")
     print(f"window test passed; screenshot {shot_path}")
