@@ -83,6 +83,23 @@ ProgressCallback terminalProgress(const std::atomic<bool>& cancel)
     };
 }
 
+void showWaitingStatus(const std::string& text)
+{
+    if (::isatty(STDERR_FILENO) == 0)
+        return;
+    std::fprintf(stderr, "\r%s\x1b[K", progressBarLine(text, 0, 0).c_str());
+    std::fflush(stderr);
+    barLineOpen = true;
+}
+
+void clearWaitingStatus()
+{
+    if (::isatty(STDERR_FILENO) == 0 || !barLineOpen.exchange(false))
+        return;
+    std::fputs("\r\x1b[K", stderr);
+    std::fflush(stderr);
+}
+
 ExportProgress exportProgress(ProgressCallback bar)
 {
     return [bar = std::move(bar)](const std::string& text, int done, int total) {

@@ -24,6 +24,11 @@ ExportProgress exportProgress(ProgressCallback bar);
 // sequences.
 std::string progressBarLine(const std::string& text, std::uint32_t current, std::uint32_t total);
 
+// A status on the bar's line before any work is done (a wait), on a terminal only, and its
+// removal once the wait is over, so that what follows starts on that line.
+void showWaitingStatus(const std::string& text);
+void clearWaitingStatus();
+
 // Sets the flag on SIGINT and SIGTERM while alive; the previous handlers come back afterwards.
 class CancelOnInterrupt {
 public:
