@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <fcntl.h>
 #include <filesystem>
@@ -147,6 +148,27 @@ TEST_F(Cli, FailedReceiveLeavesTheDiskAsItWas)
     const std::string missing = (dir / "missing.dssdsk").string();
     EXPECT_EQ(run({"receive", missing, "--in", "DSS-1 Emulator", "--out", "Nowhere"}).err, "MIDI Output device not found.\n");
     EXPECT_FALSE(fs::exists(missing));
+}
+
+TEST_F(Cli, AnInstrumentOnAnotherChannelIsNamedAtOnce)
+{
+    // The built-in emulator listens on channel 1; a command set to channel 5 would wait out every
+    // request it ignores. It fails before the transfer instead, naming both channels.
+    const std::string disk = (dir / "kept.dssdsk").string();
+    ASSERT_EQ(run(with({"receive", disk}, kEmulator)).status, 0);
+    const std::string before = slurp(disk);
+    const std::string message = "The DSS-1 answered on MIDI channel 1, not on channel 5 as set. Set the channel to 1, "
+                                "or set the DSS-1 to channel 5.\n";
+    for (const std::vector<std::string>& command : {std::vector<std::string>{"receive", disk, "--channel", "5"},
+                                                     std::vector<std::string>{"send", disk, "#1", "--yes", "--channel", "5"}}) {
+        SCOPED_TRACE(command[0]);
+        const auto started = std::chrono::steady_clock::now();
+        const CliRun r = run(with(command, kEmulator));
+        EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(3));
+        EXPECT_EQ(r.status, 1);
+        EXPECT_EQ(r.err, message);
+    }
+    EXPECT_EQ(slurp(disk), before);
 }
 
 // An emulator behind a pseudo-terminal, which the command opens by its path.
