@@ -98,6 +98,34 @@ TEST_F(CliContract, CommandHelpPrintsThatCommandsUsage)
     EXPECT_FALSE(std::filesystem::exists(dir.file("never.dssdsk")));
 }
 
+TEST_F(CliContract, AHelpThatIsAnOptionsValueIsThatValue)
+{
+    const std::string disk = dir.file("named.dssdsk");
+    const struct {
+        const char* name;
+        std::vector<std::string> args;
+        int status;
+        bool help; // usage on standard output
+    } cases[] = {
+        {"a System named -h", emulator({"receive", disk, "--name", "-h"}), 0, false},
+        {"help after an option's value", emulator({"receive", dir.file("never.dssdsk"), "--name", "X", "--help"}), 0, true},
+        {"seconds of --help", {"render", disk, "#1", "M", "C4", dir.file("o.wav"), "--seconds", "--help"}, 2, false},
+        {"an oscillator -h", {"assign", disk, "#1", "1", "M", "--osc", "-h"}, 2, false},
+        {"send has no --name", {"send", disk, "#1", "--name", "-h"}, 0, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const CliRun r = run(c.args);
+        EXPECT_EQ(r.status, c.status) << r.err;
+        EXPECT_EQ(r.out.rfind("usage: ", 0) == 0, c.help) << r.out;
+        EXPECT_EQ(r.err.empty(), c.status == 0) << r.err; // the value's own error when it is no value
+    }
+    EXPECT_FALSE(std::filesystem::exists(dir.file("never.dssdsk")));
+    Disk result;
+    result.load(disk);
+    EXPECT_EQ(result.systemNames(), std::vector<std::string>{"-h"});
+}
+
 TEST_F(CliContract, ConcurrentReceivesIntoOneDiskBothLand)
 {
     const std::string disk = dir.file("shared.dssdsk");
