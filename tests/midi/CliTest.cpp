@@ -235,6 +235,12 @@ TEST(ProgressBarLine, ShowsTheShareDoneAndOnlyPrintableText)
     EXPECT_EQ(progressBarLine("Multisound list", 0, 0), "[..............................]   0% Multisound list");
     EXPECT_EQ(progressBarLine("Program: \x1b[2J\x07\x9b" "1\x7f", 0, 1),
               "[..............................]   0% Program: ?[2J??1?");
+    // One percentage, one bar: a receive's last program (2886 of 84478 units) and its first
+    // multisound (2670 of the same) both show 3%.
+    EXPECT_EQ(progressBarLine("Program: DEMO END", 2886, 84478), "[..............................]   3% Program: DEMO END");
+    EXPECT_EQ(progressBarLine("Multisound: SAWPAD  ", 2670, 84478),
+              "[..............................]   3% Multisound: SAWPAD  ");
+    EXPECT_EQ(progressBarLine("x", 1035, 1000), "[##############################] 100% x"); // never past its end
 }
 
 TEST_F(Cli, BarOnATerminalShowsSafeNamesAndEndsItsLineBeforeAnError)
