@@ -3,7 +3,12 @@
 #include "Dialogs.h"
 #include "Settings.h"
 
-JuceAuditionOutput::JuceAuditionOutput(juce::PropertiesFile& settingsFile) : settings(settingsFile) {}
+JuceAuditionOutput::JuceAuditionOutput(juce::PropertiesFile& settingsFile, std::unique_ptr<juce::AudioIODeviceType> deviceType)
+    : settings(settingsFile)
+{
+    if (deviceType != nullptr)
+        devices.addAudioDeviceType(std::move(deviceType));
+}
 
 JuceAuditionOutput::~JuceAuditionOutput()
 {
@@ -18,8 +23,12 @@ void JuceAuditionOutput::open()
     if (opened)
         return;
     opened = true;
-    const std::unique_ptr<juce::XmlElement> stored = juce::parseXML(settings.getValue(SettingsKeys::audioDevice));
-    openError = devices.initialise(0, 2, stored.get(), true);
+    const juce::String stored = settings.getValue(SettingsKeys::audioDevice);
+    // "None" opens nothing; the device types are still listed by Audio Setup when it is shown.
+    if (stored != SettingsKeys::noAudioOutput) {
+        const std::unique_ptr<juce::XmlElement> state = juce::parseXML(stored);
+        openError = devices.initialise(0, 2, state.get(), true);
+    }
     devices.addChangeListener(this);
     devices.addAudioCallback(this);
     if (onChange)
@@ -113,7 +122,8 @@ void JuceAuditionOutput::showSetup(Dialogs& dialogs)
     const int index = window.getComboBoxComponent("AudioOutput")->getSelectedItemIndex();
     if (index <= 0) {
         devices.closeAudioDevice();
-        settings.removeValue(SettingsKeys::audioDevice);
+        openError = {};
+        settings.setValue(SettingsKeys::audioDevice, SettingsKeys::noAudioOutput);
         settings.saveIfNeeded();
     } else {
         const Choice& choice = choices[static_cast<std::size_t>(index)];

@@ -7,11 +7,13 @@
 
 // The computer's audio output through JUCE's audio device manager: no inputs, one or two output
 // channels, the device chosen in "Audio Setup..." kept in the settings under "audiodevice" (the
-// device manager's own XML state). Opened on first use, so that starting the program never waits
+// device manager's own XML state, or "none" for the explicit choice of no output, which opens
+// nothing). Opened on first use, so that starting the program never waits
 // for a sound card.
 class JuceAuditionOutput : public AuditionOutput, private juce::AudioIODeviceCallback, private juce::ChangeListener {
 public:
-    explicit JuceAuditionOutput(juce::PropertiesFile& settings);
+    // deviceType: the only kind of device offered (tests hand in a fake one); null for the system's.
+    explicit JuceAuditionOutput(juce::PropertiesFile& settings, std::unique_ptr<juce::AudioIODeviceType> deviceType = {});
     ~JuceAuditionOutput() override;
 
     Audition& audition() override { return mix; }

@@ -233,10 +233,32 @@ bool MainContentComponent::isInterestedInFileDrag(const juce::StringArray& files
     return extension.equalsIgnoreCase(".dssdsk") || extension.equalsIgnoreCase(".ds1");
 }
 
+void MainContentComponent::noteDrag(const juce::StringArray& files)
+{
+    const bool blocked = isCurrentlyBlockedByAnotherModalComponent() && isInterestedInFileDrag(files);
+    deferredOpen.draggedOverBlockedWindow(blocked ? files[0] : juce::String());
+}
+
+void MainContentComponent::fileDragEnter(const juce::StringArray& files, int, int)
+{
+    noteDrag(files);
+}
+
+void MainContentComponent::fileDragMove(const juce::StringArray& files, int, int)
+{
+    noteDrag(files);
+}
+
+void MainContentComponent::fileDragExit(const juce::StringArray&)
+{
+    deferredOpen.draggedOverBlockedWindow({});
+}
+
 void MainContentComponent::filesDropped(const juce::StringArray& files, int, int)
 {
+    deferredOpen.draggedOverBlockedWindow({});
     if (isInterestedInFileDrag(files))
-        openFile(files[0]);
+        openFileWhenFree(files[0]);
 }
 
 void MainContentComponent::labelTextChanged(juce::Label* label)

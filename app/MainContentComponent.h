@@ -1,5 +1,6 @@
 #pragma once
 
+#include "DeferredOpen.h"
 #include "Dialogs.h"
 #include "DimmingArrowButton.h"
 #include "DiskSession.h"
@@ -74,13 +75,20 @@ public:
     void editorShown(juce::Label* label, juce::TextEditor& editor) override;
 
     // juce::FileDragAndDropTarget: one Disk file or floppy system file dropped on the window opens
-    // as Open opens it.
+    // as Open opens it; dropped while a dialog or a transfer is open, once it has closed.
     bool isInterestedInFileDrag(const juce::StringArray& files) override;
+    void fileDragEnter(const juce::StringArray& files, int x, int y) override;
+    void fileDragMove(const juce::StringArray& files, int x, int y) override;
+    void fileDragExit(const juce::StringArray& files) override;
     void filesDropped(const juce::StringArray& files, int x, int y) override;
 
     // Opens a file as Open does once the file is chosen (asking first when the Disk is modified):
     // a drop, a recent file, a file on the command line or one handed over by a second start.
     void openFile(const juce::String& path);
+    // As openFile, but a file that comes while a dialog or a transfer is open is kept and opened
+    // once it has closed (a drop, a hand-over by a second start).
+    void openFileWhenFree(const juce::String& path) { deferredOpen.openWhenFree(path); }
+    const juce::String& fileWaitingToOpen() const { return deferredOpen.pending(); }
     // "Tabrel", or "Tabrel - " and the Disk file's name, with " *" while the Disk is modified.
     juce::String documentTitle() const;
     // Called whenever documentTitle may have changed.
@@ -169,6 +177,9 @@ private:
     std::unique_ptr<SystemWindows> windows;
     // After an edit, an undo or a redo: the windows, the list, the buttons and the title follow.
     void afterEdit();
+    // Last, so that it stops before anything the opening uses goes.
+    DeferredOpen deferredOpen{[this](const juce::String& path) { openFile(path); }};
+    void noteDrag(const juce::StringArray& files);
 
     JUCE_DECLARE_NON_COPYABLE(MainContentComponent)
 };

@@ -6,7 +6,6 @@
 #include "Dss1Protocol.h"
 #include "MidiDrivers.h"
 #include "MidiIoDevice.h"
-#include "Transaction.h"
 #include "TransferTasks.h"
 
 #include <algorithm>
@@ -70,17 +69,10 @@ void testConnection(juce::AlertWindow& window, MidiDrivers& drivers, Dialogs& di
         device.open(chosenDevice(*window.getComboBoxComponent("MidiIn"), ins),
                     chosenDevice(*window.getComboBoxComponent("MidiOut"), outs));
         Dss1Protocol protocol{&device, 0};
-        bool answered = protocol.identify();
-        Transaction t;
-        t.request = {0xF0, 0x42, 0x40, 0xF7};
-        t.reply.assign(20, 0);
-        if (answered) {
-            device.transact(t);
-            answered = t.received == 5;
-        }
+        const std::optional<std::uint8_t> answered = protocol.identifyChannel();
         juce::MouseCursor::hideWaitCursor();
         if (answered)
-            dialogs.showInfo("MIDI Test", "A DSS-1 answered on channel " + juce::String((t.reply[2] & 0x0F) + 1) + ".");
+            dialogs.showInfo("MIDI Test", "A DSS-1 answered on channel " + juce::String(*answered + 1) + ".");
         else
             dialogs.showError(kSendNoAnswerMessage);
     } catch (const std::exception& e) {

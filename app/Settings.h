@@ -13,8 +13,10 @@ inline constexpr const char* midiChannel = "midichannel";
 inline constexpr const char* lastDirectory = "lastdirectory";
 // The Disk files opened or saved last, newest first, one full path a line (at most kMaxRecentFiles).
 inline constexpr const char* recentFiles = "recentfiles";
-// The System windows' audio output: the audio device manager's XML state, on one line.
+// The System windows' audio output: the audio device manager's XML state, on one line, or
+// noAudioOutput when the user chose "None" (absent: the system's default output).
 inline constexpr const char* audioDevice = "audiodevice";
+inline constexpr const char* noAudioOutput = "none";
 } // namespace SettingsKeys
 
 inline constexpr int kMaxRecentFiles = 8;

@@ -131,9 +131,9 @@ void TabrelApplication::openFirstFileOf(const juce::StringArray& arguments)
         return;
     for (const auto& argument : arguments)
         if (argument.isNotEmpty() && !argument.startsWith("-")) {
-            // While a dialog or a transfer is open, the window only comes to the front.
-            if (juce::Component::getCurrentlyModalComponent() == nullptr)
-                mainWindow->content().openFile(juce::File::getCurrentWorkingDirectory().getChildFile(argument).getFullPathName());
+            // While a dialog or a transfer is open, the file waits for it to close.
+            mainWindow->content().openFileWhenFree(
+                juce::File::getCurrentWorkingDirectory().getChildFile(argument).getFullPathName());
             return;
         }
 }

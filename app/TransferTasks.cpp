@@ -41,8 +41,7 @@ void runTransfer(juce::ThreadWithProgressWindow& window, juce::PropertySet& sett
         MidiIoDevice device(drivers);
         device.open(inName, outName);
         Dss1Protocol protocol{&device, channel};
-        if (!protocol.identify())
-            throw std::runtime_error(noAnswerMessage);
+        requireDss1OnChannel(protocol, noAnswerMessage);
         succeeded = transfer(protocol, progressFor(window));
     } catch (const std::exception& e) {
         errorMessage = textOf(e);

@@ -1,5 +1,7 @@
 #include "CliSupport.h"
 
+#include "ProgressBar.h"
+
 #include <algorithm>
 #include <cctype>
 #include <cstdio>
@@ -80,6 +82,22 @@ void printLoadWarnings(const LoadReport& report)
     for (const auto& line : report.lines())
         std::cerr << "warning: " << terminalSafe(line) << '\n';
     std::cerr << std::flush;
+}
+
+const LoadReport& openForChange(DiskSession& session, const std::string& path, const std::string& nextStep)
+{
+    struct Notice {
+        bool shown = false;
+        ~Notice()
+        {
+            if (shown)
+                clearWaitingStatus();
+        }
+    } notice;
+    return session.openForChange(path, nextStep, [&] {
+        showWaitingStatus("Waiting for " + path + ", which another tabrel-cli is changing...");
+        notice.shown = true;
+    });
 }
 
 unsigned resolveSystemIndex(const Disk& disk, const std::string& systemArg)

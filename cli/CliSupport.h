@@ -22,3 +22,8 @@ std::string terminalSafe(const std::string& text);
 
 // What a load could not carry over, one "warning: " line each on standard error.
 void printLoadWarnings(const LoadReport& report);
+
+// session.openForChange for a command that changes DISK. While another tabrel-cli holds DISK's
+// lock and this one waits, the progress bar's status says "Waiting for DISK, which another
+// tabrel-cli is changing..." (on a terminal; nothing otherwise).
+const LoadReport& openForChange(DiskSession& session, const std::string& path, const std::string& nextStep);

@@ -30,7 +30,7 @@ public:
     // nextStep ends the refusal of a floppy file: "Convert it to a Disk file first and ...".
     DiskChange(const std::string& path, const std::string& nextStep)
     {
-        session.openForChange(path, nextStep);
+        openForChange(session, path, nextStep);
         printLoadWarnings(session.loadReport());
     }
     Disk& disk() { return session.disk(); }

@@ -84,7 +84,7 @@ int runImportWav(const CommandArgs& args)
 
     // Holds DISK's lock from load to save; a DISK that does not exist yet is made as New makes one.
     DiskSession session;
-    session.openForChange(options->positional[0], "import the audio files into that.");
+    openForChange(session, options->positional[0], "import the audio files into that.");
     printLoadWarnings(session.loadReport());
     Disk& disk = session.disk();
     const std::optional<unsigned> systemIndex = existingSystem(disk, systemArgument);

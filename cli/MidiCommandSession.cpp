@@ -11,6 +11,5 @@ MidiCommandSession::MidiCommandSession(const std::string& inputDevice, const std
     device_->open(inputDevice, outputDevice);
     protocol_.device = device_.get();
     protocol_.channel = channel;
-    if (!protocol_.identify())
-        throw std::runtime_error(noAnswer);
+    requireDss1OnChannel(protocol_, noAnswer);
 }

@@ -63,7 +63,8 @@ std::atomic<bool> barDrawn{false};
 
 int percentOf(std::uint32_t current, std::uint32_t total)
 {
-    const double fraction = total > 0 ? static_cast<double>(current) / static_cast<double>(total) : 0.0;
+    const double fraction =
+        total > 0 ? static_cast<double>(std::min(current, total)) / static_cast<double>(total) : 0.0;
     return static_cast<int>(fraction * 100.0 + 0.5);
 }
 
@@ -86,11 +87,14 @@ struct BarState {
 std::string progressBarLine(const std::string& text, std::uint32_t current, std::uint32_t total)
 {
     constexpr int width = 30;
-    const double fraction = total > 0 ? static_cast<double>(current) / static_cast<double>(total) : 0.0;
-    const int filled = std::min(width, std::max(0, static_cast<int>(fraction * width)));
+    // The bar is drawn from the percentage it shows, so that one percentage is always one bar: a
+    // transfer's stages count their units a little differently, and the next stage can start a
+    // few units below where the last one ended.
+    const int shown = percentOf(current, total);
+    const int filled = std::min(width, std::max(0, shown * width / 100));
     std::string line = "[" + std::string(static_cast<std::size_t>(filled), '#')
                        + std::string(static_cast<std::size_t>(width - filled), '.') + "] ";
-    const std::string percent = std::to_string(percentOf(current, total));
+    const std::string percent = std::to_string(shown);
     line += std::string(percent.size() < 3 ? 3 - percent.size() : 0, ' ') + percent + "% ";
     for (const char c : text)
         line += c >= 0x20 && c < 0x7F ? c : '?';
@@ -136,6 +140,23 @@ ProgressCallback terminalProgress(const std::atomic<bool>& cancel)
         }
         return !cancel.load();
     };
+}
+
+void showWaitingStatus(const std::string& text)
+{
+    if (!stderrIsTerminal())
+        return;
+    std::fprintf(stderr, "\r%s\x1b[K", progressBarLine(text, 0, 0).c_str());
+    std::fflush(stderr);
+    barLineOpen = true;
+}
+
+void clearWaitingStatus()
+{
+    if (!stderrIsTerminal() || !barLineOpen.exchange(false))
+        return;
+    std::fputs("\r\x1b[K", stderr);
+    std::fflush(stderr);
 }
 
 ExportProgress exportProgress(ProgressCallback bar)

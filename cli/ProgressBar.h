@@ -29,6 +29,11 @@ std::string progressBarLine(const std::string& text, std::uint32_t current, std:
 bool stderrIsTerminal();
 bool stdinIsTerminal();
 
+// A status on the bar's line before any work is done (a wait), on a terminal only, and its
+// removal once the wait is over, so that what follows starts on that line.
+void showWaitingStatus(const std::string& text);
+void clearWaitingStatus();
+
 // Sets the flag on SIGINT and SIGTERM while alive; the previous handlers come back afterwards.
 // On Windows: on Ctrl+C and Ctrl+Break, and when the console window is closed, which gives the
 // command a few seconds to stop cleanly before the system ends it.

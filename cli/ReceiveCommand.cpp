@@ -22,7 +22,7 @@ int runReceive(const CommandArgs& args)
     // waits and then adds its System to this one's; checks that DISK can be written before the
     // transfer starts. Everything that fails before the save leaves DISK as it was.
     DiskSession disk;
-    disk.openForChange(options->positional[0], "receive into that.");
+    openForChange(disk, options->positional[0], "receive into that.");
     printLoadWarnings(disk.loadReport());
 
     SystemImage image;

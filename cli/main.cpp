@@ -6,6 +6,7 @@
 #include <cstring>
 #include <iostream>
 #include <map>
+#include <set>
 
 namespace {
 
@@ -84,6 +85,8 @@ int main(int argc, char** argv)
     struct Command {
         int (*run)(const CommandArgs&);
         const char* usage;
+        // The options whose value is the next argument: a "--help" there is that value.
+        std::set<std::string> valued = {};
     };
     const std::map<std::string, Command> commands = {
         {"info", {runInfo, "tabrel-cli info FILE [--json]"}},
@@ -91,16 +94,20 @@ int main(int argc, char** argv)
         {"export-wav", {runExportWav, "tabrel-cli export-wav DISK SYSTEM OUT"}},
         {"export-sf2", {runExportSf2, "tabrel-cli export-sf2 DISK SYSTEM OUT"}},
         {"devices", {runDevices, "tabrel-cli devices"}},
-        {"receive", {runReceive, "tabrel-cli receive DISK [--in NAME] [--out NAME] [--channel N] [--name SYSTEM_NAME]"}},
-        {"send", {runSend, "tabrel-cli send DISK SYSTEM [--in NAME] [--out NAME] [--channel N] [--yes]"}},
+        {"receive", {runReceive, "tabrel-cli receive DISK [--in NAME] [--out NAME] [--channel N] [--name SYSTEM_NAME]",
+                      {"--in", "--out", "--channel", "--name"}}},
+        {"send", {runSend, "tabrel-cli send DISK SYSTEM [--in NAME] [--out NAME] [--channel N] [--yes]",
+                   {"--in", "--out", "--channel"}}},
         {"plan", {runPlan, "tabrel-cli plan DISK SYSTEM [--json]"}},
-        {"render", {runRender, "tabrel-cli render DISK SYSTEM MULTISOUND KEY OUT [--seconds S] [--rate HZ]"}},
-        {"import-wav", {runImportWav, "tabrel-cli import-wav DISK SYSTEM NAME FILE... [--rate auto|48000|32000|24000|16000] [--root KEY] [--no-loop]"}},
+        {"render", {runRender, "tabrel-cli render DISK SYSTEM MULTISOUND KEY OUT [--seconds S] [--rate HZ]",
+                     {"--seconds", "--rate"}}},
+        {"import-wav", {runImportWav, "tabrel-cli import-wav DISK SYSTEM NAME FILE... [--rate auto|48000|32000|24000|16000] [--root KEY] [--no-loop]",
+                         {"--rate", "--root"}}},
         {"copy-multisound", {runCopyMultisound, "tabrel-cli copy-multisound DISK FROM TO NAME"}},
         {"remove-multisound", {runRemoveMultisound, "tabrel-cli remove-multisound DISK SYSTEM NAME"}},
         {"copy-program", {runCopyProgram, "tabrel-cli copy-program DISK FROM P TO Q"}},
-        {"assign", {runAssign, "tabrel-cli assign DISK SYSTEM P MULTISOUND [--osc 1|2|both]"}},
-        {"emulate", {runEmulate, emulateUsage()}},
+        {"assign", {runAssign, "tabrel-cli assign DISK SYSTEM P MULTISOUND [--osc 1|2|both]", {"--osc"}}},
+        {"emulate", {runEmulate, emulateUsage(), {"--state", "--channel", "--baud", "--fault"}}},
     };
     const auto found = commands.find(command);
     if (found == commands.end()) {
@@ -108,11 +115,16 @@ int main(int argc, char** argv)
         return 2;
     }
     const CommandArgs args(arguments.begin() + 1, arguments.end());
-    for (const auto& arg : args)
-        if (arg == "--help" || arg == "-h") {
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        if (found->second.valued.count(args[i]) != 0) {
+            ++i; // the option's value, whatever it says
+            continue;
+        }
+        if (args[i] == "--help" || args[i] == "-h") {
             std::cout << "usage: " << found->second.usage << '\n';
             return 0;
         }
+    }
     try {
         return found->second.run(args);
     } catch (const std::exception& e) {

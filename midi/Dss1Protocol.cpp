@@ -99,6 +99,11 @@ std::uint8_t channelIndexFromSetting(const std::string& midichannel)
 
 bool Dss1Protocol::identify()
 {
+    return identifyChannel().has_value();
+}
+
+std::optional<std::uint8_t> Dss1Protocol::identifyChannel()
+{
     if (!device->inputOpen() || !device->outputOpen())
         throw std::runtime_error("The MIDI input or output device is not open.");
     Transaction t;
@@ -107,9 +112,23 @@ bool Dss1Protocol::identify()
     try {
         device->transact(t);
     } catch (const std::runtime_error&) {
-        return false;
+        return std::nullopt;
     }
-    return t.received == 5 && t.reply[1] == kKorg && t.reply[3] == kDss1;
+    if (t.received != 5 || t.reply[1] != kKorg || t.reply[3] != kDss1)
+        return std::nullopt;
+    return static_cast<std::uint8_t>(t.reply[2] & 0x0F);
+}
+
+void requireDss1OnChannel(Dss1Protocol& protocol, const std::string& noAnswer)
+{
+    const std::optional<std::uint8_t> answered = protocol.identifyChannel();
+    if (!answered)
+        throw std::runtime_error(noAnswer);
+    if (*answered != protocol.channel) {
+        const std::string theirs = std::to_string(*answered + 1), ours = std::to_string(protocol.channel + 1);
+        throw std::runtime_error("The DSS-1 answered on MIDI channel " + theirs + ", not on channel " + ours
+                                 + " as set. Set the channel to " + theirs + ", or set the DSS-1 to channel " + ours + ".");
+    }
 }
 
 void Dss1Protocol::sendTransferStart()

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -20,6 +21,9 @@ public:
     static constexpr std::uint8_t kMaxSounds = 16;
 
     bool identify();
+    // The identify exchange, and the channel index (0-15) that the answer F0 42 3n 0B F7 carries:
+    // the channel the DSS-1 listens on. None when no DSS-1 answered.
+    std::optional<std::uint8_t> identifyChannel();
     void sendTransferStart();
     std::vector<std::string> requestProgramNames();
     Bytes requestProgram(std::uint8_t number);
@@ -33,6 +37,11 @@ public:
     // Program change to program 1 on the DSS-1's channel.
     void selectFirstProgram();
 };
+
+// Before a transfer: the identify exchange. Throws noAnswer when no DSS-1 answers, and a message
+// naming both channels when it answers on another channel than protocol.channel: it would ignore
+// every request that follows.
+void requireDss1OnChannel(Dss1Protocol& protocol, const std::string& noAnswer);
 
 // Checksum of a message's data bytes: their sum, low seven bits.
 std::uint8_t dss1Checksum(const std::uint8_t* data, std::size_t size);

@@ -26,6 +26,14 @@ std::string openErrorText(MidiOpenFailure failure)
     }
 }
 
+std::string openErrorMessage(const MidiOpenError& error)
+{
+    std::string message = "Error when opening MIDI Input: " + openErrorText(error.code);
+    if (!error.reason.empty())
+        message += "\n" + error.reason;
+    return message;
+}
+
 MidiInPort::MidiInPort(MidiDrivers& drivers) : drivers_(drivers) {}
 
 MidiInPort::~MidiInPort()
@@ -46,7 +54,7 @@ void MidiInPort::openByName(const std::string& name)
     try {
         connection = drivers_.openUnlistedInput(name);
     } catch (const MidiOpenError& e) {
-        throw std::runtime_error("Error when opening MIDI Input: " + openErrorText(e.code));
+        throw std::runtime_error(openErrorMessage(e));
     }
     if (!connection)
         throw std::runtime_error("Midi Input device not found.");
@@ -61,7 +69,7 @@ void MidiInPort::openByIndex(std::size_t id)
     try {
         attach(drivers_.openInput(id));
     } catch (const MidiOpenError& e) {
-        throw std::runtime_error("Error when opening MIDI Input: " + openErrorText(e.code));
+        throw std::runtime_error(openErrorMessage(e));
     }
 }
 

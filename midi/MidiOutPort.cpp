@@ -40,7 +40,7 @@ void MidiOutPort::openByName(const std::string& name)
     try {
         connection = drivers_.openUnlistedOutput(name);
     } catch (const MidiOpenError& e) {
-        throw std::runtime_error("Error when opening MIDI Input: " + openErrorText(e.code));
+        throw std::runtime_error(openErrorMessage(e));
     }
     if (!connection)
         throw std::runtime_error("MIDI Output device not found.");
@@ -57,8 +57,7 @@ void MidiOutPort::openByIndex(std::size_t id)
     try {
         connection_ = drivers_.openOutput(id);
     } catch (const MidiOpenError& e) {
-        // The platform's MIDI service words output open errors as input ones.
-        throw std::runtime_error("Error when opening MIDI Input: " + openErrorText(e.code));
+        throw std::runtime_error(openErrorMessage(e));
     }
     open_ = true;
 }

@@ -12,6 +12,7 @@
 #include <memory>
 #include <stdexcept>
 #include <string>
+#include <utility>
 #include <vector>
 
 // Why a device could not be opened, in the codes whose texts the open errors show.
@@ -26,9 +27,12 @@ enum class MidiOpenFailure : int {
 
 class MidiOpenError : public std::runtime_error {
 public:
-    explicit MidiOpenError(MidiOpenFailure failure)
-        : std::runtime_error("MIDI device open failed"), code(failure) {}
+    // reason: what the operating system said, when it said something ("PATH: No such file or
+    // directory"); the open error shows it on a line of its own.
+    explicit MidiOpenError(MidiOpenFailure failure, std::string why = {})
+        : std::runtime_error("MIDI device open failed"), code(failure), reason(std::move(why)) {}
     MidiOpenFailure code;
+    std::string reason;
 };
 
 // Maps an errno value of an open() call to the failure it stands for.

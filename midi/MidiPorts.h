@@ -58,4 +58,7 @@ private:
 
 // The texts of the open and close error codes.
 std::string openErrorText(MidiOpenFailure failure);
+// "Error when opening MIDI Input: " and the code's text, then the system's reason on a second line
+// when there is one (the platform's MIDI service words output open errors as input ones).
+std::string openErrorMessage(const MidiOpenError& error);
 std::string outputCloseErrorText(int code);

@@ -30,8 +30,9 @@ bool stillNames(int fd, const std::string& path)
 
 } // namespace
 
-DiskFileLock::DiskFileLock(const std::string& utf8, Wait wait)
+DiskFileLock::DiskFileLock(const std::string& utf8, Wait wait, const std::function<void()>& onWait)
 {
+    bool told = false;
     const std::string path = utf8Path(utf8).string();
     std::string folder = utf8Path(utf8).parent_path().string();
     if (folder.empty())
@@ -52,9 +53,18 @@ DiskFileLock::DiskFileLock(const std::string& utf8, Wait wait)
             locked = true; // nothing to lock on (no folder): the load or the save reports that
             return;
         }
-        if (!lockFd(candidate, wait == Wait::untilFree)) {
-            ::close(candidate);
-            return;
+        if (!lockFd(candidate, false)) {
+            if (wait == Wait::no) {
+                ::close(candidate);
+                return;
+            }
+            if (!told && onWait)
+                onWait();
+            told = true;
+            if (!lockFd(candidate, true)) {
+                ::close(candidate);
+                return;
+            }
         }
         // Held. Still the right thing to hold? The file may have been replaced (or created, or
         // removed) while this start waited.

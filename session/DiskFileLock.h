@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <string>
 
 // An advisory lock on a Disk file, for the commands that load a Disk, change it and save it:
@@ -15,8 +16,10 @@ class DiskFileLock {
 public:
     enum class Wait { untilFree, no };
 
-    // Takes the lock on path; with Wait::no, held() is false when someone else holds it.
-    explicit DiskFileLock(const std::string& path, Wait wait = Wait::untilFree);
+    // Takes the lock on path; with Wait::no, held() is false when someone else holds it. With
+    // Wait::untilFree, onWait is called once, before waiting, when someone else holds it.
+    explicit DiskFileLock(const std::string& path, Wait wait = Wait::untilFree,
+                          const std::function<void()>& onWait = {});
     ~DiskFileLock();
     DiskFileLock(const DiskFileLock&) = delete;
     DiskFileLock& operator=(const DiskFileLock&) = delete;

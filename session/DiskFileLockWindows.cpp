@@ -59,7 +59,7 @@ std::wstring lockFileFor(const std::string& utf8)
 
 } // namespace
 
-DiskFileLock::DiskFileLock(const std::string& path, Wait wait)
+DiskFileLock::DiskFileLock(const std::string& path, Wait wait, const std::function<void()>& onWait)
 {
     const std::wstring lockFile = lockFileFor(path);
     HANDLE handle = lockFile.empty() ? INVALID_HANDLE_VALUE
@@ -71,10 +71,18 @@ DiskFileLock::DiskFileLock(const std::string& path, Wait wait)
         return;
     }
     OVERLAPPED range{};
-    const DWORD flags = LOCKFILE_EXCLUSIVE_LOCK | (wait == Wait::no ? LOCKFILE_FAIL_IMMEDIATELY : 0);
-    if (!LockFileEx(handle, flags, 0, 1, 0, &range)) {
-        CloseHandle(handle);
-        return;
+    if (!LockFileEx(handle, LOCKFILE_EXCLUSIVE_LOCK | LOCKFILE_FAIL_IMMEDIATELY, 0, 1, 0, &range)) {
+        if (wait == Wait::no) {
+            CloseHandle(handle);
+            return;
+        }
+        if (onWait)
+            onWait();
+        range = OVERLAPPED{};
+        if (!LockFileEx(handle, LOCKFILE_EXCLUSIVE_LOCK, 0, 1, 0, &range)) {
+            CloseHandle(handle);
+            return;
+        }
     }
     // Windows keeps kernel handles within 32 bits, so the handle fits the descriptor's place.
     fd = static_cast<int>(reinterpret_cast<std::intptr_t>(handle));

@@ -88,9 +88,10 @@ const LoadReport& DiskSession::open(const std::string& path)
     return report_;
 }
 
-const LoadReport& DiskSession::openForChange(const std::string& path, const std::string& nextStep)
+const LoadReport& DiskSession::openForChange(const std::string& path, const std::string& nextStep,
+                                             const std::function<void()>& onWait)
 {
-    lock_ = std::make_unique<DiskFileLock>(path);
+    lock_ = std::make_unique<DiskFileLock>(path, DiskFileLock::Wait::untilFree, onWait);
     if (!fileIdentity(path)) {
         newDisk(); // as the app's New makes one
         path_ = path;

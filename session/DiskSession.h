@@ -5,6 +5,7 @@
 #include "FileIdentity.h"
 #include "LoadReport.h"
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -51,8 +52,10 @@ public:
     // empty Disk when no file exists yet), refuses a floppy system file, which is only read, and
     // checks that the file can be written before anything else starts. The refusal of a floppy
     // file ends "Convert it to a Disk file first and " + nextStep, which says what the command
-    // would do there ("receive into that.").
-    const LoadReport& openForChange(const std::string& path, const std::string& nextStep);
+    // would do there ("receive into that."). onWait is called once, before waiting, when another
+    // process holds the lock.
+    const LoadReport& openForChange(const std::string& path, const std::string& nextStep,
+                                    const std::function<void()>& onWait = {});
 
     // Save goes to a Disk file of its own instead when the Disk came from a floppy set: the app
     // then asks for a name (Save As), and the floppy's files stay as they were.

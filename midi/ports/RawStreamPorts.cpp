@@ -7,6 +7,7 @@
 #include <chrono>
 #include <iterator>
 #include <stdexcept>
+#include <system_error>
 #include <fcntl.h>
 #include <poll.h>
 #include <sys/stat.h>
@@ -18,8 +19,10 @@ namespace {
 int openStream(const std::string& path, int access)
 {
     const int fd = ::open(path.c_str(), access | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0)
-        throw MidiOpenError(openFailureFromErrno(errno));
+    if (fd < 0) {
+        const int error = errno;
+        throw MidiOpenError(openFailureFromErrno(error), path + ": " + std::generic_category().message(error));
+    }
     // A path mistyped into a port can name a user's file: the requests sent to it would overwrite
     // its first bytes. MIDI comes through devices, pipes and sockets only.
     struct stat st {};
@@ -96,7 +99,7 @@ RawStreamInput::RawStreamInput(const std::string& path)
         const int error = errno;
         mode_.restore(fd_);
         ::close(fd_);
-        throw MidiOpenError(openFailureFromErrno(error));
+        throw MidiOpenError(openFailureFromErrno(error), std::generic_category().message(error));
     }
     wakeRead_ = wake[0];
     wakeWrite_ = wake[1];

@@ -182,6 +182,60 @@ TEST_F(AppTest, ADroppedDiskOrFloppyFileOpensAsOpenDoes)
     EXPECT_EQ(listedNames(), (std::vector<std::string>{"Dropped"}));
 }
 
+TEST_F(AppTest, AFileThatComesWhileADialogIsOpenOpensOnceItHasClosed)
+{
+    const auto file = writeDiskFile("later.dssdsk", {"Later"});
+    const juce::String path = file.getFullPathName();
+    enum class Comes { handedOver, dropped, draggedAway };
+    const struct {
+        const char* name;
+        Comes comes;
+        bool modified;
+        bool answer; // to the unsaved-changes question
+        bool opens;
+    } cases[] = {
+        {"handed over by a second start", Comes::handedOver, false, false, true},
+        {"handed over onto a modified Disk, OK", Comes::handedOver, true, true, true},
+        {"handed over onto a modified Disk, Cancel", Comes::handedOver, true, false, false},
+        // The drop that JUCE swallows on a blocked window: the target only saw the drag move.
+        {"dropped on the blocked window", Comes::dropped, false, false, true},
+        {"dragged over the blocked window and away", Comes::draggedAway, false, false, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        newDisk();
+        if (c.modified)
+            label("diskNameLabel").setText("Edited", juce::sendNotificationSync);
+        ASSERT_EQ(content->diskSession().modified(), c.modified);
+        dialogs.questions.clear();
+
+        juce::Component dialog; // stands for any open dialog or transfer window
+        dialog.enterModalState(false);
+        if (c.comes == Comes::handedOver)
+            content->openFileWhenFree(path);
+        else {
+            content->fileDragEnter({path}, 200, 100);
+            content->fileDragMove({path}, 210, 100);
+            if (c.comes == Comes::draggedAway)
+                content->fileDragExit({path});
+        }
+        pump(300);
+        EXPECT_EQ(content->filePath(), "") << "opened behind the dialog";
+        EXPECT_TRUE(dialogs.questions.empty());
+
+        if (c.modified)
+            dialogs.answers.push_back(c.answer);
+        dialog.exitModalState(0);
+        pumpUntil([&] { return content->fileWaitingToOpen().isEmpty(); }, 2000);
+        pump(300);
+        EXPECT_EQ(content->fileWaitingToOpen(), "");
+        EXPECT_EQ(dialogs.questions.size(), c.modified ? 1u : 0u);
+        EXPECT_EQ(content->filePath(), c.opens ? path.toStdString() : std::string());
+        EXPECT_EQ(listedNames(), c.opens ? std::vector<std::string>{"Later"} : std::vector<std::string>{});
+        EXPECT_TRUE(dialogs.errors.empty());
+    }
+}
+
 TEST_F(AppTest, AboutNamesTabrelItsVersionAndItsAuthors)
 {
     EXPECT_TRUE(content->perform(juce::ApplicationCommandTarget::InvocationInfo(CommandIDs::about)));

@@ -3,8 +3,6 @@
 #include "AppTestSupport.h"
 #include "CommandTable.h"
 #include "FakeAuditionOutput.h"
-#include "JuceAuditionOutput.h"
-#include "Settings.h"
 
 #include "KeyboardStrip.h"
 #include "SystemViewComponent.h"
@@ -343,47 +341,4 @@ TEST_F(AppTest, SystemMenuOffersShowSystemAndAudioSetup)
     open(writeDiskFile("one.dssdsk", {"A"}));
     content->getCommandInfo(CommandIDs::showSystem, show);
     EXPECT_EQ(show.flags & juce::ApplicationCommandInfo::isDisabled, 0);
-}
-
-TEST(JuceAuditionOutput, SaysWhetherItPlaysAndKeepsTheChosenOutputInTheSettings)
-{
-    const juce::File dir = uniqueTempDirectory("tabrel-audio-output");
-    juce::PropertiesFile settings(dir.getChildFile("Tabrel.config"), tabrelPropertiesOptions());
-    settings.setValue(SettingsKeys::audioDevice, "<DEVICESETUP deviceType=\"No Such Kind\" audioOutputDeviceName=\"Gone\"/>");
-    ScriptedDialogs dialogs;
-    {
-        JuceAuditionOutput output(settings);
-        int changes = 0;
-        output.onChange = [&] { ++changes; };
-        EXPECT_EQ(output.status(), ""); // nothing to say before it is opened
-        output.open();
-        EXPECT_GE(changes, 1);
-        // On a machine without a sound card it says so; with one, it plays and says nothing.
-        EXPECT_EQ(output.status().isEmpty(), output.playing()) << output.status();
-        if (!output.playing()) {
-            EXPECT_TRUE(output.status().startsWith("No audio output"));
-        }
-
-        // Audio Setup lists "None" first; Cancel keeps the setting, None removes it.
-        juce::StringArray items;
-        dialogs.customAnswers.push_back([&](juce::AlertWindow& w) {
-            juce::ComboBox* combo = w.getComboBoxComponent("AudioOutput");
-            for (int i = 0; combo != nullptr && i < combo->getNumItems(); ++i)
-                items.add(combo->getItemText(i));
-            return 0;
-        });
-        output.showSetup(dialogs);
-        ASSERT_FALSE(items.isEmpty());
-        EXPECT_EQ(items[0], "None");
-        EXPECT_TRUE(settings.containsKey(SettingsKeys::audioDevice));
-        dialogs.customAnswers.push_back([](juce::AlertWindow& w) {
-            w.getComboBoxComponent("AudioOutput")->setSelectedItemIndex(0);
-            return 1;
-        });
-        output.showSetup(dialogs);
-        EXPECT_FALSE(settings.containsKey(SettingsKeys::audioDevice));
-        EXPECT_FALSE(output.playing());
-        EXPECT_TRUE(dialogs.errors.empty());
-    }
-    dir.deleteRecursively();
 }

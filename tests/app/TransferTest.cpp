@@ -113,6 +113,17 @@ TEST_F(TransferTest, SilentInstrumentGivesTheCouldNotCommunicateTexts)
                                  "sure the DSS-1 is powered on.");
 }
 
+TEST_F(TransferTest, AnInstrumentOnAnotherChannelIsNamedBeforeTheTransfer)
+{
+    // The emulator listens on channel 1; MIDI Setup says 12.
+    content->settings().setValue(SettingsKeys::midiChannel, "12");
+    receive();
+    ASSERT_EQ(dialogs.errors.size(), 1u);
+    EXPECT_EQ(dialogs.errors[0], "The DSS-1 answered on MIDI channel 1, not on channel 12 as set. Set the channel to 1, "
+                                 "or set the DSS-1 to channel 12.");
+    EXPECT_TRUE(listedNames().empty());
+}
+
 TEST_F(TransferTest, DeviceThatCannotBeOpenedIsReportedAndAddsNothing)
 {
     content->settings().setValue(SettingsKeys::midiInDevice, "");

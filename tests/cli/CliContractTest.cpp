@@ -1,11 +1,13 @@
 // tabrel-cli's contract, run as the user runs it: help per command, the lock of commands that
 // change a Disk, the check before a receive, declining a send, names on standard error, warnings.
 #include "Disk.h"
+#include "DiskFileLock.h"
 #include "FileFixtures.h"
 #include "RunProgram.h"
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
@@ -98,6 +100,34 @@ TEST_F(CliContract, CommandHelpPrintsThatCommandsUsage)
     EXPECT_FALSE(std::filesystem::exists(dir.file("never.dssdsk")));
 }
 
+TEST_F(CliContract, AHelpThatIsAnOptionsValueIsThatValue)
+{
+    const std::string disk = dir.file("named.dssdsk");
+    const struct {
+        const char* name;
+        std::vector<std::string> args;
+        int status;
+        bool help; // usage on standard output
+    } cases[] = {
+        {"a System named -h", emulator({"receive", disk, "--name", "-h"}), 0, false},
+        {"help after an option's value", emulator({"receive", dir.file("never.dssdsk"), "--name", "X", "--help"}), 0, true},
+        {"seconds of --help", {"render", disk, "#1", "M", "C4", dir.file("o.wav"), "--seconds", "--help"}, 2, false},
+        {"an oscillator -h", {"assign", disk, "#1", "1", "M", "--osc", "-h"}, 2, false},
+        {"send has no --name", {"send", disk, "#1", "--name", "-h"}, 0, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const CliRun r = run(c.args);
+        EXPECT_EQ(r.status, c.status) << r.err;
+        EXPECT_EQ(r.out.rfind("usage: ", 0) == 0, c.help) << r.out;
+        EXPECT_EQ(r.err.empty(), c.status == 0) << r.err; // the value's own error when it is no value
+    }
+    EXPECT_FALSE(std::filesystem::exists(dir.file("never.dssdsk")));
+    Disk result;
+    result.load(disk);
+    EXPECT_EQ(result.systemNames(), std::vector<std::string>{"-h"});
+}
+
 TEST_F(CliContract, ConcurrentReceivesIntoOneDiskBothLand)
 {
     const std::string disk = dir.file("shared.dssdsk");
@@ -115,6 +145,54 @@ TEST_F(CliContract, ConcurrentReceivesIntoOneDiskBothLand)
     result.load(disk);
     EXPECT_EQ(result.systemNames(), (std::vector<std::string>{"New System 1", "New System 2", "New System 3",
                                                               "New System 4", "New System 5"}));
+}
+
+TEST_F(CliContract, AReceiveWaitingForAnotherProcesssLockSaysSoOnATerminalOnly)
+{
+    const std::string disk = dir.file("busy.dssdsk");
+    ASSERT_EQ(run(emulator({"receive", disk})).status, 0);
+    const std::string waiting = "Waiting for " + disk + ", which another tabrel-cli is changing...";
+    // script(1) gives the command a terminal; without one, standard error is a file.
+    std::ofstream(dir.file("run.sh")) << command(emulator({"receive", disk})) << "\n";
+    const struct {
+        const char* name;
+        std::string shell;
+        std::string file; // what to read back
+    } cases[] = {
+        {"terminal", "script -qec " + shellQuoted("sh " + dir.file("run.sh")) + " " + shellQuoted(dir.file("typescript"))
+                         + " >/dev/null 2>&1 </dev/null",
+         dir.file("typescript")},
+        {"no terminal", "sh " + shellQuoted(dir.file("run.sh")) + " >/dev/null 2>" + shellQuoted(dir.file("err")) + " </dev/null",
+         dir.file("err")},
+    };
+    std::size_t systems = 1;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto held = std::make_unique<DiskFileLock>(disk);
+        ASSERT_TRUE(held->held());
+        std::thread release([&] {
+            std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+            held.reset();
+        });
+        const auto started = std::chrono::steady_clock::now();
+        const int s = status(c.shell);
+        const auto took = std::chrono::steady_clock::now() - started;
+        release.join();
+        if (s == 127)
+            GTEST_SKIP() << "script(1) is not available";
+        EXPECT_EQ(s, 0);
+        EXPECT_GE(took, std::chrono::milliseconds(1400)) << "did not wait for the lock";
+        const std::string shown = slurp(c.file);
+        if (std::string(c.name) == "terminal") {
+            EXPECT_NE(shown.find("]   0% " + waiting), std::string::npos) << shown;
+            EXPECT_NE(shown.find("% Done"), std::string::npos) << shown;
+        } else {
+            EXPECT_EQ(shown, "");
+        }
+        Disk result;
+        result.load(disk);
+        EXPECT_EQ(result.systems.size(), ++systems);
+    }
 }
 
 TEST_F(CliContract, ReceiveChecksThatTheDiskCanBeWrittenBeforeTheTransfer)

@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -66,10 +67,13 @@ protected:
             << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n\n<PROPERTIES>\n" << values << "</PROPERTIES>\n";
     }
 
-    // The program with these arguments and the test's settings folder, as a user runs it.
+    // The program with these arguments and the test's settings and data folders, as a user runs it.
     CliRun run(const std::vector<std::string>& args) const
     {
-        return runProgram(TABREL_CLI_PATH, args, {{kSettingsFolderVariable, (dir / "config").string()}});
+        // Its own data folder too: the built-in emulator's memory file is locked while a command
+        // uses it, and tests run in parallel. (On Windows both are APPDATA: the settings' last.)
+        return runProgram(TABREL_CLI_PATH, args,
+                          {{kDataFolderVariable, (dir / "data").string()}, {kSettingsFolderVariable, (dir / "config").string()}});
     }
 
 #ifndef _WIN32
@@ -157,6 +161,27 @@ TEST_F(Cli, FailedReceiveLeavesTheDiskAsItWas)
     EXPECT_FALSE(fs::exists(missing));
 }
 
+TEST_F(Cli, AnInstrumentOnAnotherChannelIsNamedAtOnce)
+{
+    // The built-in emulator listens on channel 1; a command set to channel 5 would wait out every
+    // request it ignores. It fails before the transfer instead, naming both channels.
+    const std::string disk = (dir / "kept.dssdsk").string();
+    ASSERT_EQ(run(with({"receive", disk}, kEmulator)).status, 0);
+    const std::string before = slurp(disk);
+    const std::string message = "The DSS-1 answered on MIDI channel 1, not on channel 5 as set. Set the channel to 1, "
+                                "or set the DSS-1 to channel 5.\n";
+    for (const std::vector<std::string>& command : {std::vector<std::string>{"receive", disk, "--channel", "5"},
+                                                     std::vector<std::string>{"send", disk, "#1", "--yes", "--channel", "5"}}) {
+        SCOPED_TRACE(command[0]);
+        const auto started = std::chrono::steady_clock::now();
+        const CliRun r = run(with(command, kEmulator));
+        EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(3));
+        EXPECT_EQ(r.status, 1);
+        EXPECT_EQ(r.err, message);
+    }
+    EXPECT_EQ(slurp(disk), before);
+}
+
 #ifndef _WIN32
 // An emulator behind a pseudo-terminal, which the command opens by its path.
 struct BridgedEmulator {
@@ -224,6 +249,12 @@ TEST(ProgressBarLine, ShowsTheShareDoneAndOnlyPrintableText)
     EXPECT_EQ(progressBarLine("Multisound list", 0, 0), "[..............................]   0% Multisound list");
     EXPECT_EQ(progressBarLine("Program: \x1b[2J\x07\x9b" "1\x7f", 0, 1),
               "[..............................]   0% Program: ?[2J??1?");
+    // One percentage, one bar: a receive's last program (2886 of 84478 units) and its first
+    // multisound (2670 of the same) both show 3%.
+    EXPECT_EQ(progressBarLine("Program: DEMO END", 2886, 84478), "[..............................]   3% Program: DEMO END");
+    EXPECT_EQ(progressBarLine("Multisound: SAWPAD  ", 2670, 84478),
+              "[..............................]   3% Multisound: SAWPAD  ");
+    EXPECT_EQ(progressBarLine("x", 1035, 1000), "[##############################] 100% x"); // never past its end
 }
 
 #ifndef _WIN32

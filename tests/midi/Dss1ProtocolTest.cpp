@@ -163,16 +163,25 @@ TEST_F(Dss1ProtocolTest, WriteProgramFailures)
 
 TEST_F(Dss1ProtocolTest, IdentifyAnswers)
 {
-    const std::vector<std::pair<Bytes, bool>> cases = {
-        {{0xF0, 0x42, 0x30, 0x0B, 0xF7}, true},
-        {{0xF0, 0x42, 0x3F, 0x0B, 0xF7}, true}, // any channel
-        {{0xF0, 0x42, 0x30, 0x0B, 0x00, 0xF7}, false},
-        {{0xF0, 0x41, 0x30, 0x0B, 0xF7}, false},
-        {{0xF0, 0x42, 0x30, 0x0C, 0xF7}, false},
+    const std::string noAnswer = "Could not communicate with the DSS-1.";
+    const struct {
+        Bytes answer;
+        std::optional<std::uint8_t> channel;
+        std::string required; // what the check before a transfer on channel 1 says
+    } cases[] = {
+        {{0xF0, 0x42, 0x30, 0x0B, 0xF7}, 0, "(no error)"},
+        {{0xF0, 0x42, 0x3F, 0x0B, 0xF7}, 15, // any channel identifies, but a transfer needs its own
+         "The DSS-1 answered on MIDI channel 16, not on channel 1 as set. Set the channel to 16, or set the DSS-1 "
+         "to channel 1."},
+        {{0xF0, 0x42, 0x30, 0x0B, 0x00, 0xF7}, std::nullopt, noAnswer},
+        {{0xF0, 0x41, 0x30, 0x0B, 0xF7}, std::nullopt, noAnswer},
+        {{0xF0, 0x42, 0x30, 0x0C, 0xF7}, std::nullopt, noAnswer},
     };
-    for (const auto& [answer, identified] : cases) {
-        answerAll(answer);
-        EXPECT_EQ(protocol.identify(), identified);
+    for (const auto& c : cases) {
+        answerAll(c.answer);
+        EXPECT_EQ(protocol.identify(), c.channel.has_value());
+        EXPECT_EQ(protocol.identifyChannel(), c.channel);
+        EXPECT_EQ(errorOf([&] { requireDss1OnChannel(protocol, noAnswer); }), c.required);
     }
 }
 

@@ -15,6 +15,7 @@
 #include <fstream>
 #include <iterator>
 #include <stdlib.h>
+#include <sys/stat.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -147,23 +148,37 @@ TEST(RawStream, ListsRawMidiDevicesInCardAndDeviceOrder)
     std::filesystem::remove_all(dir);
 }
 
-TEST(RawStream, MissingPathIsAnOpenError)
+TEST(RawStream, APathThatCannotBeOpenedSaysWhyOnASecondLine)
 {
+    const auto dir = std::filesystem::temp_directory_path() / ("tabrel-rawopen-" + std::to_string(::getpid()));
+    std::filesystem::create_directories(dir);
+    const std::string fifo = (dir / "in").string(), file = (dir / "file").string();
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    std::ofstream(file) << "x";
+    const std::string outOfRange = "Error when opening MIDI Input: The specified device identifier is out of range.\n";
+    const struct {
+        const char* name;
+        std::string in, out, error;
+    } cases[] = {
+        {"missing input", "/nonexistent/midi", "/nonexistent/midi", outOfRange + "/nonexistent/midi: No such file or directory"},
+        {"missing output", fifo, "/nonexistent/out", outOfRange + "/nonexistent/out: No such file or directory"},
+        {"output below a file", fifo, file + "/out",
+         "Error when opening MIDI Input: Unknown error.\n" + file + "/out: Not a directory"},
+        {"a name without a device", "NotAPath", "NotAPath", "Midi Input device not found."},
+    };
     MidiDrivers drivers;
     drivers.add(std::make_unique<RawStreamDriver>("/nonexistent"));
-    MidiIoDevice device(drivers);
-    try {
-        device.open("/nonexistent/midi", "/nonexistent/midi");
-        ADD_FAILURE() << "opened a missing path";
-    } catch (const std::runtime_error& e) {
-        EXPECT_STREQ(e.what(), "Error when opening MIDI Input: The specified device identifier is out of range.");
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        MidiIoDevice device(drivers);
+        try {
+            device.open(c.in, c.out);
+            ADD_FAILURE() << "opened " << c.in << " and " << c.out;
+        } catch (const std::runtime_error& e) {
+            EXPECT_EQ(std::string(e.what()), c.error);
+        }
     }
-    try {
-        device.open("NotAPath", "NotAPath");
-        ADD_FAILURE() << "opened a name without a device";
-    } catch (const std::runtime_error& e) {
-        EXPECT_STREQ(e.what(), "Midi Input device not found.");
-    }
+    std::filesystem::remove_all(dir);
 }
 
 // A mistyped port that names a user's file (or a folder) must never be written into: the DSS-1's
