@@ -147,6 +147,8 @@ TEST_F(CliContract, ConcurrentReceivesIntoOneDiskBothLand)
                                                               "New System 4", "New System 5"}));
 }
 
+// script(1) and sh are POSIX's.
+#ifndef _WIN32
 TEST_F(CliContract, AReceiveWaitingForAnotherProcesssLockSaysSoOnATerminalOnly)
 {
     const std::string disk = dir.file("busy.dssdsk");
@@ -194,6 +196,7 @@ TEST_F(CliContract, AReceiveWaitingForAnotherProcesssLockSaysSoOnATerminalOnly)
         EXPECT_EQ(result.systems.size(), ++systems);
     }
 }
+#endif
 
 TEST_F(CliContract, ReceiveChecksThatTheDiskCanBeWrittenBeforeTheTransfer)
 {
