@@ -70,7 +70,7 @@ TEST_F(DiskViewTest, FailedOpenKeepsTheCurrentDiskAndShowsTheLoadMessage)
          nullptr},
         {"empty", otherDir.getChildFile("empty.dssdsk"), [](const juce::File& f) { f.replaceWithText(""); },
          "File size is 0"},
-        {"missing", otherDir.getChildFile("gone.dssdsk"), [](const juce::File&) {}, "Unable to open the file."},
+        {"missing", otherDir.getChildFile("gone.dssdsk"), [](const juce::File&) {}, "Unable to open the file. There is no such file."},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

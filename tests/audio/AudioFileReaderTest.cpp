@@ -121,7 +121,13 @@ TEST(AudioFileReader, RefusalsNameTheFile)
     fixtures::writeFile(dir.file("text.wav"), ByteVector{'n', 'o', ' ', 'a', 'u', 'd', 'i', 'o'});
     writeWav(dir.file("empty.wav"), WavSpec{});
 
-    EXPECT_EQ(errorOf(dir.file("missing.wav")), "Unable to open the audio file " + dir.file("missing.wav") + ".");
+    // The system's reason, in its own words.
+#ifdef _WIN32
+    EXPECT_TRUE(errorOf(dir.file("missing.wav")).starts_with("Unable to open the audio file " + dir.file("missing.wav") + ": "));
+#else
+    EXPECT_EQ(errorOf(dir.file("missing.wav")),
+              "Unable to open the audio file " + dir.file("missing.wav") + ": No such file or directory.");
+#endif
     EXPECT_EQ(errorOf(dir.file("text.wav")).rfind("The file " + dir.file("text.wav")
                                                       + " is no audio file that Tabrel reads (WAV, AIFF or FLAC)",
                                                   0),
@@ -131,8 +137,9 @@ TEST(AudioFileReader, RefusalsNameTheFile)
 
     // A FIFO would wait for a writer, and a device never ends: only regular files are read.
 #ifdef _WIN32
-    // (Device names such as NUL or CON are not told from files here yet; Windows has no FIFO.)
-    EXPECT_EQ(errorOf(dir.path().string()), "Unable to open the audio file " + dir.path().string() + ": it is not a regular file.");
+    // Windows has no FIFO; its devices have names of their own (CON would wait for typing).
+    for (const std::string& path : {std::string("NUL"), std::string("CON"), dir.path().string()})
+        EXPECT_EQ(errorOf(path), "Unable to open the audio file " + path + ": it is not a regular file.");
 #else
     ASSERT_EQ(::mkfifo(dir.file("fifo.wav").c_str(), 0600), 0);
     ::alarm(20); // a read that blocks fails the test instead of hanging it

@@ -85,7 +85,7 @@ TEST(DiskSession, OpenReplacesTheDiskOnlyByOneThatLoadedAndSaysWhyNot)
     const struct {
         const char* file;
         const char* reason; // null: any reason of its own
-    } failures[] = {{"absent.dssdsk", "Unable to open the file."}, {"empty.dssdsk", "File size is 0"}, {"junk.dssdsk", nullptr}};
+    } failures[] = {{"absent.dssdsk", "Unable to open the file. There is no such file."}, {"empty.dssdsk", "File size is 0"}, {"junk.dssdsk", nullptr}};
     for (const auto& f : failures) {
         SCOPED_TRACE(f.file);
         const std::string message = errorOf([&] { session.open(dir.file(f.file)); });
