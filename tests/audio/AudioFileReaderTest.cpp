@@ -137,9 +137,11 @@ TEST(AudioFileReader, RefusalsNameTheFile)
 
     // A FIFO would wait for a writer, and a device never ends: only regular files are read.
 #ifdef _WIN32
-    // Windows has no FIFO; its devices have names of their own (CON would wait for typing).
-    for (const std::string& path : {std::string("NUL"), std::string("CON"), dir.path().string()})
+    // Windows has no FIFO; its devices have names of their own. CON would wait for typing: it is
+    // refused too (as not a regular file where a console opens, and by the system where none is).
+    for (const std::string& path : {std::string("NUL"), dir.path().string()})
         EXPECT_EQ(errorOf(path), "Unable to open the audio file " + path + ": it is not a regular file.");
+    EXPECT_TRUE(errorOf("CON").starts_with("Unable to open the audio file CON: "));
 #else
     ASSERT_EQ(::mkfifo(dir.file("fifo.wav").c_str(), 0600), 0);
     ::alarm(20); // a read that blocks fails the test instead of hanging it
