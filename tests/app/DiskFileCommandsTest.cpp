@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The Disk view's file commands: Open, Save and Save As with their questions and name rules.
 #include "DiskViewFixture.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Reading the audio files that new sounds are made of: samples mixed to mono, and the root key,
 // detune and first forward loop of the files' instrument data.
 #include "AudioFileReader.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // tabrel-cli import-wav run as the built program: a new multisound from audio files, placed into a
 // System at the rate that fits, and every refusal leaving DISK as it was.
 #include "AudioFixtures.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // tabrel-cli info and convert, run as the built program.
 #include "Disk.h"
 #include "FileFixtures.h"

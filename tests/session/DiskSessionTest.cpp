@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The document layer both faces call: Open and its report, the floppy rule, files changed on disk,
 // the lock of commands that change a Disk, received Systems, exports of a row.
 #include "DiskFileLock.h"
