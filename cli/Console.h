@@ -21,5 +21,7 @@ public:
 
 private:
     std::vector<std::string> arguments_;
-    unsigned int savedOutputCodePage_ = 0;
+#ifdef _WIN32
+    unsigned int savedOutputCodePage_ = 0; // the console's, given back at the end
+#endif
 };
