@@ -155,6 +155,10 @@ void SystemWindows::connectEdits(SystemWindow& window)
 {
     SystemWindow* raw = &window;
     SystemViewComponent& view = window.view();
+    view.checkExportTarget = [this](const std::string& target) {
+        if (checkExportTarget)
+            checkExportTarget(target);
+    };
     view.onImportAudio = [this, raw] {
         const auto index = indexOf(raw);
         if (!editor || !index)

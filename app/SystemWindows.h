@@ -4,6 +4,7 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -45,6 +46,8 @@ public:
     void refresh(const Disk& disk);
     // Where the windows' edits go (null: the windows only show).
     void setEditor(SystemEditor* systemEditor) { editor = systemEditor; }
+    // What refuses an Export Sound target (throwing the user's text); given to every window.
+    std::function<void(const std::string& target)> checkExportTarget;
     void closeAll();
 
     std::size_t count() const { return windows.size(); }

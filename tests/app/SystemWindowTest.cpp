@@ -221,6 +221,7 @@ TEST_F(SystemViewTest, ExportSoundWritesTheSelectedSoundAsTheWaveExportWritesIt)
     EXPECT_EQ(dialogs.fileRequests[0].title, "Choose a file to save the Sound as a Wave file...");
     EXPECT_EQ(dialogs.fileRequests[0].initial.getFileName(), "[STRINGS1]_C4.wav");
     EXPECT_TRUE(dialogs.errors.empty());
+    EXPECT_EQ(settings.getValue("lastdirectory"), dir.getFullPathName() + "/"); // as no export changes it
 
     std::ostringstream expected;
     fixtureSystem().multisounds[0]->extractSound(1).writeWav(expected);
@@ -341,4 +342,48 @@ TEST_F(AppTest, SystemMenuOffersShowSystemAndAudioSetup)
     open(writeDiskFile("one.dssdsk", {"A"}));
     content->getCommandInfo(CommandIDs::showSystem, show);
     EXPECT_EQ(show.flags & juce::ApplicationCommandInfo::isDisabled, 0);
+}
+
+TEST_F(AppTest, ExportSoundNeverWritesOverAFileTheDiskWasReadFromNorAFloppyFile)
+{
+    // A Disk file is told by its content, whatever its name: this one could be chosen as a Wave file.
+    const juce::File diskFile = writeDiskFile("Mine.wav", {"A"});
+    open(diskFile);
+    const juce::File floppy = dir.getChildFile("floppy.wav");
+    const juce::MemoryBlock zeros(11979, true); // a DSS-1 floppy system file, as Open tells one
+    ASSERT_TRUE(floppy.replaceWithData(zeros.getData(), zeros.getSize()));
+    list().selectRow(0);
+    ASSERT_TRUE(content->perform(juce::ApplicationCommandTarget::InvocationInfo(CommandIDs::showSystem)));
+    ASSERT_EQ(content->systemWindows().count(), 1u);
+    SystemViewComponent& view = content->systemWindows().windowAt(0)->view();
+    ASSERT_TRUE(view.exportButton.isEnabled());
+
+    juce::MemoryBlock diskBytes;
+    ASSERT_TRUE(diskFile.loadFileAsData(diskBytes));
+    const juce::String inputFile = "The output file " + diskFile.getFullPathName() + " is the input file.";
+    const struct {
+        const char* chosen;
+        juce::String error;
+    } cases[] = {
+        {"Mine.wav", inputFile},
+        {"Mine", inputFile}, // ".wav" added: refused before any question about replacing it
+        {"floppy.wav", "The file " + floppy.getFullPathName() + " is a DSS-1 floppy system file, which Tabrel only "
+                                                                 "reads. Save the Disk under another name."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.chosen);
+        dialogs.errors.clear();
+        dialogs.files.push_back(dir.getChildFile(c.chosen));
+        view.exportButton.triggerClick();
+        pump(30);
+        EXPECT_TRUE(dialogs.files.empty());
+        ASSERT_EQ(dialogs.errors.size(), 1u);
+        EXPECT_EQ(dialogs.errors[0], c.error);
+        EXPECT_TRUE(dialogs.questions.empty());
+        juce::MemoryBlock diskAfter, floppyAfter;
+        ASSERT_TRUE(diskFile.loadFileAsData(diskAfter));
+        EXPECT_EQ(diskAfter, diskBytes);
+        ASSERT_TRUE(floppy.loadFileAsData(floppyAfter));
+        EXPECT_EQ(floppyAfter, zeros);
+    }
 }
