@@ -387,3 +387,33 @@ TEST_F(AppTest, ExportSoundNeverWritesOverAFileTheDiskWasReadFromNorAFloppyFile)
         EXPECT_EQ(floppyAfter, zeros);
     }
 }
+
+TEST(WaveformView, ALoopIsLabelledOnlyWhenItPlaysAndItsStoredPointsStayVisibleWhenItDoesNot)
+{
+    // A silent sound, so that nothing but the loop's shade, marks and labels is drawn off the middle line.
+    WaveformView waveform;
+    waveform.setBounds(0, 0, 400, 120 + WaveformView::kScrollBarHeight);
+    const struct {
+        bool plays;
+        bool labelled;
+    } cases[] = {{true, true}, {false, false}};
+    int shadeGreen[2] = {};
+    for (std::size_t i = 0; i < std::size(cases); ++i) {
+        SCOPED_TRACE(cases[i].plays ? "loop plays" : "loop off");
+        waveform.setSound(std::vector<float>(1000, 0.0f), 200, 800, cases[i].plays); // marks at x = 80 and 320
+        const juce::Image shot = waveform.createComponentSnapshot(waveform.getLocalBounds());
+        const auto orange = [](juce::Colour c) { return c.getRed() - c.getBlue() > 60; };
+        int labelPixels = 0;
+        for (int y = 0; y < 20; ++y)
+            for (int x = 0; x < 400; ++x)
+                if (std::abs(x - 80) > 2 && std::abs(x - 320) > 2 && orange(shot.getPixelAt(x, y)))
+                    ++labelPixels;
+        EXPECT_EQ(labelPixels > 0, cases[i].labelled) << labelPixels;
+        // The marks and the shade are there either way.
+        EXPECT_TRUE(orange(shot.getPixelAt(80, 90)));
+        EXPECT_TRUE(orange(shot.getPixelAt(320, 90)));
+        shadeGreen[i] = shot.getPixelAt(200, 90).getGreen() - shot.getPixelAt(20, 90).getGreen();
+        EXPECT_GT(shadeGreen[i], 0);
+    }
+    EXPECT_GT(shadeGreen[0], shadeGreen[1]); // dimmed when it does not play
+}
