@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The Disk view: its components, the button rules and the Disk commands.
 #include "MainContentComponent.h"
 #include "SystemWindows.h"

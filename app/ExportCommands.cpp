@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The Export menu's commands: the selected System as a ZIP file of WAV or SoundFont 2 files.
 #include "MainContentComponent.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "MainContentComponent.h"
 #include "TabrelApplication.h"
 #include "TabrelLookAndFeel.h"

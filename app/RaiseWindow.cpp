@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "RaiseWindow.h"
 
 #if defined(__linux__) || defined(__FreeBSD__)

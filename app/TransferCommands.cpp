@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Send and Receive: the two commands and their completion steps on the message thread.
 #include "MainContentComponent.h"
 

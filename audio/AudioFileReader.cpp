@@ -1,18 +1,21 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "AudioFileReader.h"
+
+#include "InputFile.h"
 
 #include <sndfile.h>
 
 #include <algorithm>
 #include <cstdio>
-#include <filesystem>
-#include <fstream>
+#include <memory>
 #include <stdexcept>
 
-// libsndfile reads through our own stream rather than opening the path itself, so that a path
-// in UTF-8 opens on every system (wide paths on Windows) and the file is closed by its owner.
+// libsndfile reads through our own file rather than opening the path itself: the path opens
+// as UTF-8 on every system (wide on Windows), and only a regular file is read. Opening a FIFO
+// would wait for a writer, and a device (/dev/zero, or CON and NUL on Windows) never ends.
 struct AudioFileReader::Handle {
-    std::ifstream stream;
-    sf_count_t length = 0;
+    std::unique_ptr<InputFile> input;
+    sf_count_t position = 0;
     SNDFILE* file = nullptr;
 
     ~Handle()
@@ -22,46 +25,44 @@ struct AudioFileReader::Handle {
     }
 
     static Handle& of(void* user) { return *static_cast<Handle*>(user); }
-    static sf_count_t getLength(void* user) { return of(user).length; }
+    static sf_count_t getLength(void* user) { return static_cast<sf_count_t>(of(user).input->size()); }
     static sf_count_t seek(sf_count_t offset, int whence, void* user)
     {
-        std::ifstream& in = of(user).stream;
-        in.clear();
-        const auto direction = whence == SEEK_SET ? std::ios::beg : whence == SEEK_CUR ? std::ios::cur : std::ios::end;
-        in.seekg(offset, direction);
-        return in ? static_cast<sf_count_t>(in.tellg()) : -1;
+        Handle& h = of(user);
+        const sf_count_t base = whence == SEEK_SET ? 0 : whence == SEEK_CUR ? h.position : getLength(user);
+        if (base + offset < 0)
+            return -1;
+        h.position = base + offset;
+        return h.position;
     }
     static sf_count_t read(void* buffer, sf_count_t count, void* user)
     {
-        std::ifstream& in = of(user).stream;
-        in.read(static_cast<char*>(buffer), count);
-        const std::streamsize got = in.gcount();
-        if (!in)
-            in.clear(); // a short read at the end is no error for libsndfile
-        return got;
+        Handle& h = of(user);
+        if (count <= 0)
+            return 0;
+        try {
+            const std::size_t got = h.input->readSomeAt(static_cast<std::uint64_t>(h.position), buffer,
+                                                        static_cast<std::size_t>(count));
+            h.position += static_cast<sf_count_t>(got);
+            return static_cast<sf_count_t>(got);
+        } catch (const FileReadError&) {
+            return 0; // libsndfile reports a file that ends too soon
+        }
     }
     static sf_count_t write(const void*, sf_count_t, void*) { return 0; }
-    static sf_count_t tell(void* user)
-    {
-        std::ifstream& in = of(user).stream;
-        return static_cast<sf_count_t>(in.tellg());
-    }
+    static sf_count_t tell(void* user) { return of(user).position; }
 };
 
 AudioFileReader::AudioFileReader(const std::string& path) : handle(std::make_unique<Handle>()), filePath(path)
 {
-    const std::filesystem::path fsPath(std::u8string(path.begin(), path.end()));
-    // Only regular files: opening a FIFO would wait for a writer, and a device never ends.
-    std::error_code statusError;
-    const auto status = std::filesystem::status(fsPath, statusError);
-    if (!statusError && std::filesystem::exists(status) && !std::filesystem::is_regular_file(status))
-        throw std::runtime_error("Unable to open the audio file " + path + ": it is not a regular file.");
-    handle->stream.open(fsPath, std::ios::binary);
-    if (!handle->stream)
-        throw std::runtime_error("Unable to open the audio file " + path + ".");
-    handle->stream.seekg(0, std::ios::end);
-    handle->length = static_cast<sf_count_t>(handle->stream.tellg());
-    handle->stream.seekg(0, std::ios::beg);
+    try {
+        handle->input = std::make_unique<InputFile>(path);
+    } catch (const FileReadError& e) {
+        std::string reason = e.reason;
+        while (!reason.empty() && reason.back() == '.')
+            reason.pop_back();
+        throw std::runtime_error("Unable to open the audio file " + path + ": " + reason + ".");
+    }
 
     SF_VIRTUAL_IO io{&Handle::getLength, &Handle::seek, &Handle::read, &Handle::write, &Handle::tell};
     SF_INFO info{};

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // tabrel-cli copy-multisound, remove-multisound, copy-program and assign: Systems composed from
 // what a Disk holds, within the DSS-1's limits, DISK saved safely.
 #include "CliSupport.h"

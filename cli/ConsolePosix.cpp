@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "Console.h"
 
 // Arguments and output are bytes already, and UTF-8 by the user's locale.

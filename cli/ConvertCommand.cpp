@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // tabrel-cli convert IN OUT: IN (a Disk file or a floppy system file) written as the Disk file OUT.
 #include "CliSupport.h"
 #include "Commands.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // tabrel-cli emulate: the virtual DSS-1 on a new pseudo-terminal, for anything that speaks MIDI
 // over a byte stream (this program's own "/" device names among them).
 #include "CliSupport.h"

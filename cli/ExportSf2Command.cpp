@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "ExportCommand.h"
 
 int runExportSf2(const CommandArgs& args)

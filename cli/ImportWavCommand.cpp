@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // tabrel-cli import-wav DISK SYSTEM NAME FILE... [--rate auto|48000|32000|24000|16000] [--root KEY]
 // [--no-loop]: a new multisound from audio files, one sound per file, added to SYSTEM.
 #include "CliSupport.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // tabrel-cli info FILE [--json]: what the Disk holds, as text or as one JSON object.
 #include "CliSupport.h"
 #include "Commands.h"

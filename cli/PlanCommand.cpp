@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // tabrel-cli plan DISK SYSTEM [--json]: how the System fills the instrument's sample memory.
 #include "CliSupport.h"
 #include "Commands.h"

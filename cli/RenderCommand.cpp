@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // tabrel-cli render DISK SYSTEM MULTISOUND KEY OUT [--seconds S] [--rate HZ]: one key of a
 // multisound held and let go, as a 16-bit mono WAV file.
 #include "AtomicFile.h"

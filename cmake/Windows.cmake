@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # What the Windows build adds to the project: every program in one folder (the build folder
 # itself), so that a test finds tabrel-cli.exe beside it, and the Windows API's wide-character
 # functions (Unicode) everywhere.

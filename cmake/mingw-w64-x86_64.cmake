@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Cross-compiles for 64-bit Windows with Debian's MinGW-w64 (the POSIX thread model, which gives
 # std::thread and std::mutex). TABREL_WINDOWS_DEPS names the folder that holds the libraries built
 # for Windows (scripts/build-windows makes it); libraries are searched there only, never in the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The DSS-1's side of its SysEx message set: requests answered, dumps judged and stored.
 #include "Dss1Emulator.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "EmulatorMidiDriver.h"
 
 // The cable between the host's ports and the instrument. Replies go to the receiver of the one

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Decoding into the document tree, on the codec's one reader.
 #include "BSONDocument.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The Disk file's top-level document.
 #include "BSONDocument.h"
 #include "Disk.h"

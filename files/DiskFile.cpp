@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Disk::save and Disk::load: the Disk file on disk, and the hand-over of floppy system files.
 #include "DiskFile.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
 // The reading rules of the Disk file, written once for two kinds of cursor over a document:

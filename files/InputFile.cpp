@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "InputFile.h"
 
 #include <cerrno>
@@ -11,15 +12,28 @@
 
 namespace {
 
-std::string messageFor(FileReadError::Kind kind)
+// The load error "Unable to open the file." and, after it, why: the user can tell a file that
+// has gone from one that may not be read, and do something about it.
+std::string messageFor(FileReadError::Kind kind, const std::string& reason)
 {
-    return kind == FileReadError::Kind::notRegular ? "Unable to open the file. It is not a regular file."
-                                                   : "Unable to open the file.";
+    std::string message = "Unable to open the file.";
+    if (kind == FileReadError::Kind::notRegular)
+        return message + " It is not a regular file.";
+    if (kind == FileReadError::Kind::missing)
+        return message + " There is no such file.";
+    if (reason.empty())
+        return message;
+    std::string sentence = reason;
+    if (sentence[0] >= 'a' && sentence[0] <= 'z')
+        sentence[0] = static_cast<char>(sentence[0] - 'a' + 'A');
+    if (sentence.back() != '.')
+        sentence += '.';
+    return message + " " + sentence;
 }
 
 } // namespace
 
-FileReadError::FileReadError(Kind k, std::string r) : std::runtime_error(messageFor(k)), kind(k), reason(std::move(r)) {}
+FileReadError::FileReadError(Kind k, std::string r) : std::runtime_error(messageFor(k, r)), kind(k), reason(std::move(r)) {}
 
 // Opening and reading are the system's (InputFileWindows.cpp on Windows).
 #ifndef _WIN32

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
 #include <cstdint>
@@ -7,9 +8,10 @@
 #include <string>
 #include <vector>
 
-// Why a file could not be read. Its message is the load error "Unable to open the file.", with
-// the reason after it when the file is there but not a regular file; reason is the reason alone
-// (the system's text, or "it is not a regular file"), for reports that name the file themselves.
+// Why a file could not be read. Its message is the load error "Unable to open the file." with the
+// reason after it as a sentence ("There is no such file.", "It is not a regular file.", or the
+// system's text); reason is the reason alone (the system's text, or "it is not a regular file"),
+// for reports that name the file themselves.
 class FileReadError : public std::runtime_error {
 public:
     enum class Kind { missing, notRegular, unreadable };

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "LoadReportChecks.h"
 
 #include "MidiSafeBytes.h"
@@ -52,7 +53,11 @@ void flagProgramBytesMidiCannotCarry(const System& system, const std::string& fi
     }
     if (!first)
         return;
-    std::string problem = system.name + ": " + withoutFinalStop(*first);
+    // After "System A: " the sentence goes on in lower case, as the report's other lines do.
+    std::string sentence = withoutFinalStop(*first);
+    if (sentence.rfind("The ", 0) == 0)
+        sentence[0] = 't';
+    std::string problem = system.name + ": " + sentence;
     if (others > 0)
         problem += " (" + std::to_string(others) + (others == 1 ? " more program does" : " more programs do") + " too)";
     report.problems.push_back({file, problem, kKept});

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The Disk file's documents for a multisound, a program and a System.
 #include "BSONDocument.h"
 #include "BSONElement.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
 // The one way this program writes a file that a user names: a Disk file, a ZIP archive. The

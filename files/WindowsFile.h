@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
 // The Windows file calls that safe output is built from, on the program's UTF-8 paths. Windows

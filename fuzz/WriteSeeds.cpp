@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Writes the seed corpora of the fuzz targets into DIR/disk, DIR/floppy and DIR/writers, from the
 // fixtures of the Files and Export tests.
 #include "Disk.h"

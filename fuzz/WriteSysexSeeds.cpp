@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Writes the seed corpus of the SysEx fuzz target into DIR: the replies that the emulator gives
 // to a whole System receive by the real client code, one file per System and fault.
 #include "Dss1Emulator.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The Disk load on arbitrary bytes, through the real load path: Disk::loadFromBytes, which tells
 // a floppy system file from a Disk file and hands the one to the importer (its ".DMS" files are
 // looked for in an empty folder) and reads the other with the codec's reader. Whatever the load

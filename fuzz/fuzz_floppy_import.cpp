@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The floppy importer: the first 11979 bytes are the system file, the rest is the ".DMS" file
 // of directory entry 0, written into a directory of its own (in lower case when bit 0 of its
 // first byte, which the importer does not read, is set).

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The SoundFont writer on an arbitrary multisound: every size field must add up, and every index
 // a player follows (bags to generators, zones to samples, samples into the sample data with their
 // 46 zero points) must stay inside what it points into.

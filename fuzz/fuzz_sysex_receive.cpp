@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A whole System receive with fuzz bytes as the instrument's replies: through the real input
 // port and its SysEx receiver, MidiIoDevice, the DSS-1 message set and the transfer procedure,
 // as a Receive task runs them (identify, then receive). The bytes are cut into replies as

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The WAV writer on every sound of an arbitrary multisound: the file must be the one the format
 // describes for the sound's words, whatever the block says.
 #include "Multisound.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
 // The port layer under MidiIoDevice: what a MIDI backend offers, whatever the operating system.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Moving one multisound's block and sample data, in chunks of at most 2000 words.
 #include "Multisound.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "ProgressAdapters.h"
 
 ProgressCallback offsetProgress(const ProgressCallback& callback, const std::uint32_t& base, const std::uint32_t& total)

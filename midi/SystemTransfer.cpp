@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Moving a whole System between the DSS-1 and a SystemImage: receive and send orders.
 #include "System.h"
 

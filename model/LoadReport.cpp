@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "LoadReport.h"
 
 std::vector<std::string> LoadReport::lines() const

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Run at install time: rebuilds the shared MIME database and the desktop entries' MIME cache of the
 # prefix that was installed into, as a distribution's triggers do for its packages.
 if(NOT "$ENV{DESTDIR}" STREQUAL "")

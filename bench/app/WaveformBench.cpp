@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Drawing the System window's waveform of a sound of 0x40000 words (the whole sample memory) into
 // an image of the view's size, once its pixel columns are cached: the work of every repaint. The
 // target is under 5 ms a repaint (the counter "ms_per_paint"); the first paint after a zoom or a

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // One voice of the renderer: how many times faster than real time it plays a held key, for the
 // audition's 512-frame blocks at 44.1 kHz. The baseline is real time itself (the counter
 // "x_realtime": seconds of sound per second of work); a voice must manage at least 100.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Wave and Soundfont export of a full System (0x40000 words: 8 multisounds of 8 sounds of 4096
 // words), against the floor of the same work: writing the same WAV bytes to files and deflating
 // them with zlib at level 6 in this process. Compare the times of the three benchmarks.

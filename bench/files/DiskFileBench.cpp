@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Save and load of a large Disk against writing and reading the same bytes as a plain file,
 // repeated in one process. Disk::save flushes its file to the device before renaming it into
 // place, so the plain write is measured both with and without that flush.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Disk files at the speed of the disk: load, save and the command line on Disks of 16 MiB and
 // 256 MiB, each against the plain file operation on the same bytes, in one run:
 // - load against reading the same file into memory;

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // import-wav's work on the samples against the sample-rate converter alone: 60 s of 44.1 kHz
 // stereo 16-bit audio read from a WAV file, mixed to mono, resampled to 32 kHz, quantised with
 // dither into the transfer form, against Resampler::convert on the same mono samples. And the

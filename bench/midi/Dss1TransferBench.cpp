@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Receive and send of a whole System over the emulator throttled to MIDI's 31250 baud. The
 // figure that matters is "ratio": elapsed time over wire time, the wire time being every byte
 // that crossed the cable, both ways, at 3125 bytes a second.

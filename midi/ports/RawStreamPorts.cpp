@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "RawStreamPorts.h"
 
 #include "SerialLine.h"

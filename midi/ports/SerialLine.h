@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
 // The line speed of serial MIDI adapters. A serial port comes up at whatever speed it was left

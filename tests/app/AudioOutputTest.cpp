@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The real audio output (JuceAuditionOutput): what it opens at the start and what Audio Setup keeps,
 // once against this machine's own device kinds and once against a fake kind that counts the devices
 // it is asked to open.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The Disk view's file commands: Open, Save and Save As with their questions and name rules.
 #include "DiskViewFixture.h"
 
@@ -70,7 +71,7 @@ TEST_F(DiskViewTest, FailedOpenKeepsTheCurrentDiskAndShowsTheLoadMessage)
          nullptr},
         {"empty", otherDir.getChildFile("empty.dssdsk"), [](const juce::File& f) { f.replaceWithText(""); },
          "File size is 0"},
-        {"missing", otherDir.getChildFile("gone.dssdsk"), [](const juce::File&) {}, "Unable to open the file."},
+        {"missing", otherDir.getChildFile("gone.dssdsk"), [](const juce::File&) {}, "Unable to open the file. There is no such file."},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The Disk view: layout, the button rules, the list and the System commands.
 #include "DiskViewFixture.h"
 

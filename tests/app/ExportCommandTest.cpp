@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The Export menu's commands: file chooser, the ".zip" rule, the archive written, errors shown.
 #include "AppTestSupport.h"
 

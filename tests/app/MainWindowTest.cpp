@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The main window as the program builds it: title, fixed content size, title-bar buttons, keys.
 #include "AppTestSupport.h"
 

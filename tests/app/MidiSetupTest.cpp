@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The MIDI Setup dialog over drivers whose device lists the test chooses.
 #include "AppTestSupport.h"
 

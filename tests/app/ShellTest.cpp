@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The shell: command table, look and feel, settings store, menus, About box and the quit question.
 #include "AppTestSupport.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // One Tabrel per user and display: the lock, the hand-over of a later start's arguments, leftovers.
 #include "AppTestSupport.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The System window's edits against the real main window: Import Audio (with its plan and the
 // rate that fits), Copy to System, Remove and a program's oscillators; each marks the Disk
 // modified, shows in the window at once, is undone and redone with Ctrl+Z and Ctrl+Shift+Z, and a

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The System window's parts against a fixture System: its tables, the memory bar, the keyboard
 // strip, the waveform, the audition and Export Sound; and how the main window opens and closes it.
 #include "AppTestSupport.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Send and Receive against the built-in emulator, through the real tasks and progress windows.
 #include "AppTestSupport.h"
 

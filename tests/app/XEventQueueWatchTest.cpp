@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Events that the framework's own calls read into Xlib's queue are handled at once, not when some
 // other event happens to arrive: here a press of a mouse button.
 // Google Test first: the X headers that the framework brings in with its own define None.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Reading the audio files that new sounds are made of: samples mixed to mono, and the root key,
 // detune and first forward loop of the files' instrument data.
 #include "AudioFileReader.h"
@@ -121,7 +122,13 @@ TEST(AudioFileReader, RefusalsNameTheFile)
     fixtures::writeFile(dir.file("text.wav"), ByteVector{'n', 'o', ' ', 'a', 'u', 'd', 'i', 'o'});
     writeWav(dir.file("empty.wav"), WavSpec{});
 
-    EXPECT_EQ(errorOf(dir.file("missing.wav")), "Unable to open the audio file " + dir.file("missing.wav") + ".");
+    // The system's reason, in its own words.
+#ifdef _WIN32
+    EXPECT_TRUE(errorOf(dir.file("missing.wav")).starts_with("Unable to open the audio file " + dir.file("missing.wav") + ": "));
+#else
+    EXPECT_EQ(errorOf(dir.file("missing.wav")),
+              "Unable to open the audio file " + dir.file("missing.wav") + ": No such file or directory.");
+#endif
     EXPECT_EQ(errorOf(dir.file("text.wav")).rfind("The file " + dir.file("text.wav")
                                                       + " is no audio file that Tabrel reads (WAV, AIFF or FLAC)",
                                                   0),
@@ -131,8 +138,11 @@ TEST(AudioFileReader, RefusalsNameTheFile)
 
     // A FIFO would wait for a writer, and a device never ends: only regular files are read.
 #ifdef _WIN32
-    // (Device names such as NUL or CON are not told from files here yet; Windows has no FIFO.)
-    EXPECT_EQ(errorOf(dir.path().string()), "Unable to open the audio file " + dir.path().string() + ": it is not a regular file.");
+    // Windows has no FIFO; its devices have names of their own. CON would wait for typing: it is
+    // refused too (as not a regular file where a console opens, and by the system where none is).
+    for (const std::string& path : {std::string("NUL"), dir.path().string()})
+        EXPECT_EQ(errorOf(path), "Unable to open the audio file " + path + ": it is not a regular file.");
+    EXPECT_TRUE(errorOf("CON").starts_with("Unable to open the audio file CON: "));
 #else
     ASSERT_EQ(::mkfifo(dir.file("fifo.wav").c_str(), 0600), 0);
     ::alarm(20); // a read that blocks fails the test instead of hanging it

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // tabrel-cli plan and render end to end: what they print and write, and how they refuse.
 #include "Disk.h"
 #include "ExportFixtures.h"

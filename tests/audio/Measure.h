@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
 // Measurements of rendered audio: the frequency of its strongest partial and its level.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A multisound made of audio files: the sounds placed by their root keys, resampled to one rate
 // with loops that repeat without a seam, quantised to 12 bits.
 #include "AudioFixtures.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // tabrel-cli's contract, run as the user runs it: help per command, the lock of commands that
 // change a Disk, the check before a receive, declining a send, names on standard error, warnings.
 #include "Disk.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
 // Runs the built tabrel-cli as a user would, capturing its exit status and both outputs.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // What tabrel-cli writes on standard error: names escaped as info escapes them, load warnings.
 #include "CliSupport.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // tabrel-cli copy-multisound, remove-multisound, copy-program and assign, run as the built program.
 #include "CliRunner.h"
 #include "Disk.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // tabrel-cli import-wav run as the built program: a new multisound from audio files, placed into a
 // System at the rate that fits, and every refusal leaving DISK as it was.
 #include "AudioFixtures.h"
@@ -131,7 +132,6 @@ TEST(ImportWavCli, RefusalsLeaveTheDiskAlone)
         {{"import-wav", path, "New", "X", dir.file("untitled.wav")},
          "The root key of " + dir.file("untitled.wav") + " is not known: its file holds no instrument data and its "
          "name no key such as \"C4\" or \"060\". Give one with --root.\n"},
-        {{"import-wav", path, "New", "X", dir.file("none.wav")}, "Unable to open the audio file " + dir.file("none.wav") + ".\n"},
         {{"import-wav", path, "#9", "X", files[0]}, "The Disk has no System number 9 (it holds 2).\n"},
     };
     for (const auto& c : cases) {
@@ -140,6 +140,11 @@ TEST(ImportWavCli, RefusalsLeaveTheDiskAlone)
         EXPECT_EQ(run.err, c.error);
         EXPECT_EQ(fixtures::readFile(path), before) << c.error;
     }
+    // A file that is not there: the system's reason follows its name.
+    const CliRun missing = runCli({"import-wav", path, "New", "X", dir.file("none.wav")});
+    EXPECT_EQ(missing.status, 1);
+    EXPECT_TRUE(missing.err.starts_with("Unable to open the audio file " + dir.file("none.wav") + ": ")) << missing.err;
+    EXPECT_EQ(fixtures::readFile(path), before);
     // --root places a file whose name holds no key.
     const CliRun rooted = runCli({"import-wav", path, "New", "X", dir.file("untitled.wav"), "--root", "C#2", "--no-loop"});
     EXPECT_EQ(rooted.status, 0) << rooted.err;

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The demo System the emulator starts with: consistent, complete, and as varied as the brief asks.
 #include "DemoSystem.h"
 #include "EmulatorTestSupport.h"

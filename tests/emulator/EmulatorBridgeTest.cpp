@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The emulator on the master side of a real pseudo-terminal pair, as the raw byte-stream MIDI backend meets it.
 #include "EmulatorStreamBridge.h"
 #include "EmulatorTestSupport.h"

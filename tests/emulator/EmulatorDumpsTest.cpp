@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Dumps received by the emulator: stored and acknowledged, given back byte for byte, or refused with data load
 // error and nothing changed; write requests and the program output buffer.
 #include "EmulatorTestSupport.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The emulator's faults by name, as `tabrel-cli emulate --fault` takes them.
 #include "EmulatorFaultNames.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The emulator's memory kept in a Disk file: the built-in "DSS-1 Emulator" remembering between
 // runs through the real client code, the files it refuses, and what it must not write.
 #include "BuiltInEmulator.h"

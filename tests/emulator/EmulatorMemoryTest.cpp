@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Loading an image into the emulator and reading it back as a receive would.
 #include "EmulatorTestSupport.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The emulator's answers to each request, byte by byte: lengths, headers, function ids, checksums, payloads,
 // the channel rule and the requests it refuses or ignores.
 #include "EmulatorTestSupport.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The emulator's MIDI IN as a byte stream (fragments, real-time bytes, broken messages) and its injected faults.
 #include "EmulatorTestSupport.h"
 

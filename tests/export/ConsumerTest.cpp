@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Exported files checked by real consumers: FluidSynth plays every SoundFont (measured as a
 // listener hears it: pitch, level, loop and release), libsndfile reads every WAV file, and unzip
 // tests every archive.

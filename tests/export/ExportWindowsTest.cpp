@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Exports on Windows, where the narrow paths of the program are UTF-8 but the system's narrow
 // file functions read the ANSI code page: a temporary folder under a user name beyond ASCII, and
 // an archive in a folder of any name, work as anywhere else.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "ExportFixtures.h"
 #include "RiffReading.h"
 #include "SoundFontBuilder.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "BSONDocument.h"
 #include "BSONElement.h"
 #include "FileFixtures.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // tabrel-cli info and convert, run as the built program.
 #include "Disk.h"
 #include "FileFixtures.h"
@@ -77,7 +78,7 @@ TEST(CliInfo, FailuresAndUsageErrors)
 {
     TempDir dir;
     writeFile(dir.file("junk"), {1, 2, 3, 4, 5, 6});
-    for (const auto& [file, reason] : {std::pair{dir.file("junk"), ""}, {dir.file("absent"), "Unable to open the file."}}) {
+    for (const auto& [file, reason] : {std::pair{dir.file("junk"), ""}, {dir.file("absent"), "Unable to open the file. There is no such file."}}) {
         const CliRun run = cli({"info", file});
         EXPECT_EQ(run.status, 1);
         EXPECT_EQ(run.out, "");

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "BSONDocument.h"
 #include "BSONElement.h"
 #include "Disk.h"
@@ -293,8 +294,16 @@ TEST(DiskFile, LoadFailuresCarryTheirMessages)
         writeFile(dir.file("f"), c.data);
         EXPECT_EQ(loadError(dir.file("f")), c.message);
     }
-    EXPECT_EQ(loadError(dir.file("absent.dssdsk")), "Unable to open the file.");
+    EXPECT_EQ(loadError(dir.file("absent.dssdsk")), "Unable to open the file. There is no such file.");
     EXPECT_EQ(loadError(dir.path().string()), "Unable to open the file. It is not a regular file.");
+#ifndef _WIN32
+    // The system's reason for a file that is there but may not be read (root reads every file).
+    if (::geteuid() != 0) {
+        writeFile(dir.file("locked.dssdsk"), good);
+        std::filesystem::permissions(dir.file("locked.dssdsk"), std::filesystem::perms::none);
+        EXPECT_EQ(loadError(dir.file("locked.dssdsk")), "Unable to open the file. Permission denied.");
+    }
+#endif
 }
 
 TEST(DiskFile, FilesOf11979BytesAreToldApartByTheirStart)

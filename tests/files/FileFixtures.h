@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
 // Small files built in memory for the Files tests, the fuzz seeds and the benchmark: Disks,

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "Disk.h"
 #include "DmsFile.h"
 #include "FileFixtures.h"
@@ -249,7 +250,7 @@ TEST(FloppyImport, ARescueSaysWhatItCouldNotRescue)
               (std::vector<std::string>{
                   dir.file("SYS.DS1") + ": System A: the programs P02, P03 name multisounds beyond the 8 entries of the directory"
                       "; kept: they play its first multisound, \"GOOD    \", instead",
-                  dir.file("SYS.DS1") + ": System A: The program P01 (PIANO 1 ) holds the byte 0x85 at byte 10 of its parameter block,"
+                  dir.file("SYS.DS1") + ": System A: the program P01 (PIANO 1 ) holds the byte 0x85 at byte 10 of its parameter block,"
                       " which MIDI cannot carry" + refused,
                   dir.file("MISSING.DMS") + ": the multisound file is missing" + empty,
                   dir.file("SHORT.DMS") + ": the multisound file ends after 380 bytes, within its sample data"

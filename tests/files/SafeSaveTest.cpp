@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Disk::save replaces its file only once the new one is complete, through the safe-output service.
 #include "Disk.h"
 #include "FileFixtures.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Disk::save and Disk::load on Windows: the file is replaced only once the new one is complete,
 // another program's hold on it is waited out or reported plainly, and every path is UTF-8,
 // whatever the ANSI code page can name.

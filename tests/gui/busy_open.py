@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 """A file that comes while a dialog is open waits for it: dropped on the window behind the About
 box, or handed over by a second start, it opens once the box has closed, and not before."""
 

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 """Document handling as people use it: a file given on the command line opens at the start, the title
 names it and marks unsaved changes, the Rename box takes typing the moment it opens, the window is
 whole again right after a transfer's progress window closes (without touching the pointer), a

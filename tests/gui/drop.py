@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 """A file dropped on the window from a file manager opens as Open does: a Disk file (its name with
 a space, as a file manager's URI encodes it) and a DSS-1 floppy set (the .DS1 file dropped, its
 .DMS file beside it). With unsaved changes the drop asks first; Cancel keeps the Disk. A file of

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 """A newcomer's session, driven like a person: New, choose the built-in DSS-1 Emulator in MIDI
 Setup, Receive, Save As into a folder, quit; start again, Open that file, Export > Soundfont.
 The files written are checked, and every step leaves a screenshot."""

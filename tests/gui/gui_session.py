@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 """Drives the Tabrel window under a private Xvfb server the way a person would: with the pointer,
 clicks and key presses sent through xdotool, and screenshots taken with ImageMagick's import.
 

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 """Keyboard use: the window's keys are New's from the start, its outline shows it, Tab moves the
 focus, Return presses the focused button, and a return from another window gives the keys back to
 the control that had them. The file choosers take typing the moment they open:

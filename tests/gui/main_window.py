@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 """The Tabrel main window as a person sees it: where its controls are, in coordinates of the
 fixed 540 x 280 content below the framework's title bar, and checks of its look on a screenshot."""
 

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 """New sounds in the System window as a person makes them: a Disk with the emulator's demo System
 is opened and its System window shown; Import Audio... takes an audio file (a tone named by its
 key), the plan with the rate that fits is confirmed, and the new multisound shows, selected, with

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 """Without a display Tabrel says so and ends with exit code 1 (no crash, no silent exit)."""
 
 import os

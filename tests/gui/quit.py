@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 """Quitting: Ctrl+Q ends the program; the title bar's close button ends it without a question
 while nothing is modified; with unsaved changes both ask "Changes not saved!" first."""
 

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 """One Tabrel per user and display. A Tabrel running on another display does not stop a start here;
 a second start on the same display brings up no window of its own, hands over and ends, and the
 running window comes to the front over a window that covered it."""

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 """The System window's places and the file chooser, for the scripts that drive them."""
 
 from gui_session import SKY_BLUE, bluish, check, runs

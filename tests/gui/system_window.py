@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 """The System window as a person meets it: a Disk with the built-in emulator's demo System is
 opened, its row double-clicked; the window shows the programs, the multisounds with the memory
 bar, the sounds, the keyboard strip and the waveform. A multisound and a sound are chosen with the

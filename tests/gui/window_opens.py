@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 """A start opens one window titled "Tabrel" whose client area is 540 x 280 under the framework's
 own title bar, laid out as the Disk view before any Disk is open."""
 

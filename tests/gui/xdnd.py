@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 """A drag source for the real-window tests: drops files on a window the way a file manager does,
 over the X drag-and-drop protocol (XDND), which xdotool cannot speak.
 

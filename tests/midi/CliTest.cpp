@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // tabrel-cli devices, receive and send against the built-in emulator, run as the user runs them.
 #include "Disk.h"
 #include "Dss1Emulator.h"

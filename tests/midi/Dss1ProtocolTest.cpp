@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Dss1Protocol over the real MidiIoDevice and a scripted instrument: request bytes, reply tests
 // and every failure message.
 #include "Dss1Protocol.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // tabrel-cli emulate run as a user runs it: a System sent into it by one process and received by
 // another, byte for byte, still there after a restart; its channel, pacing and faults; what it
 // refuses.

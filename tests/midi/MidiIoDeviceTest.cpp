@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // MidiIoDevice over a scripted backend: opening, the exchange and its edge cases, every error.
 #include "MidiIoDevice.h"
 #include "ScriptedDriver.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The raw byte-stream backend over a pseudo-terminal pair, the emulator on the master side.
 #include "Dss1Emulator.h"
 #include "Dss1Protocol.h"

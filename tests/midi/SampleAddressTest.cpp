@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Where a System's sample data goes in the instrument's wave memory.
 #include "EmulatorFixture.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The send thread that lets the output port give up on a backend whose send blocks.
 #include "SendThread.h"
 

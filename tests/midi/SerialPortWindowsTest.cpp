@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Serial MIDI adapters on Windows, through the real port layer. The round trip needs a port whose
 // far end echoes every byte: scripts/test-windows gives Wine a COM port on a pseudo-terminal with
 // an echo behind it and names it in TABREL_TEST_SERIAL_ECHO_PORT.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The port layer's input side: which bytes reach the queued buffer, and when it is handed back.
 #include "SysexReceiver.h"
 

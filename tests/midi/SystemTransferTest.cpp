@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Whole-System transfers between a SystemImage and the emulator: content, progress, cancel.
 #include "EmulatorFixture.h"
 

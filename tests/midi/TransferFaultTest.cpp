@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Every fault the emulator can show ends the transfer with the instrument's message, and the
 // next transfer works.
 #include "EmulatorFixture.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Composing Systems on a Disk: adding a new multisound, copying and removing multisounds, copying
 // programs and choosing the multisounds a program plays, within the DSS-1's limits.
 #include "DiskComposition.h"

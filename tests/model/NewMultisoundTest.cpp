@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The pure parts of making a multisound off the instrument: names, root keys from file names,
 // the key layout, the loop at a new rate, the 12-bit words and the parameter block.
 #include "KeyLayout.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Audio files of known pitch and loops made into a multisound with tabrel-cli import-wav, then
 // heard as a listener would: render and the SoundFont export (played by FluidSynth) sound at the
 // files' pitch and hold their loops without a seam; sent to the emulator, which keeps it in its

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The document layer both faces call: Open and its report, the floppy rule, files changed on disk,
 // the lock of commands that change a Disk, received Systems, exports of a row.
 #include "DiskFileLock.h"
@@ -85,7 +86,7 @@ TEST(DiskSession, OpenReplacesTheDiskOnlyByOneThatLoadedAndSaysWhyNot)
     const struct {
         const char* file;
         const char* reason; // null: any reason of its own
-    } failures[] = {{"absent.dssdsk", "Unable to open the file."}, {"empty.dssdsk", "File size is 0"}, {"junk.dssdsk", nullptr}};
+    } failures[] = {{"absent.dssdsk", "Unable to open the file. There is no such file."}, {"empty.dssdsk", "File size is 0"}, {"junk.dssdsk", nullptr}};
     for (const auto& f : failures) {
         SCOPED_TRACE(f.file);
         const std::string message = errorOf([&] { session.open(dir.file(f.file)); });

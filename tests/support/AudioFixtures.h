@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
 // Audio files built by the tests themselves: RIFF WAVE files laid out byte by byte, with a

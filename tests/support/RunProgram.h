@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
 // Runs a program as a user's shell would, without a shell: its arguments go to it unchanged, its

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
 // Synthetic DSS-1 data built by the tests themselves: multisounds of chosen shape with audible,
