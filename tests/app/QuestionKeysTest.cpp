@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The real question box: which button Return, Escape and the initial letters press, and where the
 // keyboard focus starts, delivered through the window's peer as the system delivers a key.
 #include "JuceDialogs.h"
