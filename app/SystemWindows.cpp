@@ -29,8 +29,8 @@ bool sameContent(const System& a, const System& b)
 } // namespace
 
 SystemWindow::SystemWindow(SystemImage image, AuditionOutput& output, Dialogs& dialogs, juce::PropertySet& settings)
-    : juce::DocumentWindow(titleFor(image.name), kLightGrey,
-                           juce::DocumentWindow::minimiseButton | juce::DocumentWindow::closeButton, true)
+    : IconDocumentWindow(titleFor(image.name), kLightGrey,
+                         juce::DocumentWindow::minimiseButton | juce::DocumentWindow::closeButton)
 {
     setUsingNativeTitleBar(false);
     setContentOwned(new SystemViewComponent(std::move(image), output, dialogs, settings), true);

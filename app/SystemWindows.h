@@ -2,6 +2,7 @@
 #pragma once
 
 #include "SystemViewComponent.h"
+#include "WindowIcon.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -16,7 +17,7 @@ class Disk;
 class SystemEditor;
 
 // A window showing one System of the open Disk.
-class SystemWindow : public juce::DocumentWindow {
+class SystemWindow : public IconDocumentWindow {
 public:
     SystemWindow(SystemImage image, AuditionOutput& output, Dialogs& dialogs, juce::PropertySet& settings);
     ~SystemWindow() override;
