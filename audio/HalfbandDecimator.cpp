@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "HalfbandDecimator.h"
 
+#include <algorithm>
 #include <cmath>
 #include <numbers>
 
@@ -34,38 +35,41 @@ const Taps kFilter;
 
 void HalfbandDecimator::reset()
 {
-    history.fill(0.0f);
-    next = 0;
+    line.fill(0.0f);
     odd = false;
-}
-
-float HalfbandDecimator::output() const
-{
-    const float* window = history.data() + next; // the last kTaps points, oldest first
-    float y = kFilter.centre * window[kHalfLength];
-    for (std::size_t i = 0; i < kFilter.odd.size(); ++i) {
-        const std::size_t k = 2 * i + 1;
-        y += kFilter.odd[i] * (window[kHalfLength - k] + window[kHalfLength + k]);
-    }
-    return y;
-}
-
-bool HalfbandDecimator::push(float x, float& out)
-{
-    take(x);
-    if (odd)
-        return false;
-    out = output();
-    return true;
 }
 
 std::size_t HalfbandDecimator::process(const float* in, std::size_t n, float* out)
 {
     std::size_t written = 0;
-    for (std::size_t i = 0; i < n; ++i) {
-        take(in[i]);
-        if (!odd)
-            out[written++] = output();
+    while (n > 0) {
+        const std::size_t count = std::min(n, kBlock);
+        // The block is copied in before any output is written, so out may be in.
+        std::copy_n(in, count, line.begin() + kHistory);
+        // An output follows every second point: the first in this block is the newest point at
+        // `first` (an index into line), then every second one after it.
+        const std::size_t first = kHistory + (odd ? 0 : 1);
+        const std::size_t outputs = first < kHistory + count ? (kHistory + count - first + 1) / 2 : 0;
+        const float* centre = line.data() + first - kHalfLength;
+        // Tap by tap over all the block's outputs rather than output by output: the additions of
+        // neighbouring outputs do not wait for each other, and the compiler may do several at once.
+        for (std::size_t m = 0; m < outputs; ++m)
+            out[written + m] = kFilter.centre * centre[2 * m];
+        for (std::size_t i = 0; i < kFilter.odd.size(); ++i) {
+            const std::size_t k = 2 * i + 1;
+            const float tap = kFilter.odd[i];
+            const float* before = centre - k; // the pair's earlier point for the first output
+            const float* after = centre + k;
+            for (std::size_t m = 0; m < outputs; ++m)
+                out[written + m] += tap * (before[2 * m] + after[2 * m]);
+        }
+        written += outputs;
+        if (count % 2 == 1)
+            odd = !odd;
+        // The newest kHistory points stay for the next block.
+        std::copy_n(line.begin() + static_cast<std::ptrdiff_t>(count), kHistory, line.begin());
+        in += count;
+        n -= count;
     }
     return written;
 }

@@ -13,26 +13,17 @@ public:
     static constexpr int kDelay = kHalfLength; // input points of delay
 
     void reset();
-    // Takes one input point; every second call yields an output point (returns true).
-    bool push(float x, float& out);
-    // Takes n points and writes the outputs they complete (about n / 2); returns their count. out
-    // may be in: each output is written after the inputs it needs have been read.
+    // Takes n points and writes the outputs they complete (about n / 2; one for every second
+    // point taken since the reset); returns their count. out may be in: each output is written
+    // after the inputs it needs have been read.
     std::size_t process(const float* in, std::size_t n, float* out);
 
 private:
-    void take(float x)
-    {
-        history[next] = x;
-        history[next + kTaps] = x;
-        next = next + 1 == kTaps ? 0 : next + 1;
-        odd = !odd;
-    }
-    float output() const;
+    static constexpr std::size_t kHistory = 2 * kHalfLength; // points kept between calls
+    static constexpr std::size_t kBlock = 256;                // points filtered at a time
 
-    static constexpr std::size_t kTaps = 2 * kHalfLength + 1;
-    // Each point is written twice, kTaps apart, so that the last kTaps points always lie side
-    // by side from `next`: no shifting per point.
-    std::array<float, 2 * kTaps> history{};
-    std::size_t next = 0;
-    bool odd = false;
+    // The last kHistory points, oldest first, then the block being filtered: every window of
+    // the filter lies side by side in it.
+    std::array<float, kHistory + kBlock> line{};
+    bool odd = false; // whether one point has been taken since the last output
 };
