@@ -13,10 +13,14 @@ class Dialogs {
 public:
     virtual ~Dialogs() = default;
 
-    // A question box with the question icon; true when the first button is pressed.
+    // Which button of a question Return presses (Escape always presses the second).
+    enum class DefaultButton { first, second };
+    // A question box with the question icon; true when the first button is pressed. A question
+    // whose first answer destroys something makes the second the default, so that Return, pressed
+    // before the question was read, keeps things as they are.
     virtual bool askQuestion(const juce::String& title, const juce::String& message,
                              const juce::String& button1, const juce::String& button2,
-                             juce::Component* associatedComponent) = 0;
+                             juce::Component* associatedComponent, DefaultButton defaultButton = DefaultButton::first) = 0;
     // The error box: warning icon, title "Error:", one button "OK".
     virtual void showError(const juce::String& message) = 0;
     // An information box with one button "OK".

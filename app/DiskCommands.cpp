@@ -221,7 +221,7 @@ void MainContentComponent::saveDisk()
         if (!dialogs.askQuestion("File changed on disk",
                                  "The file " + path + " has been changed by another program since this Disk was "
                                  "opened or saved. Do you want to replace it with this Disk and lose those changes?",
-                                 "Replace", "Cancel", this))
+                                 "Replace", "Cancel", this, Dialogs::DefaultButton::second))
             return;
         ifChanged = DiskSession::IfChanged::replace;
     }

@@ -74,10 +74,31 @@ std::optional<juce::File> chooseFile(const juce::String& title, const juce::File
 
 bool JuceDialogs::askQuestion(const juce::String& title, const juce::String& message,
                               const juce::String& button1, const juce::String& button2,
-                              juce::Component* associatedComponent)
+                              juce::Component* associatedComponent, DefaultButton defaultButton)
 {
-    return juce::AlertWindow::showOkCancelBox(juce::MessageBoxIconType::QuestionIcon, title, message, button1,
-                                              button2, associatedComponent, nullptr);
+    if (defaultButton == DefaultButton::first)
+        return juce::AlertWindow::showOkCancelBox(juce::MessageBoxIconType::QuestionIcon, title, message, button1,
+                                                  button2, associatedComponent, nullptr);
+
+    // The same box with the keys turned round: Return and Escape press the second button, and the
+    // keyboard focus starts on it (a focused button takes Return for itself). Each button keeps
+    // its initial letter, the first's winning when both start alike, as in JUCE's own box.
+    juce::AlertWindow box(title, message, juce::MessageBoxIconType::QuestionIcon, associatedComponent);
+    const juce::KeyPress letter1(static_cast<int>(juce::CharacterFunctions::toLowerCase(button1[0])), 0, 0);
+    const juce::KeyPress letter2(static_cast<int>(juce::CharacterFunctions::toLowerCase(button2[0])), 0, 0);
+    box.addButton(button1, 1, letter1);
+    box.addButton(button2, 0, juce::KeyPress(juce::KeyPress::returnKey), juce::KeyPress(juce::KeyPress::escapeKey));
+    std::vector<juce::TextButton*> buttons; // the box's only buttons, in the order added
+    for (auto* child : box.getChildren())
+        if (auto* button = dynamic_cast<juce::TextButton*>(child))
+            buttons.push_back(button);
+    if (buttons.size() == 2) {
+        buttons[1]->setExplicitFocusOrder(1);
+        buttons[0]->setExplicitFocusOrder(2);
+        if (letter2 != letter1)
+            buttons[1]->addShortcut(letter2);
+    }
+    return box.runModalLoop() == 1;
 }
 
 void JuceDialogs::showError(const juce::String& message)

@@ -7,7 +7,8 @@
 class JuceDialogs : public Dialogs {
 public:
     bool askQuestion(const juce::String& title, const juce::String& message, const juce::String& button1,
-                     const juce::String& button2, juce::Component* associatedComponent) override;
+                     const juce::String& button2, juce::Component* associatedComponent,
+                     DefaultButton defaultButton) override;
     void showError(const juce::String& message) override;
     void showInfo(const juce::String& title, const juce::String& message) override;
     void showWarning(const juce::String& title, const juce::String& message) override;

@@ -69,6 +69,8 @@ MainContentComponent::MainContentComponent(juce::ApplicationCommandManager* mana
     editor->changed = [this] { afterEdit(); };
     windows = std::make_unique<SystemWindows>(*output, dialogs, *properties);
     windows->setEditor(editor.get());
+    // Export Sound refuses what the document's exports refuse: any file the Disk was read from.
+    windows->checkExportTarget = [this](const std::string& target) { session.checkTarget(target, true); };
 
     buildDiskView();
 }

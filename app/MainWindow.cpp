@@ -4,7 +4,7 @@
 #include "TabrelLookAndFeel.h"
 
 TabrelApplication::MainWindow::MainWindow(MidiDrivers& drivers, Dialogs& dialogs, const juce::File& settingsFile)
-    : juce::DocumentWindow("Tabrel", kLightGrey, juce::DocumentWindow::allButtons, true),
+    : IconDocumentWindow("Tabrel", kLightGrey, juce::DocumentWindow::allButtons),
       commandManager(std::make_unique<juce::ApplicationCommandManager>())
 {
     addKeyListener(commandManager->getKeyMappings());
@@ -49,7 +49,7 @@ void TabrelApplication::MainWindow::focusGained(FocusChangeType)
 
 void TabrelApplication::MainWindow::focusOfChildComponentChanged(FocusChangeType cause)
 {
-    juce::DocumentWindow::focusOfChildComponentChanged(cause);
+    IconDocumentWindow::focusOfChildComponentChanged(cause);
     auto* focused = juce::Component::getCurrentlyFocusedComponent();
     if (focused != nullptr && focused != this && isParentOf(focused))
         lastFocusedChild = focused;

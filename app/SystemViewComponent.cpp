@@ -352,21 +352,29 @@ void SystemViewComponent::exportSelectedSound()
     if (!chosen)
         return;
     juce::File file = *chosen;
-    if (!file.getFileName().endsWithIgnoreCase(".wav")) {
+    const bool appended = !file.getFileName().endsWithIgnoreCase(".wav");
+    if (appended)
         file = juce::File(file.getFullPathName() + ".wav");
-        // The chooser warned about the name typed, not about the one with ".wav" added.
-        if (file.exists()
-            && !dialogs.askQuestion("File already exists",
-                                    "There's already a file called " + file.getFullPathName()
-                                        + ". Are you sure you want to overwrite it?",
-                                    "Overwrite", "Cancel", this))
-            return;
+    const std::string target = file.getFullPathName().toStdString();
+    try {
+        if (checkExportTarget)
+            checkExportTarget(target);
+    } catch (const std::exception& e) {
+        dialogs.showError(toJuceString(e.what()));
+        return;
     }
+    // The chooser warned about the name typed, not about the one with ".wav" added.
+    if (appended && file.exists()
+        && !dialogs.askQuestion("File already exists",
+                                "There's already a file called " + file.getFullPathName()
+                                    + ". Are you sure you want to overwrite it?",
+                                "Overwrite", "Cancel", this))
+        return;
     try {
         std::ostringstream wav;
         s.writeWav(wav);
         const std::string bytes = wav.str();
-        writeFileAtomically(file.getFullPathName().toStdString(), std::vector<std::uint8_t>(bytes.begin(), bytes.end()));
+        writeFileAtomically(target, std::vector<std::uint8_t>(bytes.begin(), bytes.end()));
     } catch (const std::exception& e) {
         dialogs.showError(toJuceString(e.what()));
     }

@@ -44,6 +44,9 @@ public:
     std::function<void(const std::string&)> onCopyToSystem, onRemoveMultisound;
     std::function<void(int program, int oscillator)> onChooseOscillator; // program from 0, oscillator 1 or 2
     std::function<void()> onUndo, onRedo;
+    // Throws, with the user's text, when Export Sound must not write this file (one the open Disk
+    // was read from, or a DSS-1 floppy system file), as the document's exports refuse them.
+    std::function<void(const std::string& target)> checkExportTarget;
 
     void selectMultisound(int index); // -1 for none
     void selectSound(int index);

@@ -29,8 +29,8 @@ bool sameContent(const System& a, const System& b)
 } // namespace
 
 SystemWindow::SystemWindow(SystemImage image, AuditionOutput& output, Dialogs& dialogs, juce::PropertySet& settings)
-    : juce::DocumentWindow(titleFor(image.name), kLightGrey,
-                           juce::DocumentWindow::minimiseButton | juce::DocumentWindow::closeButton, true)
+    : IconDocumentWindow(titleFor(image.name), kLightGrey,
+                         juce::DocumentWindow::minimiseButton | juce::DocumentWindow::closeButton)
 {
     setUsingNativeTitleBar(false);
     setContentOwned(new SystemViewComponent(std::move(image), output, dialogs, settings), true);
@@ -156,6 +156,10 @@ void SystemWindows::connectEdits(SystemWindow& window)
 {
     SystemWindow* raw = &window;
     SystemViewComponent& view = window.view();
+    view.checkExportTarget = [this](const std::string& target) {
+        if (checkExportTarget)
+            checkExportTarget(target);
+    };
     view.onImportAudio = [this, raw] {
         const auto index = indexOf(raw);
         if (!editor || !index)

@@ -2,9 +2,11 @@
 #pragma once
 
 #include "SystemViewComponent.h"
+#include "WindowIcon.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -15,7 +17,7 @@ class Disk;
 class SystemEditor;
 
 // A window showing one System of the open Disk.
-class SystemWindow : public juce::DocumentWindow {
+class SystemWindow : public IconDocumentWindow {
 public:
     SystemWindow(SystemImage image, AuditionOutput& output, Dialogs& dialogs, juce::PropertySet& settings);
     ~SystemWindow() override;
@@ -46,6 +48,8 @@ public:
     void refresh(const Disk& disk);
     // Where the windows' edits go (null: the windows only show).
     void setEditor(SystemEditor* systemEditor) { editor = systemEditor; }
+    // What refuses an Export Sound target (throwing the user's text); given to every window.
+    std::function<void(const std::string& target)> checkExportTarget;
     void closeAll();
 
     std::size_t count() const { return windows.size(); }

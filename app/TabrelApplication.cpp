@@ -2,6 +2,7 @@
 #include "TabrelApplication.h"
 
 #include "MainContentComponent.h"
+#include "NoDisplayMessage.h"
 #include "RaiseWindow.h"
 #include "Settings.h"
 #include "SingleInstance.h"
@@ -15,8 +16,6 @@
 #include <iostream>
 
 namespace {
-
-const char* const kNeedsDisplay = "Tabrel needs a display; use tabrel-cli on machines without one.";
 
 #if !JUCE_WINDOWS
 // The command line as handed over: paths made absolute against this start's working directory,
@@ -53,7 +52,7 @@ void TabrelApplication::initialise(const juce::String&)
 {
     // Without a window system the framework finds no display; a window made now would crash.
     if (juce::Desktop::getInstance().getDisplays().displays.isEmpty()) {
-        std::cerr << kNeedsDisplay << std::endl;
+        std::cerr << noDisplayMessage(std::getenv("DISPLAY"), "/tmp/.X11-unix") << std::flush;
         setApplicationReturnValue(1);
         quit();
         return;

@@ -3,6 +3,7 @@
 
 #include "JuceDialogs.h"
 #include "TabrelVersion.h"
+#include "WindowIcon.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -50,7 +51,7 @@ private:
     std::unique_ptr<MainWindow> mainWindow;
 };
 
-class TabrelApplication::MainWindow : public juce::DocumentWindow {
+class TabrelApplication::MainWindow : public IconDocumentWindow {
 public:
     MainWindow(MidiDrivers& drivers, Dialogs& dialogs, const juce::File& settingsFile);
     ~MainWindow() override;

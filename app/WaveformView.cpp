@@ -157,14 +157,18 @@ void WaveformView::paintWave(juce::Graphics& g)
         g.fillRect(static_cast<float>(x), top, 1.0f, std::max(1.0f, bottom - top));
     }
 
+    // A loop that the multisound does not play keeps its points visible, dimmed, but is not
+    // labelled as a loop.
     if (loopEnd > loopStart) {
-        g.setColour(kLoopMark);
+        g.setColour(loopPlays ? kLoopMark : kLoopMark.withMultipliedAlpha(0.5f));
         g.setFont(11.0f);
         for (const auto& [at, label] : {std::pair{loopStart, "loop start"}, std::pair{loopEnd, "loop end"}}) {
             const float x = toX(static_cast<double>(at));
             if (x < -1.0f || x > static_cast<float>(width) + 1.0f)
                 continue;
             g.fillRect(x - 0.5f, 0.0f, 1.5f, static_cast<float>(height));
+            if (!loopPlays)
+                continue;
             // Beside the mark, on whichever side has room.
             if (x + 84.0f <= static_cast<float>(width))
                 g.drawText(label, static_cast<int>(x) + 3, 2, 80, 14, juce::Justification::centredLeft);

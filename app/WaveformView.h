@@ -7,10 +7,11 @@
 
 #include <memory>
 
-// One sound's waveform with its loop: the loop's stretch shaded and its ends marked. Scrolls with
-// the scroll bar (or a sideways or Shift+wheel), zooms with the wheel around the pointer, or with
-// zoomIn / zoomOut / showAll. Drawing reads the min/max per pixel column of WaveformPeaks, which
-// are worked out once for each view.
+// One sound's waveform with its loop: the loop's stretch shaded and its ends marked, labelled only
+// when the multisound plays its loops (dimmed otherwise). Scrolls with the scroll bar (or a
+// sideways or Shift+wheel), zooms with the wheel around the pointer, or with zoomIn / zoomOut /
+// showAll. Drawing reads the min/max per pixel column of WaveformPeaks, which are worked out once
+// for each view.
 class WaveformView : public juce::Component, private juce::ScrollBar::Listener {
 public:
     static constexpr int kScrollBarHeight = 14;

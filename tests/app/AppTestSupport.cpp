@@ -6,9 +6,10 @@
 #include <stdlib.h>
 
 bool ScriptedDialogs::askQuestion(const juce::String& title, const juce::String& message,
-                                  const juce::String& button1, const juce::String& button2, juce::Component*)
+                                  const juce::String& button1, const juce::String& button2, juce::Component*,
+                                  DefaultButton defaultButton)
 {
-    questions.push_back({title, message, button1, button2});
+    questions.push_back({title, message, button1, button2, defaultButton});
     if (answers.empty()) {
         ADD_FAILURE() << "unexpected question: " << title << " / " << message;
         return false;

@@ -26,6 +26,7 @@ class ScriptedDialogs : public Dialogs {
 public:
     struct Question {
         juce::String title, message, button1, button2;
+        DefaultButton defaultButton = DefaultButton::first;
     };
     struct FileRequest {
         juce::String title;
@@ -48,7 +49,7 @@ public:
     std::vector<FileRequest> fileRequests;
 
     bool askQuestion(const juce::String& title, const juce::String& message, const juce::String& button1,
-                     const juce::String& button2, juce::Component*) override;
+                     const juce::String& button2, juce::Component*, DefaultButton defaultButton) override;
     void showError(const juce::String& message) override { errors.push_back(message); }
     void showInfo(const juce::String& title, const juce::String& message) override;
     void showWarning(const juce::String& title, const juce::String& message) override

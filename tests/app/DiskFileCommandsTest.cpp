@@ -255,6 +255,8 @@ TEST_F(DiskViewTest, SaveAsksBeforeReplacingAFileChangedOnDiskSinceItWasOpened)
     click(button("saveButton"));
     ASSERT_EQ(dialogs.questions.size(), 2u);
     EXPECT_EQ(dialogs.questions[1].title, "File changed on disk");
+    // Return and Escape both keep the other program's file.
+    EXPECT_EQ(dialogs.questions[1].defaultButton, Dialogs::DefaultButton::second);
     EXPECT_TRUE(dialogs.questions[1].message.contains(file.getFullPathName()));
     Disk check;
     check.load(file.getFullPathName().toStdString());

@@ -6,6 +6,7 @@
 #include "CommandTable.h"
 #include "Dss1Protocol.h"
 #include "MainMenuBarModel.h"
+#include "NoDisplayMessage.h"
 #include "Settings.h"
 #include "TabrelLookAndFeel.h"
 
@@ -394,4 +395,33 @@ TEST_F(AppTest, QuitAsksOnlyWhenTheDiskHasUnsavedChanges)
     EXPECT_EQ(q.button1, "Yes");
     EXPECT_EQ(q.button2, "No");
     EXPECT_EQ(disk().name, "Changed"); // "No" kept the Disk
+}
+
+TEST(NoDisplay, TheMessageAddsWhyTheDisplayZeroWasNotUsedWhenDisplayIsUnsetAndItsSocketIsThere)
+{
+    const juce::File folder = uniqueTempDirectory("tabrel-x11-unix");
+    const std::filesystem::path withSocket = folder.getChildFile("with").getFullPathName().toStdString();
+    const std::filesystem::path empty = folder.getChildFile("empty").getFullPathName().toStdString();
+    std::filesystem::create_directories(withSocket);
+    std::filesystem::create_directories(empty);
+    ASSERT_TRUE(folder.getChildFile("with").getChildFile("X0").replaceWithText(""));
+
+    const std::string needs = "Tabrel needs a display; use tabrel-cli on machines without one.\n";
+    const std::string why = "DISPLAY is not set, and the display :0 did not let Tabrel in; start Tabrel with the "
+                            "DISPLAY and XAUTHORITY of the desktop session that shows it.\n";
+    const struct {
+        const char* display;
+        const std::filesystem::path* sockets;
+        std::string expected;
+    } cases[] = {
+        {nullptr, &withSocket, needs + why},
+        {"", &withSocket, needs + why}, // empty is unset to the framework too
+        {nullptr, &empty, needs},
+        {":5", &withSocket, needs}, // a display named, so not :0 that was tried
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.display == nullptr ? "unset" : c.display);
+        EXPECT_EQ(noDisplayMessage(c.display, *c.sockets), c.expected);
+    }
+    folder.deleteRecursively();
 }

@@ -222,6 +222,7 @@ TEST_F(SystemViewTest, ExportSoundWritesTheSelectedSoundAsTheWaveExportWritesIt)
     EXPECT_EQ(dialogs.fileRequests[0].title, "Choose a file to save the Sound as a Wave file...");
     EXPECT_EQ(dialogs.fileRequests[0].initial.getFileName(), "[STRINGS1]_C4.wav");
     EXPECT_TRUE(dialogs.errors.empty());
+    EXPECT_EQ(settings.getValue("lastdirectory"), dir.getFullPathName() + "/"); // as no export changes it
 
     std::ostringstream expected;
     fixtureSystem().multisounds[0]->extractSound(1).writeWav(expected);
@@ -342,4 +343,78 @@ TEST_F(AppTest, SystemMenuOffersShowSystemAndAudioSetup)
     open(writeDiskFile("one.dssdsk", {"A"}));
     content->getCommandInfo(CommandIDs::showSystem, show);
     EXPECT_EQ(show.flags & juce::ApplicationCommandInfo::isDisabled, 0);
+}
+
+TEST_F(AppTest, ExportSoundNeverWritesOverAFileTheDiskWasReadFromNorAFloppyFile)
+{
+    // A Disk file is told by its content, whatever its name: this one could be chosen as a Wave file.
+    const juce::File diskFile = writeDiskFile("Mine.wav", {"A"});
+    open(diskFile);
+    const juce::File floppy = dir.getChildFile("floppy.wav");
+    const juce::MemoryBlock zeros(11979, true); // a DSS-1 floppy system file, as Open tells one
+    ASSERT_TRUE(floppy.replaceWithData(zeros.getData(), zeros.getSize()));
+    list().selectRow(0);
+    ASSERT_TRUE(content->perform(juce::ApplicationCommandTarget::InvocationInfo(CommandIDs::showSystem)));
+    ASSERT_EQ(content->systemWindows().count(), 1u);
+    SystemViewComponent& view = content->systemWindows().windowAt(0)->view();
+    ASSERT_TRUE(view.exportButton.isEnabled());
+
+    juce::MemoryBlock diskBytes;
+    ASSERT_TRUE(diskFile.loadFileAsData(diskBytes));
+    const juce::String inputFile = "The output file " + diskFile.getFullPathName() + " is the input file.";
+    const struct {
+        const char* chosen;
+        juce::String error;
+    } cases[] = {
+        {"Mine.wav", inputFile},
+        {"Mine", inputFile}, // ".wav" added: refused before any question about replacing it
+        {"floppy.wav", "The file " + floppy.getFullPathName() + " is a DSS-1 floppy system file, which Tabrel only "
+                                                                 "reads. Save the Disk under another name."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.chosen);
+        dialogs.errors.clear();
+        dialogs.files.push_back(dir.getChildFile(c.chosen));
+        view.exportButton.triggerClick();
+        pump(30);
+        EXPECT_TRUE(dialogs.files.empty());
+        ASSERT_EQ(dialogs.errors.size(), 1u);
+        EXPECT_EQ(dialogs.errors[0], c.error);
+        EXPECT_TRUE(dialogs.questions.empty());
+        juce::MemoryBlock diskAfter, floppyAfter;
+        ASSERT_TRUE(diskFile.loadFileAsData(diskAfter));
+        EXPECT_EQ(diskAfter, diskBytes);
+        ASSERT_TRUE(floppy.loadFileAsData(floppyAfter));
+        EXPECT_EQ(floppyAfter, zeros);
+    }
+}
+
+TEST(WaveformView, ALoopIsLabelledOnlyWhenItPlaysAndItsStoredPointsStayVisibleWhenItDoesNot)
+{
+    // A silent sound, so that nothing but the loop's shade, marks and labels is drawn off the middle line.
+    WaveformView waveform;
+    waveform.setBounds(0, 0, 400, 120 + WaveformView::kScrollBarHeight);
+    const struct {
+        bool plays;
+        bool labelled;
+    } cases[] = {{true, true}, {false, false}};
+    int shadeGreen[2] = {};
+    for (std::size_t i = 0; i < std::size(cases); ++i) {
+        SCOPED_TRACE(cases[i].plays ? "loop plays" : "loop off");
+        waveform.setSound(std::vector<float>(1000, 0.0f), 200, 800, cases[i].plays); // marks at x = 80 and 320
+        const juce::Image shot = waveform.createComponentSnapshot(waveform.getLocalBounds());
+        const auto orange = [](juce::Colour c) { return c.getRed() - c.getBlue() > 60; };
+        int labelPixels = 0;
+        for (int y = 0; y < 20; ++y)
+            for (int x = 0; x < 400; ++x)
+                if (std::abs(x - 80) > 2 && std::abs(x - 320) > 2 && orange(shot.getPixelAt(x, y)))
+                    ++labelPixels;
+        EXPECT_EQ(labelPixels > 0, cases[i].labelled) << labelPixels;
+        // The marks and the shade are there either way.
+        EXPECT_TRUE(orange(shot.getPixelAt(80, 90)));
+        EXPECT_TRUE(orange(shot.getPixelAt(320, 90)));
+        shadeGreen[i] = shot.getPixelAt(200, 90).getGreen() - shot.getPixelAt(20, 90).getGreen();
+        EXPECT_GT(shadeGreen[i], 0);
+    }
+    EXPECT_GT(shadeGreen[0], shadeGreen[1]); // dimmed when it does not play
 }
