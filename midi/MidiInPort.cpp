@@ -128,12 +128,13 @@ bool MidiInPort::read(std::vector<std::uint8_t>& reply, std::uint32_t startIndex
     // 0.32 ms is the time one byte takes on a MIDI cable; twice a full buffer's time, at least 5 s.
     const int timeout = std::max(5000, static_cast<int>(static_cast<float>(buffer.size) * 0.32f * 2.0f));
     // The wait keeps the 50 ms polling steps of the time-out, but wakes as soon as the buffer is
-    // handed back rather than at the end of the step.
-    int left = timeout;
+    // handed back rather than at the end of the step; the time-out is a deadline on the clock, so
+    // waits that return a little early (as under Wine) do not shorten it.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeout);
     bool done = receiver.isDone(buffer);
-    while (!done && left > 0) {
-        done = receiver.waitDone(buffer, std::chrono::steady_clock::now() + std::chrono::milliseconds(kPollStepMs));
-        left -= kPollStepMs;
+    while (!done && std::chrono::steady_clock::now() < deadline) {
+        const auto now = std::chrono::steady_clock::now();
+        done = receiver.waitDone(buffer, std::min(deadline, now + std::chrono::milliseconds(kPollStepMs)));
     }
     if (!done)
         return false;

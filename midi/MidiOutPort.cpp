@@ -90,12 +90,14 @@ bool MidiOutPort::sendSysex(const std::uint8_t* bytes, std::size_t length, std::
     if (!connection_->send(bytes, length))
         return false;
     const int timeout = std::max(7000, static_cast<int>(static_cast<float>(length) * 0.32f * 2.0f));
-    int left = timeout;
+    // Steps of at most 50 ms up to a deadline on the clock: counting the steps instead would end
+    // early wherever a wait returns a little before its time (as under Wine).
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeout);
     bool done = false;
     for (;;) {
-        done = connection_->waitSent(std::chrono::steady_clock::now() + std::chrono::milliseconds(kPollStepMs));
-        left -= kPollStepMs;
-        if (done || left <= 0 || connection_->sendFailed())
+        const auto now = std::chrono::steady_clock::now();
+        done = connection_->waitSent(std::min(deadline, now + std::chrono::milliseconds(kPollStepMs)));
+        if (done || connection_->sendFailed() || std::chrono::steady_clock::now() >= deadline)
             break;
     }
     return done;
