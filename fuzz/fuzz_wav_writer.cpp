@@ -8,26 +8,6 @@
 #include <cstdlib>
 #include <sstream>
 
-namespace {
-
-std::uint32_t le32(const std::string& b, std::size_t at)
-{
-    return static_cast<std::uint32_t>(static_cast<unsigned char>(b[at])) | static_cast<std::uint32_t>(static_cast<unsigned char>(b[at + 1])) << 8
-         | static_cast<std::uint32_t>(static_cast<unsigned char>(b[at + 2])) << 16
-         | static_cast<std::uint32_t>(static_cast<unsigned char>(b[at + 3])) << 24;
-}
-
-// Names the broken expectation, so that a crash artifact explains itself.
-#define require(condition)                                                                                              \
-    do {                                                                                                                \
-        if (!(condition)) {                                                                                             \
-            std::fprintf(stderr, "The written file breaks: %s\n", #condition);                                          \
-            std::abort();                                                                                               \
-        }                                                                                                               \
-    } while (false)
-
-} // namespace
-
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
     const Multisound multisound = writerInput(data, size);

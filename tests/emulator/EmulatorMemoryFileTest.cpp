@@ -6,6 +6,7 @@
 #include "Dss1Protocol.h"
 #include "EmulatorMemoryFile.h"
 #include "EmulatorTestSupport.h"
+#include "ExpectSameImage.h"
 #include "MidiDrivers.h"
 #include "MidiIoDevice.h"
 #include "SyntheticSystem.h"
@@ -47,21 +48,6 @@ private:
 Bytes bytesOf(const fs::path& path)
 {
     return readWholeFile(path.string());
-}
-
-void expectSameImage(const SystemImage& actual, const SystemImage& expected)
-{
-    ASSERT_EQ(actual.programs.size(), expected.programs.size());
-    for (std::size_t k = 0; k < expected.programs.size(); ++k) {
-        EXPECT_EQ(actual.programs[k].name, expected.programs[k].name) << "program " << k;
-        EXPECT_EQ(actual.programs[k].params, expected.programs[k].params) << "program " << k;
-    }
-    EXPECT_EQ(actual.multisoundList, expected.multisoundList);
-    ASSERT_EQ(actual.multisounds.size(), expected.multisounds.size());
-    for (std::size_t i = 0; i < expected.multisounds.size(); ++i) {
-        EXPECT_EQ(actual.multisounds[i]->params, expected.multisounds[i]->params) << "multisound " << i;
-        EXPECT_TRUE(actual.multisounds[i]->pcmData == expected.multisounds[i]->pcmData) << "multisound " << i;
-    }
 }
 
 // One run of a program that uses the built-in emulator: its drivers, a device on it, one transfer.

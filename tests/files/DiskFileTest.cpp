@@ -19,8 +19,6 @@
 
 #ifndef _WIN32
 #include <sys/resource.h>
-#include <sys/socket.h>
-#include <sys/un.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -532,12 +530,8 @@ TEST(DiskFile, OnlyRegularFilesAreReadAndNoneStallsTheLoad)
 
     // A socket cannot even be opened; it is refused as what it is all the same.
     const std::string socketPath = dir.file("socket.dssdsk");
-    const int sock = ::socket(AF_UNIX, SOCK_STREAM, 0);
-    sockaddr_un address{};
-    address.sun_family = AF_UNIX;
-    ASSERT_LT(socketPath.size(), sizeof address.sun_path);
-    std::copy(socketPath.begin(), socketPath.end(), address.sun_path);
-    ASSERT_EQ(::bind(sock, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+    const int sock = bindUnixSocket(socketPath);
+    ASSERT_GE(sock, 0);
     EXPECT_EQ(loadError(socketPath), "Unable to open the file. It is not a regular file.");
     ::close(sock);
 #endif

@@ -10,6 +10,12 @@
 #include <random>
 #include <stdexcept>
 
+#ifndef _WIN32
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
+#endif
+
 using namespace MultisoundLayout;
 
 namespace fixtures {
@@ -194,5 +200,22 @@ std::vector<std::string> filesIn(const std::filesystem::path& dir)
     std::sort(names.begin(), names.end());
     return names;
 }
+
+#ifndef _WIN32
+int bindUnixSocket(const std::string& path)
+{
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    if (path.size() >= sizeof address.sun_path)
+        return -1;
+    std::copy(path.begin(), path.end(), address.sun_path);
+    const int sock = ::socket(AF_UNIX, SOCK_STREAM, 0);
+    if (sock >= 0 && ::bind(sock, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
+        ::close(sock);
+        return -1;
+    }
+    return sock;
+}
+#endif
 
 } // namespace fixtures

@@ -68,4 +68,10 @@ ByteVector readFile(const std::string& path);
 // The names of the entries of dir, sorted.
 std::vector<std::string> filesIn(const std::filesystem::path& dir);
 
+#ifndef _WIN32
+// A Unix socket bound at path (a file that is neither regular nor to be opened); its descriptor,
+// or -1 when the path is too long for a socket or the bind fails. The caller closes it.
+int bindUnixSocket(const std::string& path);
+#endif
+
 } // namespace fixtures

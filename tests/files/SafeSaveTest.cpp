@@ -104,13 +104,9 @@ TEST(SafeOutput, TargetsThatAreNoRegularFileAreRefusedAndLeftAsTheyAre)
     TempDir dir;
     Disk disk("D");
     ASSERT_EQ(::mkfifo(dir.file("fifo").c_str(), 0600), 0);
-    const int sock = ::socket(AF_UNIX, SOCK_STREAM, 0);
-    sockaddr_un address{};
-    address.sun_family = AF_UNIX;
     const std::string socketPath = dir.file("socket");
-    ASSERT_LT(socketPath.size(), sizeof address.sun_path);
-    std::copy(socketPath.begin(), socketPath.end(), address.sun_path);
-    ASSERT_EQ(::bind(sock, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+    const int sock = bindUnixSocket(socketPath);
+    ASSERT_GE(sock, 0);
     std::filesystem::create_symlink(dir.file("fifo"), dir.file("to-fifo"));
 
     const struct {

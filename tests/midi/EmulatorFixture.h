@@ -4,6 +4,7 @@
 #include "Dss1Emulator.h"
 #include "Dss1Protocol.h"
 #include "EmulatorMidiDriver.h"
+#include "ExpectSameImage.h"
 #include "MidiIoDevice.h"
 
 #include <gtest/gtest.h>
@@ -40,9 +41,6 @@ struct ProgressCall {
     bool operator==(const ProgressCall&) const = default;
 };
 std::ostream& operator<<(std::ostream& out, const ProgressCall& call);
-
-// Field-by-field equality of two images, byte for byte, with a readable failure.
-void expectSameImage(const SystemImage& actual, const SystemImage& expected);
 
 // A small System: multisounds of the given lengths, one sound each, programs named PROG00 ...
 SystemImage makeImage(const std::vector<int>& lengths);

@@ -6,6 +6,7 @@
 #include "AudioFixtures.h"
 #include "CliRunner.h"
 #include "Disk.h"
+#include "ExpectSameImage.h"
 #include "ZipReading.h"
 
 #include <fluidsynth.h>
@@ -183,21 +184,6 @@ private:
     int out = -1;
     int status = -1;
 };
-
-void expectSameImage(const SystemImage& sent, const SystemImage& back)
-{
-    ASSERT_EQ(back.programs.size(), sent.programs.size());
-    for (std::size_t p = 0; p < sent.programs.size(); ++p) {
-        EXPECT_EQ(back.programs[p].name, sent.programs[p].name) << p;
-        EXPECT_EQ(back.programs[p].params, sent.programs[p].params) << p;
-    }
-    EXPECT_EQ(back.multisoundList, sent.multisoundList);
-    ASSERT_EQ(back.multisounds.size(), sent.multisounds.size());
-    for (std::size_t m = 0; m < sent.multisounds.size(); ++m) {
-        EXPECT_EQ(back.multisounds[m]->params, sent.multisounds[m]->params) << m;
-        EXPECT_TRUE(back.multisounds[m]->pcmData == sent.multisounds[m]->pcmData) << m;
-    }
-}
 
 } // namespace
 

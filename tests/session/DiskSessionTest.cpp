@@ -11,9 +11,7 @@
 #include <functional>
 
 #ifndef _WIN32
-#include <sys/socket.h>
 #include <sys/stat.h>
-#include <sys/un.h>
 #include <unistd.h>
 #endif
 
@@ -228,12 +226,8 @@ TEST(DiskSession, ATargetThatCannotBeOpenedIsNotTakenForOneThatIsLocked)
     // says what is wrong with the target, not that another tabrel-cli holds it.
     TempDir dir;
     const std::string socketPath = dir.file("socket");
-    const int sock = ::socket(AF_UNIX, SOCK_STREAM, 0);
-    sockaddr_un address{};
-    address.sun_family = AF_UNIX;
-    ASSERT_LT(socketPath.size(), sizeof address.sun_path);
-    std::copy(socketPath.begin(), socketPath.end(), address.sun_path);
-    ASSERT_EQ(::bind(sock, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+    const int sock = bindUnixSocket(socketPath);
+    ASSERT_GE(sock, 0);
     const std::string writeOnly = dir.file("write-only.dssdsk");
     writeDisk(writeOnly, {"Old"});
     ASSERT_EQ(::chmod(writeOnly.c_str(), 0200), 0);
