@@ -14,22 +14,35 @@ struct Pressed {
     bool answer = false;
 };
 
-// Asks the question and, once its box is on the screen, presses the key on it.
+// Asks the question and, once its box is on the screen with the keyboard focus, presses the key on it.
+// The app tests share one display, so another test's window may hold the window system's focus when the
+// box appears, or take it away: the box is then given the focus again, as a user clicking on it would,
+// and JUCE puts it back on the box's starting button. A box that never gets it is closed after a while,
+// so the test fails instead of hanging.
 Pressed askAndPress(Dialogs::DefaultButton defaultButton, const juce::KeyPress& key)
 {
     Pressed pressed;
+    const auto giveUpAt = juce::Time::getMillisecondCounter() + 20000;
     std::function<void()> pressWhenShown;
     pressWhenShown = [&] {
         auto* box = juce::Component::getCurrentlyModalComponent();
         auto* focused = juce::Component::getCurrentlyFocusedComponent();
-        if (box == nullptr || box->getPeer() == nullptr || !box->isShowing() || focused == nullptr
-            || !box->isParentOf(focused)) {
+        auto* peer = box != nullptr ? box->getPeer() : nullptr;
+        if (peer == nullptr || !box->isShowing() || focused == nullptr || !box->isParentOf(focused)) {
+            if (juce::Time::getMillisecondCounter() > giveUpAt) {
+                ADD_FAILURE() << "the box " << (peer == nullptr ? "never appeared" : "never had the keyboard focus");
+                if (box != nullptr)
+                    box->exitModalState(-1);
+                return;
+            }
+            if (peer != nullptr && box->isShowing() && !peer->isFocused())
+                peer->grabFocus();
             juce::Timer::callAfterDelay(10, pressWhenShown);
             return;
         }
         if (auto* button = dynamic_cast<juce::Button*>(focused))
             pressed.focused = button->getButtonText();
-        box->getPeer()->handleKeyPress(key);
+        peer->handleKeyPress(key);
     };
     juce::Timer::callAfterDelay(10, pressWhenShown);
     JuceDialogs dialogs;
