@@ -53,28 +53,32 @@ struct AudioFileReader::Handle {
     static sf_count_t tell(void* user) { return of(user).position; }
 };
 
+namespace {
+
+// A reason without its own full stop (libsndfile's mostly end with one), to go into a sentence.
+std::string withoutFinalStop(std::string reason)
+{
+    while (!reason.empty() && (reason.back() == '.' || reason.back() == ' '))
+        reason.pop_back();
+    return reason;
+}
+
+} // namespace
+
 AudioFileReader::AudioFileReader(const std::string& path) : handle(std::make_unique<Handle>()), filePath(path)
 {
     try {
         handle->input = std::make_unique<InputFile>(path);
     } catch (const FileReadError& e) {
-        std::string reason = e.reason;
-        while (!reason.empty() && reason.back() == '.')
-            reason.pop_back();
-        throw std::runtime_error("Unable to open the audio file " + path + ": " + reason + ".");
+        throw std::runtime_error("Unable to open the audio file " + path + ": " + withoutFinalStop(e.reason) + ".");
     }
 
     SF_VIRTUAL_IO io{&Handle::getLength, &Handle::seek, &Handle::read, &Handle::write, &Handle::tell};
     SF_INFO info{};
     handle->file = sf_open_virtual(&io, SFM_READ, &info, handle.get());
     if (handle->file == nullptr)
-    {
-        // libsndfile's reasons mostly end with a full stop of their own.
-        std::string reason = sf_strerror(nullptr);
-        while (!reason.empty() && (reason.back() == '.' || reason.back() == ' '))
-            reason.pop_back();
-        throw std::runtime_error("The file " + path + " is no audio file that Tabrel reads (WAV, AIFF or FLAC): " + reason + ".");
-    }
+        throw std::runtime_error("The file " + path + " is no audio file that Tabrel reads (WAV, AIFF or FLAC): "
+                                 + withoutFinalStop(sf_strerror(nullptr)) + ".");
     if (info.frames <= 0 || info.channels <= 0 || info.samplerate <= 0)
         throw std::runtime_error("The audio file " + path + " holds no samples.");
     rate = info.samplerate;

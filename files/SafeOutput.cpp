@@ -180,7 +180,6 @@ void ignoreFileSizeLimitSignal()
     }
 }
 
-
 SafeOutputFile::SafeOutputFile(const std::string& path, std::string failureText)
     : shownPath_(path), failureText_(std::move(failureText))
 {
