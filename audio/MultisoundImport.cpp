@@ -44,7 +44,7 @@ MultisoundImport::MultisoundImport(const std::vector<std::string>& paths, const 
     for (const auto& path : paths) {
         Source source;
         source.file = std::make_unique<AudioFileReader>(path);
-        const AudioFileReader& file = *source.file;
+        const SoundSource& file = *source.file;
         if (file.rootKey() && *file.rootKey() <= 127)
             source.rootKey = *file.rootKey();
         else if (const auto fromName = rootKeyFromFileName(fileStem(path)))
@@ -95,7 +95,7 @@ std::vector<RateNeed> MultisoundImport::wordsAtEachRate() const
     return needs;
 }
 
-NewSound MultisoundImport::convertSound(AudioFileReader& file, int rootKey, double detuneCents,
+NewSound MultisoundImport::convertSound(SoundSource& file, int rootKey, double detuneCents,
                                         std::optional<SourceLoop> loop, int rate, std::uint32_t ditherSeed)
 {
     const SoundLayout layout = soundLayoutAtRate(file.frames(), file.sampleRate(), loop, rate);

@@ -42,12 +42,12 @@ public:
     // One sound: the file's samples at `rate`, laid out as soundLayoutAtRate says. A looping sound
     // is resampled with its loop repeated behind it, and its loop words are taken where the
     // converter has seen only the loop, so that they repeat without a seam.
-    static NewSound convertSound(AudioFileReader& file, int rootKey, double detuneCents,
+    static NewSound convertSound(SoundSource& file, int rootKey, double detuneCents,
                                  std::optional<SourceLoop> loop, int rate, std::uint32_t ditherSeed);
 
 private:
     struct Source {
-        std::unique_ptr<AudioFileReader> file;
+        std::unique_ptr<SoundSource> file;
         int rootKey = 60;
         std::optional<SourceLoop> loop;
     };
