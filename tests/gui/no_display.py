@@ -1,7 +1,9 @@
 # SPDX-License-Identifier: GPL-3.0-or-later
-"""Without a display Tabrel says so and ends with exit code 1 (no crash, no silent exit)."""
+"""Without a display Tabrel says so and ends with exit code 1 (no crash, no silent exit); asked for its
+version or its help, it answers and ends with exit code 0, display or none."""
 
 import os
+import re
 import subprocess
 import sys
 import time
@@ -69,5 +71,14 @@ for name, extra, number in cases:
             print(f"not judged: {name}: an X server appeared on display :{number} during the run")
             continue
         print(f"FAILED: {name}: expected exit code 1 and {MESSAGE!r}")
+        failed = True
+# --version and --help need no display: answered on standard output, exit code 0, nothing on stderr.
+for flag, expected in (("--version", r"Tabrel \d+\.\d+\.\d+\n"), ("--help", r"Usage: Tabrel \[FILE\]\n(.+\n)+")):
+    env = {k: v for k, v in os.environ.items() if k not in ("DISPLAY", "WAYLAND_DISPLAY")}
+    env["DISPLAY"] = f":{free}"
+    r = subprocess.run((prefix or []) + [app, flag], env=env, capture_output=True, text=True, timeout=30)
+    print(f"{flag}: exit code {r.returncode}, stdout {r.stdout!r}, stderr {r.stderr!r}")
+    if r.returncode != 0 or not re.fullmatch(expected, r.stdout) or r.stderr:
+        print(f"FAILED: {flag}: expected exit code 0 and the answer on standard output alone")
         failed = True
 sys.exit(1 if failed else 0)
