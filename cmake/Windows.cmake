@@ -3,6 +3,8 @@
 # itself), so that a test finds tabrel-cli.exe beside it, and the Windows API's wide-character
 # functions (Unicode) everywhere.
 set(CMAKE_RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR})
+# The programs' resources (icon, version information, manifest) are compiled with windres.
+enable_language(RC)
 add_compile_definitions(UNICODE _UNICODE)
 
 # Boost.Filesystem draws its random names from the Windows cryptography API.
