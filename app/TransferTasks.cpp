@@ -39,11 +39,19 @@ void runTransfer(juce::ThreadWithProgressWindow& window, juce::PropertySet& sett
         const std::string outName = settingString(settings, SettingsKeys::midiOutDevice);
         const std::uint8_t channel = channelIndexFromSetting(settingString(settings, SettingsKeys::midiChannel));
 
-        MidiIoDevice device(drivers);
-        device.open(inName, outName);
-        Dss1Protocol protocol{&device, channel};
-        requireDss1OnChannel(protocol, noAnswerMessage);
-        succeeded = transfer(protocol, progressFor(window));
+        {
+            MidiIoDevice device(drivers);
+            device.open(inName, outName);
+            Dss1Protocol protocol{&device, channel};
+            requireDss1OnChannel(protocol, noAnswerMessage);
+            succeeded = transfer(protocol, progressFor(window));
+        }
+        // Once the devices have closed: what the instrument could not keep (the built-in
+        // emulator's memory file) fails the transfer that sent it.
+        if (auto loss = drivers.takeLoss()) {
+            succeeded = false;
+            errorMessage = *loss;
+        }
     } catch (const std::exception& e) {
         errorMessage = textOf(e);
     } catch (...) {
