@@ -39,19 +39,11 @@ void runTransfer(juce::ThreadWithProgressWindow& window, juce::PropertySet& sett
         const std::string outName = settingString(settings, SettingsKeys::midiOutDevice);
         const std::uint8_t channel = channelIndexFromSetting(settingString(settings, SettingsKeys::midiChannel));
 
-        {
-            MidiIoDevice device(drivers);
-            device.open(inName, outName);
-            Dss1Protocol protocol{&device, channel};
-            requireDss1OnChannel(protocol, noAnswerMessage);
-            succeeded = transfer(protocol, progressFor(window));
-        }
-        // Once the devices have closed: what the instrument could not keep (the built-in
-        // emulator's memory file) fails the transfer that sent it.
-        if (auto loss = drivers.takeLoss()) {
-            succeeded = false;
-            errorMessage = *loss;
-        }
+        MidiIoDevice device(drivers);
+        device.open(inName, outName);
+        Dss1Protocol protocol{&device, channel};
+        requireDss1OnChannel(protocol, noAnswerMessage);
+        succeeded = transfer(protocol, progressFor(window));
     } catch (const std::exception& e) {
         errorMessage = textOf(e);
     } catch (...) {
@@ -81,6 +73,12 @@ void SendTask::run()
 {
     runTransfer(*this, *settings, midiDrivers, kSendNoAnswerMessage, errorMessage, succeeded,
                 [this](Dss1Protocol& protocol, ProgressCallback progress) { return image.send(protocol, progress); });
+    // Once the devices have closed: what the instrument could not keep of it (the built-in
+    // emulator's memory file could not be written) fails the Send.
+    if (auto loss = midiDrivers.takeLoss(); loss && errorMessage.empty()) {
+        succeeded = false;
+        errorMessage = *loss;
+    }
 }
 
 void SendTask::threadComplete(bool userPressedCancel)

@@ -131,6 +131,12 @@ TEST_F(TransferTest, SendTheEmulatorCannotKeepShowsItsMemoryFilesError)
     EXPECT_EQ(dialogs.errors[0].toStdString(),
               "The emulator's memory could not be written. Unable to write the file " + memory + ": File too large");
     EXPECT_EQ(readWholeFile(memory), before);
+
+    // A Receive afterwards is not failed by it: the System comes in as always.
+    dialogs.errors.clear();
+    receive();
+    EXPECT_TRUE(dialogs.errors.empty()) << dialogs.errors[0];
+    EXPECT_EQ(listedNames(), (std::vector<std::string>{"New System 1", "New System 2"}));
 }
 #endif
 

@@ -146,24 +146,28 @@ TEST(BuiltInEmulator, ASendItsFileCannotKeepIsToldAndTheFileKeepsTheOldSystem)
     const Bytes before = bytesOf(path);
 
     MidiDrivers drivers(builtInEmulatorBackend(path));
-    const auto send = [&](SystemImage image, bool diskFull) {
-        std::optional<SmallFileSizeLimit> full; // until the ports have closed and the writes ended
+    {
+        const SmallFileSizeLimit full; // until the ports have closed and the writes have ended
         MidiIoDevice device(drivers);
         device.open("DSS-1 Emulator", "DSS-1 Emulator");
         Dss1Protocol protocol{&device, 0};
-        if (diskFull)
-            full.emplace();
-        EXPECT_TRUE(image.send(protocol, {}));
-    };
-    send(mine(), true);
+        EXPECT_TRUE(mine().send(protocol, {}));
+    }
     EXPECT_EQ(drivers.takeLoss(), "The emulator's memory could not be written. Unable to write the file " + path
                                       + ": File too large");
     EXPECT_EQ(drivers.takeLoss(), std::nullopt); // told once
     EXPECT_EQ(bytesOf(path), before);
     expectSameImage(receiveFromBuiltIn(path), demo);
 
-    // A use that keeps what it was sent has nothing to tell.
-    send(mine(), false);
+    // The emulator still holds it: its next use, with room on the disk again, writes it.
+    {
+        MidiIoDevice device(drivers);
+        device.open("DSS-1 Emulator", "DSS-1 Emulator");
+        Dss1Protocol protocol{&device, 0};
+        SystemImage image;
+        EXPECT_TRUE(image.receive(protocol, {}));
+        expectSameImage(image, mine());
+    }
     EXPECT_EQ(drivers.takeLoss(), std::nullopt);
     expectSameImage(receiveFromBuiltIn(path), mine());
 }
