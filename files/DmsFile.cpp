@@ -25,20 +25,15 @@ int read24(const ByteVector& file, std::size_t offset)
     return file[offset] | file[offset + 1] << 8 | file[offset + 2] << 16;
 }
 
-// The sounds whose loops a cut changed, numbered from 1.
-struct LoopCuts {
-    std::vector<int> shortened; // the loop ran past the words kept: it now ends with the sound
-    std::vector<int> dropped;   // the loop lay wholly in the words lost
-};
-
 // A copy made from a file cut short keeps every whole sound record and every whole sample
 // word that is there. So that the block still agrees with its data, the total length becomes
 // the words kept, each sound's length is cut to the words left for it, and so is its loop: a
-// loop that lay wholly in what was lost goes, and the sound is left as a sound without a loop
-// is written (its last word, once).
-LoopCuts fitSoundsToSamples(Multisound& multisound, int wordsKept)
+// loop that lay wholly outside the words kept goes, and the sound is left as a sound without a
+// loop is written (its last word, once). Only the sound at the cut keeps some words and loses
+// others: what became of its loop is returned, to follow what was kept of the words.
+std::string fitSoundsToSamples(Multisound& multisound, int wordsKept)
 {
-    LoopCuts cuts;
+    std::string loopNote;
     int start = 0;
     for (int k = 0; k < multisound.soundCount(); ++k) {
         std::uint8_t* record = multisound.params.data() + kHeaderSize + kRecordSize * static_cast<std::size_t>(k);
@@ -54,44 +49,23 @@ LoopCuts fitSoundsToSamples(Multisound& multisound, int wordsKept)
         const int loopStart = readSplitValue(record + kLoopStart);
         const int loopLength = readSplitValue(record + kLoopLength);
         const int end = start + kept;
+        const std::string sound = "the loop of sound " + std::to_string(k + 1);
         if (kept < stated && loopStart + loopLength > end) {
             if (kept == 0) {
                 writeSplitValue(record + kLoopStart, start); // nothing left to loop
                 writeSplitValue(record + kLoopLength, 0);
-            } else if (loopStart < end && loopStart >= start) {
+            } else if (loopStart >= start && loopStart < end) {
                 writeSplitValue(record + kLoopLength, end - loopStart);
-                cuts.shortened.push_back(k + 1);
+                loopNote = ", " + sound + " cut to end with the words kept";
             } else {
                 writeSplitValue(record + kLoopStart, end - 1);
                 writeSplitValue(record + kLoopLength, 1);
-                cuts.dropped.push_back(k + 1);
+                loopNote = ", " + sound + " dropped (it lay outside the words kept)";
             }
         }
         start += kept;
     }
-    return cuts;
-}
-
-// "sound 2", "sounds 1 and 3", "sounds 1, 2 and 4".
-std::string soundNumbers(const std::vector<int>& sounds)
-{
-    std::string text = sounds.size() == 1 ? "sound " : "sounds ";
-    for (std::size_t i = 0; i < sounds.size(); ++i)
-        text += (i == 0 ? "" : i + 1 == sounds.size() ? " and " : ", ") + std::to_string(sounds[i]);
-    return text;
-}
-
-// What became of the loops, to follow what was kept of the words.
-std::string loopNote(const LoopCuts& cuts)
-{
-    std::string text;
-    if (!cuts.shortened.empty())
-        text += std::string(", ") + (cuts.shortened.size() == 1 ? "the loop of " : "the loops of ")
-                + soundNumbers(cuts.shortened) + " cut to end with the words kept";
-    if (!cuts.dropped.empty())
-        text += std::string(", ") + (cuts.dropped.size() == 1 ? "the loop of " : "the loops of ")
-                + soundNumbers(cuts.dropped) + " dropped (it lay in the words lost)";
-    return text;
+    return loopNote;
 }
 
 std::string count(std::size_t n, const char* one, const char* many)
@@ -160,9 +134,9 @@ std::unique_ptr<Multisound> multisoundFromDms(const ByteVector& file, std::uint8
         pcm[2 * w + 1] = static_cast<std::uint8_t>(hi >> 1);
     }
 
-    LoopCuts cuts;
+    std::string loopNote;
     if (sounds != declaredSounds || words != declared)
-        cuts = fitSoundsToSamples(*multisound, words);
+        loopNote = fitSoundsToSamples(*multisound, words);
 
     if (declaredSounds > kDmsMaxSounds)
         note("the multisound file states " + std::to_string(declaredSounds) + " sounds, more than the 16 it has room for",
@@ -173,11 +147,11 @@ std::unique_ptr<Multisound> multisoundFromDms(const ByteVector& file, std::uint8
     else if (words < declared && declared <= kMaxSplitValue)
         note("the multisound file ends after " + count(file.size(), "byte", "bytes") + ", within its sample data",
              count(static_cast<std::size_t>(words), "word", "words") + " of " + std::to_string(declared)
-                 + ", the sounds cut to fit them" + loopNote(cuts));
+                 + ", the sounds cut to fit them" + loopNote);
     else if (declared > kMaxSplitValue)
         note("the multisound file states " + std::to_string(declared) + " words, more than the "
                  + std::to_string(kMaxSplitValue) + " a multisound can hold",
-             "the first " + count(static_cast<std::size_t>(words), "word", "words") + loopNote(cuts));
+             "the first " + count(static_cast<std::size_t>(words), "word", "words") + loopNote);
     return multisound;
 }
 

@@ -179,7 +179,7 @@ TEST(FloppyImport, ACutKeepsNoLoopPastTheWordsItKept)
         int keptStart, keptLength;      // as the rescue keeps them
         std::string note;               // after "75 words of 400, the sounds cut to fit them"
     } cases[] = {
-        {"past the words kept", 75, 150, 74, 1, ", the loop of sound 1 dropped (it lay in the words lost)"},
+        {"past the words kept", 75, 150, 74, 1, ", the loop of sound 1 dropped (it lay outside the words kept)"},
         {"across the cut", 50, 150, 50, 25, ", the loop of sound 1 cut to end with the words kept"},
         {"within the words kept", 10, 40, 10, 40, ""},
     };
