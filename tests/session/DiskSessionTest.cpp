@@ -10,6 +10,7 @@
 #include <chrono>
 #include <filesystem>
 #include <functional>
+#include <future>
 #include <memory>
 #include <thread>
 
@@ -245,8 +246,11 @@ TEST(DiskFileLock, EachNewFileOfAFolderHasALockOfItsOwn)
 
     // One waiting for the new file while its holder makes it ends up holding the made file.
     std::unique_ptr<DiskFileLock> waiter;
-    std::thread waiting([&] { waiter = std::make_unique<DiskFileLock>(first); });
-    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    std::promise<void> waits;
+    std::thread waiting([&] {
+        waiter = std::make_unique<DiskFileLock>(first, DiskFileLock::Wait::untilFree, [&] { waits.set_value(); });
+    });
+    EXPECT_EQ(waits.get_future().wait_for(std::chrono::seconds(20)), std::future_status::ready);
     writeDisk(first, {"Made"});
     heldFirst.reset();
     waiting.join();
