@@ -197,7 +197,7 @@ void MainContentComponent::showLoadReport(const LoadReport& report)
 {
     if (report.clean())
         return;
-    juce::String message = "Not everything in this floppy set could be read. The Disk holds what was kept:\n";
+    juce::String message = toJuceString(report.heading()) + "\n";
     for (const auto& line : report.lines())
         message += "\n" + toJuceString(line);
     dialogs.showWarning("Rescue report", message);

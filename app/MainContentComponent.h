@@ -154,7 +154,7 @@ private:
     void exportWaveFiles();
     void exportSoundFonts();
     void exportSelectedSystem(const juce::String& title, ExportFormat format);
-    // After Open: what a floppy set could not give (nothing when all was found).
+    // After Open: what the floppy set or Disk file could not give (nothing when all was found).
     void showLoadReport(const LoadReport& report);
     // The list's first selected row, or -1.
     int selectedRow() const;

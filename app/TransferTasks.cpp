@@ -73,6 +73,12 @@ void SendTask::run()
 {
     runTransfer(*this, *settings, midiDrivers, kSendNoAnswerMessage, errorMessage, succeeded,
                 [this](Dss1Protocol& protocol, ProgressCallback progress) { return image.send(protocol, progress); });
+    // Once the devices have closed: what the instrument could not keep of it (the built-in
+    // emulator's memory file could not be written) fails the Send.
+    if (auto loss = midiDrivers.takeLoss(); loss && errorMessage.empty()) {
+        succeeded = false;
+        errorMessage = *loss;
+    }
 }
 
 void SendTask::threadComplete(bool userPressedCancel)

@@ -14,3 +14,11 @@ MidiCommandSession::MidiCommandSession(const std::string& inputDevice, const std
     protocol_.channel = channel;
     requireDss1OnChannel(protocol_, noAnswer);
 }
+
+void MidiCommandSession::finish()
+{
+    protocol_.device = nullptr;
+    device_.reset();
+    if (auto loss = drivers_->takeLoss())
+        throw std::runtime_error(*loss);
+}

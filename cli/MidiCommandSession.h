@@ -18,6 +18,9 @@ public:
                        const std::string& noAnswer);
 
     Dss1Protocol& protocol() { return protocol_; }
+    // Closes the devices; throws what the instrument could not keep of what it was sent (the
+    // built-in emulator's memory file could not be written).
+    void finish();
 
 private:
     std::unique_ptr<MidiDrivers> drivers_;

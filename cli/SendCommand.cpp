@@ -52,5 +52,6 @@ int runSend(const CommandArgs& args)
         std::cerr << "Cancelled.\n";
         return 1;
     }
+    session.finish();
     return 0;
 }

@@ -69,6 +69,7 @@ void EmulatorMemoryFile::acquire()
         throw std::runtime_error("The emulator's memory file " + path_
                                  + " is in use by another program (another emulator, or tabrel-cli changing it).");
     const auto identity = fileIdentity(path_);
+    const bool unchanged = identity && identity == known_; // the emulator holds this file's memory already
     std::error_code error;
     const auto status = std::filesystem::status(utf8Path(path_), error);
     if (std::filesystem::exists(status) && !std::filesystem::is_regular_file(status))
@@ -114,8 +115,13 @@ void EmulatorMemoryFile::acquire()
     {
         std::lock_guard lock(mutex_);
         taken_ = true;
+        // The emulator still holds what the last use could not write (a full disk, say): it is
+        // written again now, so that the file does not stay behind once there is room.
+        if (lastFailure_ && unchanged)
+            pending_ = true;
         lastFailure_.reset();
     }
+    changed_.notify_all();
     emulator_->setChangeListener([this] {
         std::lock_guard lock(mutex_);
         pending_ = true;

@@ -41,7 +41,8 @@ public:
     // made from the demo System. Throws std::runtime_error with the user's text, changing
     // neither the emulator nor the file, when another program holds the file, or when it is no
     // Disk file of one System that fits the instrument (a DSS-1 floppy system file is only read,
-    // never taken). Does nothing while taken.
+    // never taken). Does nothing while taken. What the last use could not write is written again
+    // when the file is still the one this object last read or wrote.
     void acquire();
     // Writes what changed since the last write and lets go of the file. Returns the reason the
     // memory could not be written, or nothing when the file holds it.

@@ -27,17 +27,45 @@ int read24(const ByteVector& file, std::size_t offset)
 
 // A copy made from a file cut short keeps every whole sound record and every whole sample
 // word that is there. So that the block still agrees with its data, the total length becomes
-// the words kept, and each sound's length is cut to the words left for it.
-void fitSoundsToSamples(Multisound& multisound, int wordsKept)
+// the words kept, each sound's length is cut to the words left for it, and so is its loop: a
+// loop that lay wholly outside the words kept goes, and the sound is left as a sound without a
+// loop is written (its last word, once). Only the sound at the cut keeps some words and loses
+// others: what became of its loop is returned, to follow what was kept of the words.
+std::string fitSoundsToSamples(Multisound& multisound, int wordsKept)
 {
+    std::string loopNote;
     int start = 0;
     for (int k = 0; k < multisound.soundCount(); ++k) {
-        std::uint8_t* length = multisound.params.data() + kHeaderSize + kRecordSize * static_cast<std::size_t>(k) + kSoundWordLength;
+        std::uint8_t* record = multisound.params.data() + kHeaderSize + kRecordSize * static_cast<std::size_t>(k);
         const int available = std::max(0, wordsKept - start);
-        const int kept = std::min(readSplitValue(length), available);
-        writeSplitValue(length, kept);
+        const int stated = readSplitValue(record + kSoundWordLength);
+        const int kept = std::min(stated, available);
+        writeSplitValue(record + kSoundWordLength, kept);
+        // The further length (the sound's length in words) is cut with it.
+        std::uint8_t* further = record + kSoundPlayStartAddress + 6;
+        writeSplitValue(further, std::min(readSplitValue(further), kept));
+
+        // Loop start counts from the multisound's first word.
+        const int loopStart = readSplitValue(record + kLoopStart);
+        const int loopLength = readSplitValue(record + kLoopLength);
+        const int end = start + kept;
+        const std::string sound = "the loop of sound " + std::to_string(k + 1);
+        if (kept < stated && loopStart + loopLength > end) {
+            if (kept == 0) {
+                writeSplitValue(record + kLoopStart, start); // nothing left to loop
+                writeSplitValue(record + kLoopLength, 0);
+            } else if (loopStart >= start && loopStart < end) {
+                writeSplitValue(record + kLoopLength, end - loopStart);
+                loopNote = ", " + sound + " cut to end with the words kept";
+            } else {
+                writeSplitValue(record + kLoopStart, end - 1);
+                writeSplitValue(record + kLoopLength, 1);
+                loopNote = ", " + sound + " dropped (it lay outside the words kept)";
+            }
+        }
         start += kept;
     }
+    return loopNote;
 }
 
 std::string count(std::size_t n, const char* one, const char* many)
@@ -79,21 +107,6 @@ std::unique_ptr<Multisound> multisoundFromDms(const ByteVector& file, std::uint8
     // The block holds 19 bits of length; the words kept never exceed what it can state.
     const int words = std::min({declared, static_cast<int>(wordsInFile), kMaxSplitValue});
 
-    if (declaredSounds > kDmsMaxSounds)
-        note("the multisound file states " + std::to_string(declaredSounds) + " sounds, more than the 16 it has room for",
-             "the first " + count(std::min(kDmsMaxSounds, soundsInFile), "sound", "sounds"));
-    if (sounds < std::min(declaredSounds, kDmsMaxSounds))
-        note("the multisound file ends after " + count(file.size(), "byte", "bytes") + ", within its sound records",
-             count(sounds, "sound", "sounds") + " of " + std::to_string(std::min(declaredSounds, kDmsMaxSounds)) + ", and no samples");
-    else if (words < declared && declared <= kMaxSplitValue)
-        note("the multisound file ends after " + count(file.size(), "byte", "bytes") + ", within its sample data",
-             count(static_cast<std::size_t>(words), "word", "words") + " of " + std::to_string(declared)
-                 + ", the sounds cut to fit them");
-    else if (declared > kMaxSplitValue)
-        note("the multisound file states " + std::to_string(declared) + " words, more than the "
-                 + std::to_string(kMaxSplitValue) + " a multisound can hold",
-             "the first " + count(static_cast<std::size_t>(words), "word", "words"));
-
     writeSplitValue(params.data() + kLengthOffset, words);
     params[kSoundCountOffset] = static_cast<std::uint8_t>((file[kDmsSoundCount] & 0xC0) | sounds);
     params[16] = file[kDmsByte16];
@@ -121,8 +134,24 @@ std::unique_ptr<Multisound> multisoundFromDms(const ByteVector& file, std::uint8
         pcm[2 * w + 1] = static_cast<std::uint8_t>(hi >> 1);
     }
 
+    std::string loopNote;
     if (sounds != declaredSounds || words != declared)
-        fitSoundsToSamples(*multisound, words);
+        loopNote = fitSoundsToSamples(*multisound, words);
+
+    if (declaredSounds > kDmsMaxSounds)
+        note("the multisound file states " + std::to_string(declaredSounds) + " sounds, more than the 16 it has room for",
+             "the first " + count(std::min(kDmsMaxSounds, soundsInFile), "sound", "sounds"));
+    if (sounds < std::min(declaredSounds, kDmsMaxSounds))
+        note("the multisound file ends after " + count(file.size(), "byte", "bytes") + ", within its sound records",
+             count(sounds, "sound", "sounds") + " of " + std::to_string(std::min(declaredSounds, kDmsMaxSounds)) + ", and no samples");
+    else if (words < declared && declared <= kMaxSplitValue)
+        note("the multisound file ends after " + count(file.size(), "byte", "bytes") + ", within its sample data",
+             count(static_cast<std::size_t>(words), "word", "words") + " of " + std::to_string(declared)
+                 + ", the sounds cut to fit them" + loopNote);
+    else if (declared > kMaxSplitValue)
+        note("the multisound file states " + std::to_string(declared) + " words, more than the "
+                 + std::to_string(kMaxSplitValue) + " a multisound can hold",
+             "the first " + count(static_cast<std::size_t>(words), "word", "words") + loopNote);
     return multisound;
 }
 

@@ -30,6 +30,15 @@ void MidiDrivers::add(std::unique_ptr<MidiDriver> driver)
     drivers_.push_back(std::move(driver));
 }
 
+std::optional<std::string> MidiDrivers::takeLoss()
+{
+    std::optional<std::string> first;
+    for (auto& driver : drivers_)
+        if (auto loss = driver->takeLoss(); loss && !first)
+            first = std::move(loss);
+    return first;
+}
+
 std::vector<std::string> MidiDrivers::inputNames()
 {
     std::vector<std::string> names;

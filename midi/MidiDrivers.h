@@ -4,6 +4,7 @@
 #include "MidiPortLayer.h"
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -28,6 +29,9 @@ public:
     // A device that some backend opens by name without listing it, or null.
     std::unique_ptr<MidiInputConnection> openUnlistedInput(const std::string& name);
     std::unique_ptr<MidiOutputConnection> openUnlistedOutput(const std::string& name);
+    // What an instrument could not keep of a transfer whose devices have closed, from the first
+    // backend that lost something (MidiDriver::takeLoss); every backend's loss is taken.
+    std::optional<std::string> takeLoss();
 
 private:
     std::vector<std::unique_ptr<MidiDriver>> drivers_;

@@ -11,6 +11,7 @@
 #include <chrono>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <utility>
@@ -80,4 +81,8 @@ public:
     // null when the name is not one of its kind.
     virtual std::unique_ptr<MidiInputConnection> openUnlistedInput(const std::string&) { return nullptr; }
     virtual std::unique_ptr<MidiOutputConnection> openUnlistedOutput(const std::string&) { return nullptr; }
+    // What the backend's instrument could not keep of what it was sent while its devices were
+    // open (the built-in emulator's memory file could not be written): the user's text, once;
+    // nothing when all was kept. Asked once the devices of a transfer have closed.
+    virtual std::optional<std::string> takeLoss() { return std::nullopt; }
 };

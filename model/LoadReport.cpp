@@ -13,3 +13,9 @@ std::vector<std::string> LoadReport::lines() const
     }
     return out;
 }
+
+std::string LoadReport::heading() const
+{
+    return floppy ? "Not everything in this floppy set could be read. The Disk holds what was kept:"
+                  : "Not everything in this Disk file could be carried over. The Disk holds what was kept:";
+}

@@ -24,4 +24,6 @@ struct LoadReport {
     bool clean() const { return problems.empty(); }
     // One line per problem: "FILE: PROBLEM; kept: KEPT" (without "; kept: ..." when nothing was).
     std::vector<std::string> lines() const;
+    // The sentence that comes before the lines, worded by what was opened (a floppy set, a Disk file).
+    std::string heading() const;
 };

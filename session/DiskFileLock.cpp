@@ -4,6 +4,8 @@
 #include "Utf8Path.h"
 
 #include <cerrno>
+#include <cstdint>
+#include <cstdio>
 
 #include <fcntl.h>
 #include <sys/file.h>
@@ -21,12 +23,51 @@ bool lockFd(int fd, bool wait)
     return r == 0;
 }
 
-// Whether fd is still the file (or folder) that path names.
-bool stillNames(int fd, const std::string& path)
+bool sameFile(const struct stat& a, const struct stat& b)
+{
+    return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
+}
+
+// Whether fd is still the file that path names (through links, for a Disk file; the entry
+// itself, for a lock file, which is never a link).
+bool stillNames(int fd, const std::string& path, bool followLinks = true)
 {
     struct stat held {}, named {};
-    return ::fstat(fd, &held) == 0 && ::stat(path.c_str(), &named) == 0 && held.st_dev == named.st_dev
-           && held.st_ino == named.st_ino;
+    return ::fstat(fd, &held) == 0 && (followLinks ? ::stat(path.c_str(), &named) : ::lstat(path.c_str(), &named)) == 0
+           && sameFile(held, named);
+}
+
+// The lock file of a Disk file that does not exist yet: hidden beside it, named after it (its
+// own name and ".tabrel-lock", so that it is never taken for a Disk), or after a digest of its
+// name when that would be longer than a folder entry may be.
+std::string lockFileFor(const std::filesystem::path& path)
+{
+    const std::string name = path.filename().string();
+    std::string lockName = "." + name + ".tabrel-lock";
+    if (lockName.size() > 255) {
+        std::uint64_t hash = 0xcbf29ce484222325ULL; // FNV-1a
+        for (const unsigned char c : name) {
+            hash ^= c;
+            hash *= 0x100000001b3ULL;
+        }
+        char digest[17];
+        std::snprintf(digest, sizeof digest, "%016llx", static_cast<unsigned long long>(hash));
+        lockName = ".tabrel-lock-" + std::string(digest);
+    }
+    const auto folder = path.parent_path();
+    return (folder.empty() ? std::filesystem::path(lockName) : folder / lockName).string();
+}
+
+// A lock file left beside a file that exists now, by a holder that ended before it could remove
+// it (killed, say), goes once nobody holds it.
+void removeStaleLockFile(const std::string& lockFile)
+{
+    const int stale = ::open(lockFile.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
+    if (stale < 0)
+        return;
+    if (lockFd(stale, false) && stillNames(stale, lockFile, false))
+        ::unlink(lockFile.c_str());
+    ::close(stale);
 }
 
 } // namespace
@@ -34,10 +75,8 @@ bool stillNames(int fd, const std::string& path)
 DiskFileLock::DiskFileLock(const std::string& utf8, Wait wait, const std::function<void()>& onWait)
 {
     bool told = false;
-    const std::string path = utf8Path(utf8).string();
-    std::string folder = utf8Path(utf8).parent_path().string();
-    if (folder.empty())
-        folder = ".";
+    const auto native = utf8Path(utf8);
+    const std::string path = native.string();
     for (int attempt = 0; attempt < 100; ++attempt) {
         // O_NONBLOCK: a FIFO given as the Disk must not hang the open (it fails to load later).
         const int fileFd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
@@ -49,9 +88,14 @@ DiskFileLock::DiskFileLock(const std::string& utf8, Wait wait, const std::functi
             return;
         }
         const bool exists = fileFd >= 0;
-        const int candidate = exists ? fileFd : ::open(folder.c_str(), O_RDONLY | O_CLOEXEC | O_DIRECTORY);
+        // A file that does not exist yet is locked through a file of its own beside it, never
+        // through its folder: the other new files of that folder are nobody else's business.
+        const std::string lockFile = exists ? std::string() : lockFileFor(native);
+        const int candidate =
+            exists ? fileFd : ::open(lockFile.c_str(), O_RDONLY | O_CREAT | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK, 0644);
         if (candidate < 0) {
-            locked = true; // nothing to lock on (no folder): the load or the save reports that
+            // Nothing to lock on (no folder, one that takes no new file): the save reports that.
+            locked = true;
             return;
         }
         if (!lockFd(candidate, false)) {
@@ -68,12 +112,22 @@ DiskFileLock::DiskFileLock(const std::string& utf8, Wait wait, const std::functi
             }
         }
         // Held. Still the right thing to hold? The file may have been replaced (or created, or
-        // removed) while this start waited.
-        const bool right = exists ? stillNames(candidate, path) : ::access(path.c_str(), F_OK) != 0;
-        if (right) {
+        // removed) while this start waited, and a lock file is removed by the holder who
+        // leaves it.
+        if (exists && stillNames(candidate, path)) {
             fd = candidate;
             locked = true;
+            removeStaleLockFile(lockFileFor(native));
             return;
+        }
+        if (!exists && stillNames(candidate, lockFile, false)) {
+            if (::access(path.c_str(), F_OK) != 0) {
+                fd = candidate;
+                lockFile_ = lockFile;
+                locked = true;
+                return;
+            }
+            ::unlink(lockFile.c_str()); // the file is there now: it is what is locked from now on
         }
         ::close(candidate);
     }
@@ -81,6 +135,10 @@ DiskFileLock::DiskFileLock(const std::string& utf8, Wait wait, const std::functi
 
 DiskFileLock::~DiskFileLock()
 {
-    if (fd >= 0)
-        ::close(fd);
+    if (fd < 0)
+        return;
+    // Removed while it is held, so that whoever waits on it sees that it is gone and starts again.
+    if (!lockFile_.empty() && stillNames(fd, lockFile_, false))
+        ::unlink(lockFile_.c_str());
+    ::close(fd);
 }

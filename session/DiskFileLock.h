@@ -11,8 +11,9 @@
 // A save replaces the file by renaming a new one over it, and a lock belongs to the file it was
 // taken on: whoever was waiting on the replaced file checks, once it holds the lock, that the
 // path still names that file, and otherwise locks the new one. A Disk file that does not exist
-// yet is locked through its folder until it does. On Windows the lock is taken on a lock file of
-// its own instead (DiskFileLockWindows.cpp).
+// yet is locked through a hidden lock file beside it (".NAME.tabrel-lock"), which lives while the
+// lock is held: each new file of a folder has its own, and two commands on one take turns. On
+// Windows the lock is always taken on a lock file of its own (DiskFileLockWindows.cpp).
 class DiskFileLock {
 public:
     enum class Wait { untilFree, no };
@@ -30,4 +31,5 @@ public:
 private:
     int fd = -1;
     bool locked = false;
+    std::string lockFile_; // the lock file that fd is, removed when it is let go of (POSIX)
 };

@@ -295,7 +295,7 @@ TEST_F(DiskViewTest, SaveAsNeverWritesOverAFloppySystemFileWhateverItsName)
     EXPECT_TRUE(content->filePath().empty());
 }
 
-TEST_F(DiskViewTest, OpenOfAFloppySetShowsWhatCouldNotBeRescuedAndNothingWhenAllWasFound)
+TEST_F(DiskViewTest, OpenShowsWhatCouldNotBeRescuedWordedByWhatWasOpenedAndNothingWhenAllWasFound)
 {
     // The system file names two multisounds; both .DMS files lie beside it, then one goes missing.
     std::vector<std::uint8_t> system(11979, 0);
@@ -322,6 +322,28 @@ TEST_F(DiskViewTest, OpenOfAFloppySetShowsWhatCouldNotBeRescuedAndNothingWhenAll
     ASSERT_FALSE(content->diskSession().loadReport().clean()) << "the missing GONE.DMS went unreported";
     ASSERT_EQ(dialogs.warnings.size(), 1u);
     EXPECT_EQ(dialogs.warnings[0].title, "Rescue report");
+    EXPECT_TRUE(dialogs.warnings[0].message.startsWith(
+        "Not everything in this floppy set could be read. The Disk holds what was kept:\n\n"))
+        << dialogs.warnings[0].message;
     EXPECT_TRUE(dialogs.warnings[0].message.contains("GONE")) << dialogs.warnings[0].message;
     EXPECT_EQ(listedNames(), (std::vector<std::string>{"System A"})); // what was kept is there
+
+    // A Disk file's report speaks of the Disk file.
+    dialogs.warnings.clear();
+    const juce::File saved = dir.getChildFile("odd.dssdsk");
+    {
+        SystemImage image = demoImage("Odd");
+        image.programs[0].params[10] = 0x85; // a byte MIDI cannot carry
+        Disk disk("Odd");
+        disk.addSystem(image);
+        disk.save(saved.getFullPathName().toStdString());
+    }
+    open(saved);
+    ASSERT_TRUE(dialogs.errors.empty()) << dialogs.errors[0];
+    ASSERT_EQ(dialogs.warnings.size(), 1u);
+    EXPECT_TRUE(dialogs.warnings[0].message.startsWith(
+        "Not everything in this Disk file could be carried over. The Disk holds what was kept:\n\n"
+        + saved.getFullPathName() + ": "))
+        << dialogs.warnings[0].message;
+    EXPECT_FALSE(dialogs.warnings[0].message.contains("floppy")) << dialogs.warnings[0].message;
 }

@@ -5,6 +5,15 @@
 #include "Settings.h"
 #include "TransferTasks.h"
 
+#include "AtomicFile.h"
+#include "BuiltInEmulator.h"
+
+#include <csignal>
+
+#ifndef _WIN32
+#include <sys/resource.h>
+#endif
+
 class TransferTest : public AppTest {
 protected:
     void SetUp() override
@@ -89,6 +98,47 @@ TEST_F(TransferTest, SendWritesTheSelectedSystemIntoTheInstrument)
     EXPECT_FALSE(disk().modified); // a Send changes nothing on the Disk
     EXPECT_EQ(list().getSelectedRow(0), 1);
 }
+
+#ifndef _WIN32
+// The emulator whose memory file a full disk (the file-size limit stands in for one) cannot
+// take: the Send ends in the error box that names the file, which keeps what it held.
+TEST_F(TransferTest, SendTheEmulatorCannotKeepShowsItsMemoryFilesError)
+{
+    content.reset();
+    const std::string memory = dir.getChildFile("data").getChildFile("emulator.dssdsk").getFullPathName().toStdString();
+    drivers = makeDefaultMidiDrivers(builtInEmulatorBackend(memory), false);
+    makeContent();
+    useEmulator();
+    newDisk();
+    receive(); // the memory file is made from the demo
+    ASSERT_TRUE(dialogs.errors.empty()) << dialogs.errors[0];
+    const auto before = readWholeFile(memory);
+    list().selectRow(0);
+
+    rlimit saved{};
+    ::getrlimit(RLIMIT_FSIZE, &saved);
+    const auto previousHandler = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit small = saved;
+    small.rlim_cur = 1000;
+    ::setrlimit(RLIMIT_FSIZE, &small);
+    dialogs.answers = {true};
+    click(button("sendButton"));
+    waitForTransfer();
+    ::setrlimit(RLIMIT_FSIZE, &saved);
+    std::signal(SIGXFSZ, previousHandler);
+
+    ASSERT_EQ(dialogs.errors.size(), 1u);
+    EXPECT_EQ(dialogs.errors[0].toStdString(),
+              "The emulator's memory could not be written. Unable to write the file " + memory + ": File too large");
+    EXPECT_EQ(readWholeFile(memory), before);
+
+    // A Receive afterwards is not failed by it: the System comes in as always.
+    dialogs.errors.clear();
+    receive();
+    EXPECT_TRUE(dialogs.errors.empty()) << dialogs.errors[0];
+    EXPECT_EQ(listedNames(), (std::vector<std::string>{"New System 1", "New System 2"}));
+}
+#endif
 
 TEST_F(TransferTest, SilentInstrumentGivesTheCouldNotCommunicateTexts)
 {

@@ -42,6 +42,13 @@ std::string shellQuoted(const std::string& text)
     return text.str();
 }
 
+std::vector<std::string> systemsOf(const std::string& path)
+{
+    Disk disk;
+    disk.load(path);
+    return disk.systemNames();
+}
+
 class CliContract : public ::testing::Test {
 protected:
     // The program with these arguments, and neither the user's settings nor the built-in
@@ -146,6 +153,33 @@ TEST_F(CliContract, ConcurrentReceivesIntoOneDiskBothLand)
     result.load(disk);
     EXPECT_EQ(result.systemNames(), (std::vector<std::string>{"New System 1", "New System 2", "New System 3",
                                                               "New System 4", "New System 5"}));
+}
+
+// A command making one new Disk (a receive, for minutes) holds that file only: converts into
+// other new files of the folder go ahead, at once and all together, and one into the file it
+// makes is told whose it is.
+TEST_F(CliContract, ANewDiskBeingMadeHoldsOnlyItselfNotItsFolder)
+{
+    const std::string in = dir.file("in.dssdsk");
+    ASSERT_EQ(run(emulator({"receive", in})).status, 0);
+    const std::string made = dir.file("receiving.dssdsk");
+    DiskFileLock receiving(made);
+    ASSERT_TRUE(receiving.held());
+
+    std::vector<CliRun> runs(16);
+    std::vector<std::thread> commands;
+    for (std::size_t k = 0; k < runs.size(); ++k)
+        commands.emplace_back([&, k] { runs[k] = run({"convert", in, dir.file("out" + std::to_string(k) + ".dssdsk")}); });
+    for (auto& c : commands)
+        c.join();
+    for (const auto& r : runs)
+        EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(systemsOf(dir.file("out6.dssdsk")), systemsOf(in));
+
+    const CliRun r = run({"convert", in, made});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err, "The Disk file " + made + " is being changed by tabrel-cli. Save again once it has finished.\n");
+    EXPECT_FALSE(std::filesystem::exists(made));
 }
 
 // script(1) and sh are POSIX's.

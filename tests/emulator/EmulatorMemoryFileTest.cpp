@@ -21,6 +21,11 @@
 #include <functional>
 #include <map>
 
+#include <csignal>
+
+#ifndef _WIN32
+#include <sys/resource.h>
+#endif
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -106,6 +111,67 @@ TEST(BuiltInEmulator, RemembersBetweenRunsAndForgetsWhenItsFileIsDeleted)
     fs::remove(path);
     expectSameImage(receiveFromBuiltIn(path), demo);
 }
+
+#ifndef _WIN32
+// Writes past a few hundred bytes fail while it stands, as on a full disk; root is not exempt.
+class SmallFileSizeLimit {
+public:
+    SmallFileSizeLimit()
+    {
+        ::getrlimit(RLIMIT_FSIZE, &saved_);
+        previous_ = std::signal(SIGXFSZ, SIG_IGN);
+        rlimit small = saved_;
+        small.rlim_cur = 1000;
+        ::setrlimit(RLIMIT_FSIZE, &small);
+    }
+    ~SmallFileSizeLimit()
+    {
+        ::setrlimit(RLIMIT_FSIZE, &saved_);
+        std::signal(SIGXFSZ, previous_);
+    }
+
+private:
+    rlimit saved_{};
+    void (*previous_)(int) = nullptr;
+};
+
+// A send whose memory cannot be written is told once its ports close, naming the file, which
+// keeps the System it held; the next run receives that one, not a System the file never held.
+TEST(BuiltInEmulator, ASendItsFileCannotKeepIsToldAndTheFileKeepsTheOldSystem)
+{
+    TempFolder dir;
+    const std::string path = (dir / "data" / "Tabrel" / "emulator.dssdsk").string();
+    const SystemImage demo = Dss1Emulator().system();
+    expectSameImage(receiveFromBuiltIn(path), demo);
+    const Bytes before = bytesOf(path);
+
+    MidiDrivers drivers(builtInEmulatorBackend(path));
+    {
+        const SmallFileSizeLimit full; // until the ports have closed and the writes have ended
+        MidiIoDevice device(drivers);
+        device.open("DSS-1 Emulator", "DSS-1 Emulator");
+        Dss1Protocol protocol{&device, 0};
+        EXPECT_TRUE(mine().send(protocol, {}));
+    }
+    EXPECT_EQ(drivers.takeLoss(), "The emulator's memory could not be written. Unable to write the file " + path
+                                      + ": File too large");
+    EXPECT_EQ(drivers.takeLoss(), std::nullopt); // told once
+    EXPECT_EQ(bytesOf(path), before);
+    expectSameImage(receiveFromBuiltIn(path), demo);
+
+    // The emulator still holds it: its next use, with room on the disk again, writes it.
+    {
+        MidiIoDevice device(drivers);
+        device.open("DSS-1 Emulator", "DSS-1 Emulator");
+        Dss1Protocol protocol{&device, 0};
+        SystemImage image;
+        EXPECT_TRUE(image.receive(protocol, {}));
+        expectSameImage(image, mine());
+    }
+    EXPECT_EQ(drivers.takeLoss(), std::nullopt);
+    expectSameImage(receiveFromBuiltIn(path), mine());
+}
+#endif
 
 TEST(BuiltInEmulator, MemoryPathFollowsTheDataFolderRules)
 {

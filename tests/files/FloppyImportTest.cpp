@@ -164,6 +164,57 @@ TEST(FloppyImport, ShortDmsFilesKeepWhatTheyHoldAndAgreeWithIt)
     }
 }
 
+// A file cut inside its samples: a loop reaching past the words kept ends with them, one that
+// lay wholly in what was lost is dropped (the sound then loops its last word, as a sound without
+// a loop is written), and the rescue report says which; a sound with nothing left loops nothing.
+TEST(FloppyImport, ACutKeepsNoLoopPastTheWordsItKept)
+{
+    const auto set24 = [](ByteVector& file, std::size_t offset, int value) {
+        for (int b = 0; b < 3; ++b)
+            file[offset + static_cast<std::size_t>(b)] = static_cast<std::uint8_t>(value >> (8 * b));
+    };
+    const struct {
+        const char* name;
+        int loopStart, loopLength;      // of the first sound, as the file states them
+        int keptStart, keptLength;      // as the rescue keeps them
+        std::string note;               // after "75 words of 400, the sounds cut to fit them"
+    } cases[] = {
+        {"past the words kept", 75, 150, 74, 1, ", the loop of sound 1 dropped (it lay outside the words kept)"},
+        {"across the cut", 50, 150, 50, 25, ", the loop of sound 1 cut to end with the words kept"},
+        {"within the words kept", 10, 40, 10, 40, ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ByteVector file = dmsFile({300, 100});
+        set24(file, 13 + 14, c.loopStart);
+        set24(file, 13 + 17, c.loopLength);
+        file.resize(349 + 2 * 75);
+        DmsNotes notes;
+        const auto m = multisoundFromDms(file, 0, "CUT     ", &notes);
+        ASSERT_EQ(m->soundCount(), 2);
+        EXPECT_EQ(recordValue(*m, 0, kSoundWordLength), 75);
+        EXPECT_EQ(recordValue(*m, 0, kSoundPlayStartAddress + 6), 0); // the fixture's further value, already within
+        EXPECT_EQ(recordValue(*m, 0, kLoopStart), c.keptStart);
+        EXPECT_EQ(recordValue(*m, 0, kLoopLength), c.keptLength);
+        EXPECT_EQ(recordValue(*m, 1, kSoundWordLength), 0);
+        EXPECT_EQ(recordValue(*m, 1, kLoopStart), 75);
+        EXPECT_EQ(recordValue(*m, 1, kLoopLength), 0);
+        ASSERT_EQ(notes.size(), 1u);
+        EXPECT_EQ(notes[0].first, "the multisound file ends after 499 bytes, within its sample data");
+        EXPECT_EQ(notes[0].second, "75 words of 400, the sounds cut to fit them" + c.note);
+        // What an export writes into LoopInfo.txt: the loop within the sound's own words.
+        const Sound sound = m->extractSound(0);
+        EXPECT_LE(readSplitValue(sound.record.data() + kLoopStart) + readSplitValue(sound.record.data() + kLoopLength),
+                  75);
+    }
+
+    // The further length is cut with the sound.
+    ByteVector file = dmsFile({300});
+    set24(file, 13 + 11, 300);
+    file.resize(349 + 2 * 75);
+    EXPECT_EQ(recordValue(*multisoundFromDms(file, 0, "CUT     "), 0, kSoundPlayStartAddress + 6), 75);
+}
+
 TEST(FloppyImport, EmptyDirectoryLeavesProgramsOnMultisoundZero)
 {
     FloppySystem floppy;
@@ -254,7 +305,7 @@ TEST(FloppyImport, ARescueSaysWhatItCouldNotRescue)
                       " which MIDI cannot carry" + refused,
                   dir.file("MISSING.DMS") + ": the multisound file is missing" + empty,
                   dir.file("SHORT.DMS") + ": the multisound file ends after 380 bytes, within its sample data"
-                      "; kept: 15 words of 30, the sounds cut to fit them",
+                      "; kept: 15 words of 30, the sounds cut to fit them, the loop of sound 2 cut to end with the words kept",
                   dir.file("FIFO.DMS") + ": the multisound file is not a regular file" + empty,
                   dir.file("MANY.DMS") + ": the multisound file states 20 sounds, more than the 16 it has room for"
                       "; kept: the first 16 sounds",

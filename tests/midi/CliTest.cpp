@@ -306,6 +306,37 @@ TEST_F(Cli, SendNeedsYesWithoutATerminal)
     EXPECT_EQ(r.err, "The Disk has no System number 2 (it holds 1).\n");
 }
 
+#ifndef _WIN32
+// A disk too full for the emulator's memory file (the file-size limit stands in for one, and
+// holds for root too): the send fails naming the file, which keeps the System it held.
+TEST_F(Cli, SendTheEmulatorCannotKeepFailsAndItsFileKeepsTheOldSystem)
+{
+    const std::string disk = (dir / "send.dssdsk").string();
+    ASSERT_EQ(run(with({"receive", disk}, kEmulator)).status, 0);
+    const fs::path memory = dir / "data" / "Tabrel" / "emulator.dssdsk";
+    const std::string before = slurp(memory);
+    {
+        Disk changed;
+        changed.load(disk);
+        changed.systems[0].programs[0].name = "CHANGED ";
+        changed.save(disk);
+    }
+
+    const std::string err = (dir / "err").string();
+    EXPECT_EQ(exitStatus("ulimit -f 2; " + commandLine(with({"send", disk, "#1", "--yes"}, kEmulator), (dir / "out").string(), err)),
+              1);
+    EXPECT_EQ(slurp(err), "The emulator's memory could not be written. Unable to write the file " + memory.string()
+                              + ": File too large\n");
+    EXPECT_EQ(slurp(memory), before);
+
+    const std::string received = (dir / "received.dssdsk").string();
+    ASSERT_EQ(run(with({"receive", received}, kEmulator)).status, 0);
+    Disk loaded;
+    loaded.load(received);
+    EXPECT_EQ(loaded.systems[0].programs[0].name, Dss1Emulator().programs()[0].name);
+}
+#endif
+
 TEST_F(Cli, UsageErrors)
 {
     for (const auto& args : std::vector<std::vector<std::string>>{{"receive"},

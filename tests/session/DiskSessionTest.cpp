@@ -7,8 +7,12 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
 #include <functional>
+#include <future>
+#include <memory>
+#include <thread>
 
 #ifndef _WIN32
 #include <sys/stat.h>
@@ -218,8 +222,63 @@ TEST(DiskSession, ACommandThatChangesADiskHoldsItAgainstOtherSaves)
     EXPECT_EQ(systemsIn(path), (std::vector<std::string>{"First", "New System 1"}));
 }
 
+// A file that does not exist yet is locked on its own, not with every other new file of its
+// folder; two on the same one still take turns, and no lock file is left beside the Disks.
+TEST(DiskFileLock, EachNewFileOfAFolderHasALockOfItsOwn)
+{
+    TempDir dir;
+    const std::string first = dir.file("out1.dssdsk");
+    const std::string second = dir.file("out2.dssdsk");
+    auto heldFirst = std::make_unique<DiskFileLock>(first, DiskFileLock::Wait::no);
+    ASSERT_TRUE(heldFirst->held());
+    {
+        DiskFileLock heldSecond(second, DiskFileLock::Wait::no);
+        EXPECT_TRUE(heldSecond.held());
+        EXPECT_FALSE(DiskFileLock(first, DiskFileLock::Wait::no).held());
+        EXPECT_FALSE(DiskFileLock(second, DiskFileLock::Wait::no).held());
+    }
+    // A save into a third new file of the folder, as convert makes one, is nobody's business.
+    DiskSession convert;
+    convert.newDisk();
+    EXPECT_EQ(errorOf([&] { convert.saveAs(dir.file("out3.dssdsk")); }), "");
+    EXPECT_EQ(errorOf([&] { convert.saveAs(first); }),
+              "The Disk file " + first + " is being changed by tabrel-cli. Save again once it has finished.");
+
+    // One waiting for the new file while its holder makes it ends up holding the made file.
+    std::unique_ptr<DiskFileLock> waiter;
+    std::promise<void> waits;
+    std::thread waiting([&] {
+        waiter = std::make_unique<DiskFileLock>(first, DiskFileLock::Wait::untilFree, [&] { waits.set_value(); });
+    });
+    EXPECT_EQ(waits.get_future().wait_for(std::chrono::seconds(20)), std::future_status::ready);
+    writeDisk(first, {"Made"});
+    heldFirst.reset();
+    waiting.join();
+    ASSERT_TRUE(waiter->held());
+    EXPECT_FALSE(DiskFileLock(first, DiskFileLock::Wait::no).held());
+    waiter.reset();
+    EXPECT_TRUE(DiskFileLock(first, DiskFileLock::Wait::no).held());
+    EXPECT_EQ(filesIn(dir.path()), (std::vector<std::string>{"out1.dssdsk", "out3.dssdsk"}));
+}
+
 // Sockets and a file made unreadable with chmod: POSIX's.
 #ifndef _WIN32
+// A holder that ended without removing its lock file (killed) leaves it only until the next lock
+// of that Disk file.
+TEST(DiskFileLock, ALockFileLeftBehindGoesWithTheNextLock)
+{
+    TempDir dir;
+    const std::string path = dir.file("new.dssdsk");
+    writeFile(dir.file(".new.dssdsk.tabrel-lock"), {});
+    EXPECT_TRUE(DiskFileLock(path, DiskFileLock::Wait::no).held());
+    EXPECT_EQ(filesIn(dir.path()), std::vector<std::string>{});
+
+    writeFile(dir.file(".new.dssdsk.tabrel-lock"), {});
+    writeDisk(path, {"Made"});
+    EXPECT_TRUE(DiskFileLock(path, DiskFileLock::Wait::no).held());
+    EXPECT_EQ(filesIn(dir.path()), std::vector<std::string>{"new.dssdsk"});
+}
+
 TEST(DiskSession, ATargetThatCannotBeOpenedIsNotTakenForOneThatIsLocked)
 {
     // The lock cannot be taken on a socket or on a file this user may not read; the save then
