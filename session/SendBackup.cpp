@@ -33,10 +33,18 @@ std::string backupSystemName(const Disk& disk, std::time_t now)
     return name;
 }
 
-std::string keepBackup(DiskSession& session, SystemImage backup, std::time_t now)
+void checkBackupCanBeKept(const DiskSession& session)
 {
     if (session.path().empty())
         throw std::runtime_error("The Disk has no file to keep the backup in. Save the Disk to a file first.");
+    if (session.saveNeedsNewName())
+        throw std::runtime_error("The Disk comes from a DSS-1 floppy set, which Tabrel only reads, and cannot keep the "
+                                 "backup. Save the Disk to a Disk file first.");
+}
+
+std::string keepBackup(DiskSession& session, SystemImage backup, std::time_t now)
+{
+    checkBackupCanBeKept(session);
     const bool wasModified = session.disk().modified;
     const std::string name = backupSystemName(session.disk(), now);
     const unsigned row = session.addReceived(std::move(backup), name);

@@ -17,8 +17,13 @@ inline constexpr const char* kBackupFailedLine = "The DSS-1 could not be backed 
 // " (2)", " (3)" ... is added, the first number free.
 std::string backupSystemName(const Disk& disk, std::time_t now);
 
+// Throws, with the user's text, when the Disk has no Disk file that a backup could be saved to: it
+// has none yet, or it came from a DSS-1 floppy set, which is only read. Asked before the backup's
+// receive starts, so that nobody waits minutes for a backup that cannot be kept.
+void checkBackupCanBeKept(const DiskSession& session);
+
 // Adds the received image at the end of the Disk under backupSystemName and saves the Disk to its
 // file (DiskSession::save, with its rules). Returns the name. Throws std::runtime_error with the
-// user's text, the Disk as it was before, when the Disk has no file yet, when the Disk refuses the
+// user's text, the Disk as it was before, when checkBackupCanBeKept refuses, when the Disk refuses the
 // System (a different multisound of one of its names is in the Disk already) or when the save fails.
 std::string keepBackup(DiskSession& session, SystemImage backup, std::time_t now);
