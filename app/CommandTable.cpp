@@ -4,7 +4,8 @@
 juce::Array<juce::CommandID> contentCommandIds()
 {
     return {CommandIDs::midiSetup, CommandIDs::exportWave, CommandIDs::exportSoundfont, CommandIDs::about,
-            CommandIDs::showSystem, CommandIDs::audioSetup, CommandIDs::undo, CommandIDs::redo};
+            CommandIDs::showSystem, CommandIDs::audioSetup, CommandIDs::undo, CommandIDs::redo,
+            CommandIDs::sendProgramsOnly};
 }
 
 bool fillCommandInfo(juce::CommandID id, juce::ApplicationCommandInfo& info, bool systemSelected, bool canUndo,
@@ -51,6 +52,12 @@ bool fillCommandInfo(juce::CommandID id, juce::ApplicationCommandInfo& info, boo
         info.setInfo("Redo", "Makes again the last edit taken back.", "System", 0);
         info.addDefaultKeypress('z', ctrl | juce::ModifierKeys::shiftModifier);
         info.setActive(canRedo);
+        return true;
+    case CommandIDs::sendProgramsOnly:
+        info.setInfo("Send Programs Only",
+                     "Sends the 32 programs of the selected System alone, when the DSS-1 holds its multisounds already.",
+                     "MIDI", 0);
+        info.setActive(systemSelected);
         return true;
     default:
         return false;

@@ -14,6 +14,7 @@ enum : juce::CommandID {
     audioSetup = 0x2005,
     undo = 0x2006,
     redo = 0x2007,
+    sendProgramsOnly = 0x2008,
 };
 } // namespace CommandIDs
 
@@ -21,7 +22,7 @@ enum : juce::CommandID {
 juce::Array<juce::CommandID> contentCommandIds();
 
 // Fills short name, description, category, flags and the default key of one of the commands; the
-// export commands and Show System are active only when systemSelected is true, Undo and Redo when
+// export commands, Show System and Send Programs Only are active only when systemSelected is true, Undo and Redo when
 // there is an edit to undo or redo. Returns false (leaving the info untouched) for any other id.
 bool fillCommandInfo(juce::CommandID id, juce::ApplicationCommandInfo& info, bool systemSelected,
                      bool canUndo = false, bool canRedo = false);

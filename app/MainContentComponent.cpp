@@ -147,6 +147,9 @@ bool MainContentComponent::perform(const InvocationInfo& info)
         case CommandIDs::redo:
             editor->redo();
             return true;
+        case CommandIDs::sendProgramsOnly:
+            sendSystem(true);
+            return true;
         default:
             return false;
         }

@@ -143,7 +143,9 @@ private:
     bool confirmOverwriteOfAppended(const juce::File& file);
 
     // Send and Receive (TransferCommands.cpp)
-    void sendSystem();
+    void sendSystem(bool programsOnly = false);
+    void startSend(SystemImage image, SendChoices choices);
+    void onBackupComplete(SystemImage image, SendChoices choices);
     void receiveSystem();
     void onSendComplete(bool cancelled);
     void onReceiveComplete(bool cancelled);

@@ -29,6 +29,7 @@ juce::PopupMenu MainMenuBarModel::getMenuForIndex(int topLevelMenuIndex, const j
     }
     case 1:
         menu.addCommandItem(commandManager, CommandIDs::midiSetup);
+        menu.addCommandItem(commandManager, CommandIDs::sendProgramsOnly);
         break;
     case 2:
         menu.addCommandItem(commandManager, CommandIDs::exportWave);

@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -72,10 +73,23 @@ void testConnection(juce::AlertWindow& window, MidiDrivers& drivers, Dialogs& di
         Dss1Protocol protocol{&device, 0};
         const std::optional<std::uint8_t> answered = protocol.identifyChannel();
         juce::MouseCursor::hideWaitCursor();
-        if (answered)
-            dialogs.showInfo("MIDI Test", "A DSS-1 answered on channel " + juce::String(*answered + 1) + ".");
-        else
+        if (!answered) {
             dialogs.showError(kSendNoAnswerMessage);
+            return;
+        }
+        const juce::String found(*answered + 1);
+        auto* channel = window.getComboBoxComponent("MIDIChannel");
+        if (channel->getSelectedItemIndex() == *answered) {
+            dialogs.showInfo("MIDI Test", "A DSS-1 answered on channel " + found + ".");
+            return;
+        }
+        // Set to another channel, every Send and Receive would go unanswered: offer the one found.
+        const juce::String chosen = channel->getSelectedItemIndex() < 0 ? juce::String("none") : channel->getText();
+        if (dialogs.askQuestion("MIDI Test",
+                                "A DSS-1 answered on channel " + found + ", but the channel chosen is " + chosen
+                                    + ". Set the channel to " + found + "?",
+                                "Set Channel " + found, "Keep", nullptr))
+            channel->setSelectedItemIndex(*answered, juce::dontSendNotification);
     } catch (const std::exception& e) {
         juce::MouseCursor::hideWaitCursor();
         dialogs.showError(toJuceString(e.what()));
@@ -122,6 +136,20 @@ void runMidiSetup(juce::PropertiesFile& settings, MidiDrivers& drivers, Dialogs&
     testButton.onClick = [&] { testConnection(window, drivers, dialogs, ins, outs); };
     window.addCustomComponent(&testButton);
 
+    // What every Send does besides sending, remembered with the devices.
+    juce::ToggleButton verifyToggle("Verify after Send"), backupToggle("Back up the DSS-1 first");
+    verifyToggle.setComponentID("VerifyAfterSend");
+    verifyToggle.setTooltip("After a Send, read the System back from the DSS-1 and compare it byte for byte.");
+    backupToggle.setComponentID("BackupBeforeSend");
+    backupToggle.setTooltip("Before a Send, receive what the DSS-1 holds into the Disk as a System named "
+                            "\"Backup\" with the date and time, and save the Disk.");
+    for (auto [toggle, key] : {std::pair{&verifyToggle, SettingsKeys::verifyAfterSend},
+                               std::pair{&backupToggle, SettingsKeys::backupBeforeSend}}) {
+        toggle->setToggleState(settings.getBoolValue(key, false), juce::dontSendNotification);
+        toggle->setSize(260, 24);
+        window.addCustomComponent(toggle);
+    }
+
     window.addButton("Ok", 1, juce::KeyPress(juce::KeyPress::returnKey));
     window.addButton("Cancel", 0, juce::KeyPress(juce::KeyPress::escapeKey));
 
@@ -131,5 +159,7 @@ void runMidiSetup(juce::PropertiesFile& settings, MidiDrivers& drivers, Dialogs&
     storeDevice(settings, SettingsKeys::midiInDevice, *window.getComboBoxComponent("MidiIn"), ins);
     storeDevice(settings, SettingsKeys::midiOutDevice, *window.getComboBoxComponent("MidiOut"), outs);
     settings.setValue(SettingsKeys::midiChannel, window.getComboBoxComponent("MIDIChannel")->getText());
+    settings.setValue(SettingsKeys::verifyAfterSend, verifyToggle.getToggleState());
+    settings.setValue(SettingsKeys::backupBeforeSend, backupToggle.getToggleState());
     settings.save();
 }

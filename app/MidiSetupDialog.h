@@ -9,6 +9,8 @@ class MidiDrivers;
 
 inline constexpr const char* kNoDevicesFound = "No devices found";
 
-// The "MIDI Setup" dialog: the input and output device ("MidiIn", "MidiOut") and the DSS-1's channel
-// ("MIDIChannel"). Ok stores the choices and writes the settings file at once; Cancel stores nothing.
+// The "MIDI Setup" dialog: the input and output device ("MidiIn", "MidiOut"), the DSS-1's channel
+// ("MIDIChannel"), and what every Send does besides ("VerifyAfterSend", "BackupBeforeSend"). "Test"
+// ("MidiTest") asks the DSS-1 on the chosen ports who it is and offers to set the channel it answers
+// on. Ok stores the choices and writes the settings file at once; Cancel stores nothing.
 void runMidiSetup(juce::PropertiesFile& settings, MidiDrivers& drivers, Dialogs& dialogs);

@@ -18,6 +18,10 @@ inline constexpr const char* recentFiles = "recentfiles";
 // noAudioOutput when the user chose "None" (absent: the system's default output).
 inline constexpr const char* audioDevice = "audiodevice";
 inline constexpr const char* noAudioOutput = "none";
+// MIDI Setup's choices for every Send: "1" to read the System back and compare it afterwards, and
+// to receive what the DSS-1 holds into the Disk first (absent or "0": not).
+inline constexpr const char* verifyAfterSend = "verifyaftersend";
+inline constexpr const char* backupBeforeSend = "backupbeforesend";
 } // namespace SettingsKeys
 
 inline constexpr int kMaxRecentFiles = 8;

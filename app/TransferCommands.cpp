@@ -3,23 +3,80 @@
 #include "MainContentComponent.h"
 
 #include "JuceDialogs.h"
+#include "Settings.h"
 #include "Utf8.h"
 
 #include "Disk.h"
+#include "SendBackup.h"
 
-void MainContentComponent::sendSystem()
+#include <ctime>
+
+void MainContentComponent::sendSystem(bool programsOnly)
 {
     const int row = selectedRow();
     if (!session.isOpen() || row < 0)
         return;
-    if (!dialogs.askQuestion("Send System to DSS-1",
-                             "This will overwrite the System currently in your DSS-1. Are you sure you want to Send?",
-                             "OK", "Cancel", this))
+    const bool confirmed =
+        programsOnly ? dialogs.askQuestion("Send Programs to DSS-1",
+                                           "This will overwrite the 32 programs currently in your DSS-1. Are you sure you "
+                                           "want to Send?",
+                                           "OK", "Cancel", this)
+                     : dialogs.askQuestion("Send System to DSS-1",
+                                           "This will overwrite the System currently in your DSS-1. Are you sure you want "
+                                           "to Send?",
+                                           "OK", "Cancel", this);
+    if (!confirmed)
         return;
     // Copied out here, on the message thread: the task's thread never touches the Disk.
     SystemImage image = session.disk().systemImageAt(static_cast<unsigned>(row));
+    SendChoices choices;
+    choices.programsOnly = programsOnly;
+    choices.verify = properties->getBoolValue(SettingsKeys::verifyAfterSend, false);
+    if (!properties->getBoolValue(SettingsKeys::backupBeforeSend, false)) {
+        startSend(std::move(image), std::move(choices));
+        return;
+    }
+    // First the backup: received on a task of its own, then kept in the Disk and saved here, on the
+    // message thread; the Send starts only once it is in the Disk file.
+    try {
+        checkBackupCanBeKept(session);
+    } catch (const std::exception& e) {
+        dialogs.showError(toJuceString(std::string(e.what()) + "\n" + kBackupFailedLine));
+        return;
+    }
+    auto pending = std::make_shared<SystemImage>(std::move(image));
+    receiveTask = std::make_unique<ReceiveTask>(
+        properties.get(), midiDrivers, [this, pending, choices](bool) { onBackupComplete(std::move(*pending), choices); },
+        "Backing Up the DSS-1");
+    receiveTask->launchThread();
+}
+
+void MainContentComponent::onBackupComplete(SystemImage image, SendChoices choices)
+{
+    const std::unique_ptr<ReceiveTask> task = std::move(receiveTask);
+    if (!task->errorMessage.empty()) {
+        dialogs.showError(toJuceString(task->errorMessage + "\n" + kBackupFailedLine));
+        return;
+    }
+    if (!task->succeeded)
+        return; // cancelled: nothing was sent
+    try {
+        choices.backupName = keepBackup(session, std::move(task->image), std::time(nullptr));
+        undo.clearUndoHistory(); // as after a Receive
+    } catch (const std::exception& e) {
+        dialogs.showError(toJuceString(std::string(e.what()) + "\n" + kBackupFailedLine));
+        return;
+    }
+    refreshList();
+    updateButtons();
+    updateTitle();
+    startSend(std::move(image), std::move(choices));
+}
+
+void MainContentComponent::startSend(SystemImage image, SendChoices choices)
+{
     sendTask = std::make_unique<SendTask>(std::move(image), properties.get(), midiDrivers,
-                                          [this](bool cancelled) { onSendComplete(cancelled); });
+                                          [this](bool cancelled) { onSendComplete(cancelled); }, std::move(choices));
     sendTask->launchThread();
 }
 
@@ -40,6 +97,9 @@ void MainContentComponent::onSendComplete(bool)
         dialogs.showError(toJuceString(task->errorMessage));
         return;
     }
+    // A Send stopped after its first write says what the DSS-1 holds now.
+    if (!task->note.empty())
+        dialogs.showWarning("Send Cancelled", toJuceString(task->note));
     refreshList();
     updateButtons();
 }

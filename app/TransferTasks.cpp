@@ -54,11 +54,13 @@ void runTransfer(juce::ThreadWithProgressWindow& window, juce::PropertySet& sett
 } // namespace
 
 SendTask::SendTask(SystemImage systemToSend, juce::PropertySet* settingsStore, MidiDrivers& drivers,
-                   std::function<void(bool)> completion)
-    : juce::ThreadWithProgressWindow("Sending System", true, true, kCancelTimeoutMs),
+                   std::function<void(bool)> completion, SendChoices sendChoices)
+    : juce::ThreadWithProgressWindow(sendChoices.programsOnly ? "Sending Programs" : "Sending System", true, true,
+                                     kCancelTimeoutMs),
       image(std::move(systemToSend)),
       settings(settingsStore),
       onComplete(std::move(completion)),
+      choices(std::move(sendChoices)),
       midiDrivers(drivers)
 {
 }
@@ -72,7 +74,11 @@ SendTask::~SendTask()
 void SendTask::run()
 {
     runTransfer(*this, *settings, midiDrivers, kSendNoAnswerMessage, errorMessage, succeeded,
-                [this](Dss1Protocol& protocol, ProgressCallback progress) { return image.send(protocol, progress); });
+                [this](Dss1Protocol& protocol, ProgressCallback progress) {
+                    const SendOutcome outcome = sendAsChosen(image, protocol, choices, std::move(progress));
+                    note = outcome.note;
+                    return outcome.completed;
+                });
     // Once the devices have closed: what the instrument could not keep of it (the built-in
     // emulator's memory file could not be written) fails the Send.
     if (auto loss = midiDrivers.takeLoss(); loss && errorMessage.empty()) {
@@ -89,8 +95,9 @@ void SendTask::threadComplete(bool userPressedCancel)
         completion(userPressedCancel);
 }
 
-ReceiveTask::ReceiveTask(juce::PropertySet* settingsStore, MidiDrivers& drivers, std::function<void(bool)> completion)
-    : juce::ThreadWithProgressWindow("Receiving System", true, true, kCancelTimeoutMs),
+ReceiveTask::ReceiveTask(juce::PropertySet* settingsStore, MidiDrivers& drivers, std::function<void(bool)> completion,
+                         const juce::String& title)
+    : juce::ThreadWithProgressWindow(title, true, true, kCancelTimeoutMs),
       settings(settingsStore),
       onComplete(std::move(completion)),
       midiDrivers(drivers)

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "SendChoices.h"
 #include "System.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -22,10 +23,11 @@ inline constexpr const char* kReceiveNoAnswerMessage =
 // How long Cancel waits for the thread to stop.
 inline constexpr int kCancelTimeoutMs = 10000;
 
+// A Send goes as `choices` say (sendAsChosen); its window is "Sending Programs" for the programs alone.
 class SendTask : public juce::ThreadWithProgressWindow {
 public:
     SendTask(SystemImage systemToSend, juce::PropertySet* settingsStore, MidiDrivers& drivers,
-             std::function<void(bool)> completion);
+             std::function<void(bool)> completion, SendChoices sendChoices = {});
     ~SendTask() override;
 
     void run() override;
@@ -36,14 +38,19 @@ public:
     juce::PropertySet* settings;
     std::string errorMessage;
     std::function<void(bool)> onComplete;
+    SendChoices choices;
+    // After a Send that was stopped: what the DSS-1 holds now (SendOutcome::note).
+    std::string note;
 
 private:
     MidiDrivers& midiDrivers;
 };
 
+// A Receive; also the backup that a Send begins with, then under its own window title.
 class ReceiveTask : public juce::ThreadWithProgressWindow {
 public:
-    ReceiveTask(juce::PropertySet* settingsStore, MidiDrivers& drivers, std::function<void(bool)> completion);
+    ReceiveTask(juce::PropertySet* settingsStore, MidiDrivers& drivers, std::function<void(bool)> completion,
+                const juce::String& title = "Receiving System");
     ~ReceiveTask() override;
 
     void run() override;

@@ -15,6 +15,7 @@ int runExportSf2(const CommandArgs& args);
 int runDevices(const CommandArgs& args);
 int runReceive(const CommandArgs& args);
 int runSend(const CommandArgs& args);
+int runIdentify(const CommandArgs& args);
 int runPlan(const CommandArgs& args);
 int runRender(const CommandArgs& args);
 int runImportWav(const CommandArgs& args);

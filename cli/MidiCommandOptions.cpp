@@ -6,7 +6,8 @@
 #include <cctype>
 
 std::optional<MidiCommandOptions> parseMidiCommandOptions(const CommandArgs& args, std::size_t positionalCount,
-                                                          bool acceptsName, bool acceptsYes)
+                                                          bool acceptsName, bool acceptsYes,
+                                                          const std::set<std::string>& acceptedFlags, bool acceptsChannel)
 {
     const MidiSettings settings = readMidiSettings();
     MidiCommandOptions options;
@@ -15,7 +16,8 @@ std::optional<MidiCommandOptions> parseMidiCommandOptions(const CommandArgs& arg
     options.channel = channelIndexFromSetting(settings.channel);
     for (std::size_t i = 0; i < args.size(); ++i) {
         const std::string& arg = args[i];
-        const bool takesValue = arg == "--in" || arg == "--out" || arg == "--channel" || (acceptsName && arg == "--name");
+        const bool takesValue = arg == "--in" || arg == "--out" || (acceptsChannel && arg == "--channel")
+                                || (acceptsName && arg == "--name");
         if (takesValue) {
             if (i + 1 >= args.size())
                 return std::nullopt;
@@ -37,6 +39,8 @@ std::optional<MidiCommandOptions> parseMidiCommandOptions(const CommandArgs& arg
             }
         } else if (acceptsYes && arg == "--yes") {
             options.yes = true;
+        } else if (acceptedFlags.count(arg) != 0) {
+            options.flags.insert(arg);
         } else if (arg.size() > 1 && arg[0] == '-') {
             return std::nullopt;
         } else {

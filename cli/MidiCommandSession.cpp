@@ -7,12 +7,17 @@
 
 MidiCommandSession::MidiCommandSession(const std::string& inputDevice, const std::string& outputDevice,
                                        std::uint8_t channel, const std::string& noAnswer)
+    : MidiCommandSession(inputDevice, outputDevice)
+{
+    protocol_.channel = channel;
+    requireDss1OnChannel(protocol_, noAnswer);
+}
+
+MidiCommandSession::MidiCommandSession(const std::string& inputDevice, const std::string& outputDevice)
     : drivers_(makeDefaultMidiDrivers(builtInEmulatorBackend())), device_(std::make_unique<MidiIoDevice>(*drivers_))
 {
     device_->open(inputDevice, outputDevice);
     protocol_.device = device_.get();
-    protocol_.channel = channel;
-    requireDss1OnChannel(protocol_, noAnswer);
 }
 
 void MidiCommandSession::finish()

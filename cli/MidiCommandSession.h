@@ -16,6 +16,8 @@ public:
     // answers.
     MidiCommandSession(const std::string& inputDevice, const std::string& outputDevice, std::uint8_t channel,
                        const std::string& noAnswer);
+    // The devices alone, for a command that finds the channel itself (identify): nothing is sent yet.
+    MidiCommandSession(const std::string& inputDevice, const std::string& outputDevice);
 
     Dss1Protocol& protocol() { return protocol_; }
     // Closes the devices; throws what the instrument could not keep of what it was sent (the

@@ -18,7 +18,8 @@ const char* const kUsage =
     "       tabrel-cli export-sf2 DISK SYSTEM OUT\n"
     "       tabrel-cli devices\n"
     "       tabrel-cli receive DISK [--in NAME] [--out NAME] [--channel N] [--name SYSTEM_NAME]\n"
-    "       tabrel-cli send DISK SYSTEM [--in NAME] [--out NAME] [--channel N] [--yes]\n"
+    "       tabrel-cli send DISK SYSTEM [--in NAME] [--out NAME] [--channel N] [--yes] [--verify] [--backup] [--programs-only]\n"
+    "       tabrel-cli identify [--in NAME] [--out NAME] [--json]\n"
     "       tabrel-cli plan DISK SYSTEM [--json]\n"
     "       tabrel-cli render DISK SYSTEM MULTISOUND KEY OUT [--seconds S] [--rate HZ]\n"
     "       tabrel-cli import-wav DISK SYSTEM NAME FILE... [--rate auto|48000|32000|24000|16000] [--root KEY] [--no-loop]\n"
@@ -38,7 +39,11 @@ const char* const kHelp =
     "  export-sf2 DISK SYSTEM OUT  export a System's multisounds as SoundFont 2 files in the ZIP archive OUT\n"
     "  devices                   list the MIDI inputs and outputs\n"
     "  receive DISK [...]        receive the System in the DSS-1 and add it to DISK\n"
-    "  send DISK SYSTEM [...]    send a System of DISK to the DSS-1\n"
+    "  send DISK SYSTEM [...]    send a System of DISK to the DSS-1; --verify reads it back and compares,\n"
+    "                            --backup first receives what the DSS-1 holds into DISK as \"Backup DATE TIME\",\n"
+    "                            --programs-only writes the 32 programs alone when the DSS-1 holds the\n"
+    "                            System's multisound list\n"
+    "  identify [--json]         the DSS-1's MIDI channel, program names and multisound list\n"
     "  plan DISK SYSTEM [--json] print how much of the DSS-1's sample memory the System fills\n"
     "  render DISK SYSTEM MULTISOUND KEY OUT [--seconds S] [--rate HZ]\n"
     "                            write KEY of MULTISOUND, held S seconds (2) and let go, as a WAV file\n"
@@ -97,8 +102,10 @@ int main(int argc, char** argv)
         {"devices", {runDevices, "tabrel-cli devices"}},
         {"receive", {runReceive, "tabrel-cli receive DISK [--in NAME] [--out NAME] [--channel N] [--name SYSTEM_NAME]",
                       {"--in", "--out", "--channel", "--name"}}},
-        {"send", {runSend, "tabrel-cli send DISK SYSTEM [--in NAME] [--out NAME] [--channel N] [--yes]",
+        {"send", {runSend, "tabrel-cli send DISK SYSTEM [--in NAME] [--out NAME] [--channel N] [--yes] [--verify] "
+                           "[--backup] [--programs-only]",
                    {"--in", "--out", "--channel"}}},
+        {"identify", {runIdentify, "tabrel-cli identify [--in NAME] [--out NAME] [--json]", {"--in", "--out"}}},
         {"plan", {runPlan, "tabrel-cli plan DISK SYSTEM [--json]"}},
         {"render", {runRender, "tabrel-cli render DISK SYSTEM MULTISOUND KEY OUT [--seconds S] [--rate HZ]",
                      {"--seconds", "--rate"}}},

@@ -116,6 +116,7 @@ void Dss1Emulator::setFaults(const EmulatorFaults& faults)
     faults_ = faults;
     messagesReceived_ = 0;
     dumpsReceived_ = 0;
+    pcmDumpsStored_ = 0;
     pcmRepliesSent_ = 0;
     noiseIndex_ = 0;
 }

@@ -30,6 +30,8 @@ struct EmulatorFaults {
                                        //    nothing more either (as if it had hung)
     bool realTimeNoise = false;        // mixes MIDI real-time bytes (0xF8-0xFF) into and between its replies:
                                        //    one before and one after each reply, one after every 5th reply byte
+    int wrongByteStoredFromPcmDump = 0; // k: the k-th PCM data dump it receives is stored with its first sample
+                                        //    byte changed, and acknowledged as if all was well (0 = never)
 
     bool operator==(const EmulatorFaults&) const = default;
 };
@@ -165,6 +167,7 @@ private:
     std::deque<ByteVector> log_;
     int dumpsReceived_ = 0;
     int pcmRepliesSent_ = 0;
+    int pcmDumpsStored_ = 0;
     unsigned noiseIndex_ = 0;
     std::atomic<bool> throttled_{false};
     std::function<void()> changeListener_;

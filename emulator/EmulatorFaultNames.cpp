@@ -29,6 +29,7 @@ const std::vector<EmulatorFaultName>& emulatorFaultNames()
         {"cut-replies-short", false, "every reply loses its last three bytes, its F7 among them"},
         {"silent-after", true, "after the K-th message it receives, answers and stores nothing more"},
         {"real-time-noise", false, "mixes MIDI real-time bytes into and between its replies"},
+        {"store-wrong-byte", true, "stores the K-th sample-data dump it receives with one byte changed"},
     };
     return names;
 }
@@ -57,6 +58,8 @@ void applyEmulatorFault(EmulatorFaults& faults, const std::string& given)
             faults.cutRepliesShort = true;
         else if (name == "silent-after")
             faults.silentAfterMessage = count;
+        else if (name == "store-wrong-byte")
+            faults.wrongByteStoredFromPcmDump = count;
         else
             faults.realTimeNoise = true;
         return;

@@ -241,5 +241,7 @@ bool Dss1Emulator::storePcm(const ByteVector& m)
     if (start > end || end > kWaveWords || m.size() != 19 + 2 * (end - start))
         return false;
     std::copy(m.begin() + 17, m.end() - 2, memory_.wave.begin() + static_cast<std::ptrdiff_t>(2 * start));
+    if (++pcmDumpsStored_ == faults_.wrongByteStoredFromPcmDump && end > start)
+        memory_.wave[2 * start] ^= 0x01; // still a 7-bit byte, but not the one sent
     return true;
 }

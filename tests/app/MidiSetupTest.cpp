@@ -184,7 +184,7 @@ TEST_F(MidiSetupTest, RawStreamPortsAreShownKeptAndCanBeTyped)
     EXPECT_EQ(stored(SettingsKeys::midiOutDevice), "/dev/ttyUSB0");
 }
 
-TEST_F(MidiSetupTest, TestSaysOnWhichChannelTheInstrumentAnswers)
+TEST_F(MidiSetupTest, TestSaysOnWhichChannelTheInstrumentAnswersAndOffersIt)
 {
     auto emulator = std::make_shared<Dss1Emulator>(3); // listens on MIDI channel 4
     content.reset();
@@ -193,7 +193,19 @@ TEST_F(MidiSetupTest, TestSaysOnWhichChannelTheInstrumentAnswers)
     const struct {
         const char* name;
         bool silent;
-    } cases[] = {{"answers", false}, {"silent", true}};
+        int chosenChannel;      // the combo's index when Test is pressed
+        bool setIt;             // the answer to the offer of the channel found
+        const char* question;   // null: none asked
+        const char* info;       // null: none shown
+        const char* storedAfterOk;
+    } cases[] = {
+        {"answers on the chosen channel", false, 3, false, nullptr, "A DSS-1 answered on channel 4.", "4"},
+        {"answers on another, which is set", false, 0, true,
+         "A DSS-1 answered on channel 4, but the channel chosen is 1. Set the channel to 4?", nullptr, "4"},
+        {"answers on another, which is not", false, 9, false,
+         "A DSS-1 answered on channel 4, but the channel chosen is 10. Set the channel to 4?", nullptr, "10"},
+        {"silent", true, 0, false, nullptr, nullptr, "1"},
+    };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         EmulatorFaults faults;
@@ -201,26 +213,80 @@ TEST_F(MidiSetupTest, TestSaysOnWhichChannelTheInstrumentAnswers)
         emulator->setFaults(faults);
         dialogs.infos.clear();
         dialogs.errors.clear();
+        dialogs.questions.clear();
+        if (c.question != nullptr)
+            dialogs.answers.push_back(c.setIt);
         runSetup([&](juce::AlertWindow& window) {
             for (const char* name : {"MidiIn", "MidiOut"}) {
                 auto* combo = window.getComboBoxComponent(name);
                 combo->setSelectedItemIndex(combo->getNumItems() - 1, juce::dontSendNotification); // the emulator
             }
+            window.getComboBoxComponent("MIDIChannel")->setSelectedItemIndex(c.chosenChannel, juce::dontSendNotification);
             auto* test = dynamic_cast<juce::Button*>(window.findChildWithID("MidiTest"));
             EXPECT_NE(test, nullptr);
             if (test != nullptr)
                 test->triggerClick();
             pump(50);
-            return 0; // Cancel: a test stores nothing
+            return 1;
         });
-        if (!c.silent) {
-            ASSERT_EQ(dialogs.infos.size(), 1u) << (dialogs.errors.empty() ? juce::String() : dialogs.errors[0]);
-            EXPECT_EQ(dialogs.infos[0].message, "A DSS-1 answered on channel 4.");
-        } else {
+        if (c.silent) {
             ASSERT_EQ(dialogs.errors.size(), 1u);
             EXPECT_EQ(dialogs.errors[0], "Could not communicate with the DSS-1. Please check the MIDI connection. "
                                          "Make sure the DSS-1 is powered on.");
+        } else {
+            ASSERT_TRUE(dialogs.errors.empty()) << dialogs.errors[0];
         }
+        ASSERT_EQ(dialogs.questions.size(), c.question != nullptr ? 1u : 0u);
+        if (c.question != nullptr) {
+            EXPECT_EQ(dialogs.questions[0].title, "MIDI Test");
+            EXPECT_EQ(dialogs.questions[0].message, c.question);
+            EXPECT_EQ(dialogs.questions[0].button1, "Set Channel 4");
+        }
+        ASSERT_EQ(dialogs.infos.size(), c.info != nullptr ? 1u : 0u);
+        if (c.info != nullptr) {
+            EXPECT_EQ(dialogs.infos[0].message, c.info);
+        }
+        EXPECT_EQ(stored(SettingsKeys::midiChannel), c.storedAfterOk);
     }
-    EXPECT_EQ(stored(SettingsKeys::midiChannel), "<absent>");
+}
+
+TEST_F(MidiSetupTest, TheSendChoicesAreRemembered)
+{
+    useDevices({"In"}, {"Out"});
+    auto toggle = [](juce::AlertWindow& window, const char* id) {
+        auto* button = dynamic_cast<juce::ToggleButton*>(window.findChildWithID(id));
+        EXPECT_NE(button, nullptr) << id;
+        return button;
+    };
+    bool verifyShown = true, backupShown = true;
+    runSetup([&](juce::AlertWindow& window) {
+        verifyShown = toggle(window, "VerifyAfterSend")->getToggleState();
+        backupShown = toggle(window, "BackupBeforeSend")->getToggleState();
+        EXPECT_EQ(toggle(window, "VerifyAfterSend")->getButtonText(), "Verify after Send");
+        EXPECT_EQ(toggle(window, "BackupBeforeSend")->getButtonText(), "Back up the DSS-1 first");
+        toggle(window, "VerifyAfterSend")->setToggleState(true, juce::dontSendNotification);
+        toggle(window, "BackupBeforeSend")->setToggleState(true, juce::dontSendNotification);
+        return 1;
+    });
+    EXPECT_FALSE(verifyShown); // off until chosen
+    EXPECT_FALSE(backupShown);
+    EXPECT_EQ(stored(SettingsKeys::verifyAfterSend), "1");
+    EXPECT_EQ(stored(SettingsKeys::backupBeforeSend), "1");
+
+    // A restart shows them as chosen; Cancel keeps them, Ok stores what is shown.
+    makeContent();
+    runSetup([&](juce::AlertWindow& window) {
+        verifyShown = toggle(window, "VerifyAfterSend")->getToggleState();
+        backupShown = toggle(window, "BackupBeforeSend")->getToggleState();
+        toggle(window, "VerifyAfterSend")->setToggleState(false, juce::dontSendNotification);
+        return 0;
+    });
+    EXPECT_TRUE(verifyShown && backupShown);
+    EXPECT_EQ(stored(SettingsKeys::verifyAfterSend), "1");
+    runSetup([&](juce::AlertWindow& window) {
+        toggle(window, "BackupBeforeSend")->setToggleState(false, juce::dontSendNotification);
+        return 1;
+    });
+    EXPECT_EQ(stored(SettingsKeys::verifyAfterSend), "1");
+    EXPECT_EQ(stored(SettingsKeys::backupBeforeSend), "0");
 }

@@ -34,6 +34,8 @@ const CommandRow kCommands[] = {
     {0x2005, "Audio Setup...", "Chooses the audio output that the System windows play their keys on.", "System", 0},
     {0x2006, "Undo", "Takes back the last edit made in a System window.", "System", 'z'},
     {0x2007, "Redo", "Makes again the last edit taken back.", "System", 'z', juce::ModifierKeys::shiftModifier},
+    {0x2008, "Send Programs Only",
+     "Sends the 32 programs of the selected System alone, when the DSS-1 holds its multisounds already.", "MIDI", 0},
 };
 
 // The enabled state of each item of one menu, as the menu bar would show it now.
@@ -52,7 +54,7 @@ TEST_F(AppTest, CommandTableListsItsCommandsWithTheirNamesKeysAndCategories)
 {
     juce::Array<juce::CommandID> ids;
     content->getAllCommands(ids);
-    ASSERT_EQ(ids, (juce::Array<juce::CommandID>{0x2000, 0x2001, 0x2002, 0x20032, 0x2004, 0x2005, 0x2006, 0x2007}));
+    ASSERT_EQ(ids, (juce::Array<juce::CommandID>{0x2000, 0x2001, 0x2002, 0x20032, 0x2004, 0x2005, 0x2006, 0x2007, 0x2008}));
 
     for (const auto& row : kCommands) {
         SCOPED_TRACE(row.shortName);
@@ -107,7 +109,7 @@ TEST_F(AppTest, ExportCommandsAreActiveOnlyWithASelectedSystem)
 TEST_F(AppTest, MenuBarHasFileMidiExportSystemAndHelpMenus)
 {
     EXPECT_EQ(content->menuModel().getMenuBarNames(), (juce::StringArray{"File", "MIDI", "Export", "System", "Help"}));
-    const std::vector<std::pair<juce::String, bool>> midi{{"Setup", true}}, help{{"About", true}},
+    const std::vector<std::pair<juce::String, bool>> midi{{"Setup", true}, {"Send Programs Only", false}}, help{{"About", true}},
         system{{"Show System...", false}, {"Audio Setup...", true}, {"", true}, {"Undo", false}, {"Redo", false}};
     EXPECT_EQ(menuItems(content->menuModel(), 1), midi);
     EXPECT_EQ(menuItems(content->menuModel(), 3), system);

@@ -93,7 +93,9 @@ TEST_F(CliContract, CommandHelpPrintsThatCommandsUsage)
         {"export-sf2", "tabrel-cli export-sf2 DISK SYSTEM OUT"},
         {"devices", "tabrel-cli devices"},
         {"receive", "tabrel-cli receive DISK [--in NAME] [--out NAME] [--channel N] [--name SYSTEM_NAME]"},
-        {"send", "tabrel-cli send DISK SYSTEM [--in NAME] [--out NAME] [--channel N] [--yes]"},
+        {"send", "tabrel-cli send DISK SYSTEM [--in NAME] [--out NAME] [--channel N] [--yes] [--verify] [--backup] "
+                 "[--programs-only]"},
+        {"identify", "tabrel-cli identify [--in NAME] [--out NAME] [--json]"},
     };
     for (const auto& c : commands) {
         SCOPED_TRACE(c.command);

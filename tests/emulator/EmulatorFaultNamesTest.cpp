@@ -21,6 +21,7 @@ TEST(EmulatorFaultNames, EachNameSetsItsFault)
         {"cut-replies-short", [](EmulatorFaults& f) { f.cutRepliesShort = true; }},
         {"silent-after=10", [](EmulatorFaults& f) { f.silentAfterMessage = 10; }},
         {"real-time-noise", [](EmulatorFaults& f) { f.realTimeNoise = true; }},
+        {"store-wrong-byte=2", [](EmulatorFaults& f) { f.wrongByteStoredFromPcmDump = 2; }},
     };
     for (const auto& [given, set] : cases) {
         EmulatorFaults expected;

@@ -216,7 +216,8 @@ TEST_F(Emulate, ChannelAndFaults)
         {{"--channel", "5"}, {"receive", file("r.dssdsk"), "--channel", "5"}, 0, ""},
         {{"--fault", "wrong-checksum=2", "--fault", "real-time-noise"}, {"receive", file("r.dssdsk")}, 1,
          "Received data checksum failed.\n"},
-        {{"--fault", "write-error"}, {"send", file("source.dssdsk"), "#1", "--yes"}, 1, "Program read failed.\n"},
+        {{"--fault", "write-error"}, {"send", file("source.dssdsk"), "#1", "--yes"}, 1,
+         "Program read failed.\nThe DSS-1 now holds only part of the System. Send the System again to complete it.\n"},
     };
     for (const auto& c : cases) {
         std::vector<std::string> args = {"emulate"};
