@@ -6,21 +6,25 @@
 
 #include "Dss1Protocol.h"
 #include "MidiIoDevice.h"
+#include "TransferClock.h"
 
 #include <stdexcept>
 
 namespace {
 
-// Runs on the task's thread; sets only the window's progress and status, which the window's timer shows.
-ProgressCallback progressFor(juce::ThreadWithProgressWindow& window)
+// Runs on the task's thread; sets only the window's progress and status, which the window's timer
+// shows. The time left at MIDI speed goes on a second line once it is known.
+ProgressCallback progressFor(juce::ThreadWithProgressWindow& window, const TransferClock& clock)
 {
-    return [&window](std::string message, std::uint32_t current, std::uint32_t total, bool done) {
+    return withTimeLeft(clock, [&window](std::string message, std::uint32_t current, std::uint32_t total, bool done,
+                                         const std::string& timeLeft) {
         // A step count of 0 would divide by zero: show nothing done, or all done.
         window.setProgress(total != 0 ? static_cast<double>(current) / static_cast<double>(total)
                                       : (done ? 1.0 : 0.0));
-        window.setStatusMessage(done ? juce::String("Done") : toJuceString(message));
+        const juce::String status = done ? juce::String("Done") : toJuceString(message);
+        window.setStatusMessage(timeLeft.empty() ? status : status + "\n" + toJuceString(timeLeft));
         return !window.threadShouldExit();
-    };
+    });
 }
 
 std::string textOf(const std::exception& e)
@@ -32,7 +36,8 @@ std::string textOf(const std::exception& e)
 // Opens the devices named in the settings and checks that a DSS-1 answers, then runs the transfer.
 template <typename Transfer>
 void runTransfer(juce::ThreadWithProgressWindow& window, juce::PropertySet& settings, MidiDrivers& drivers,
-                 const char* noAnswerMessage, std::string& errorMessage, bool& succeeded, Transfer transfer)
+                 const char* noAnswerMessage, std::string& errorMessage, bool& succeeded, const TransferClock& clock,
+                 Transfer transfer)
 {
     try {
         const std::string inName = settingString(settings, SettingsKeys::midiInDevice);
@@ -43,7 +48,7 @@ void runTransfer(juce::ThreadWithProgressWindow& window, juce::PropertySet& sett
         device.open(inName, outName);
         Dss1Protocol protocol{&device, channel};
         requireDss1OnChannel(protocol, noAnswerMessage);
-        succeeded = transfer(protocol, progressFor(window));
+        succeeded = transfer(protocol, progressFor(window, clock));
     } catch (const std::exception& e) {
         errorMessage = textOf(e);
     } catch (...) {
@@ -71,7 +76,7 @@ SendTask::~SendTask()
 
 void SendTask::run()
 {
-    runTransfer(*this, *settings, midiDrivers, kSendNoAnswerMessage, errorMessage, succeeded,
+    runTransfer(*this, *settings, midiDrivers, kSendNoAnswerMessage, errorMessage, succeeded, TransferClock::forSend(image),
                 [this](Dss1Protocol& protocol, ProgressCallback progress) { return image.send(protocol, progress); });
 }
 
@@ -100,7 +105,7 @@ ReceiveTask::~ReceiveTask()
 void ReceiveTask::run()
 {
     runTransfer(*this, *settings, midiDrivers, kReceiveNoAnswerMessage, errorMessage, succeeded,
-                [this](Dss1Protocol& protocol, ProgressCallback progress) { return image.receive(protocol, progress); });
+                TransferClock::forReceive(image), [this](Dss1Protocol& protocol, ProgressCallback progress) { return image.receive(protocol, progress); });
 }
 
 void ReceiveTask::threadComplete(bool userPressedCancel)

@@ -48,7 +48,7 @@ int runSend(const CommandArgs& args)
     MidiCommandSession session(options->inputDevice, options->outputDevice, options->channel,
                                "Could not communicate with the DSS-1. Please check the MIDI connection. "
                                "Make sure the DSS-1 is powered on.");
-    if (!image.send(session.protocol(), terminalProgress(cancel.flag()))) {
+    if (!image.send(session.protocol(), terminalProgress(cancel.flag(), TransferClock::forSend(image)))) {
         std::cerr << "Cancelled.\n";
         return 1;
     }
