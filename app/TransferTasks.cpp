@@ -76,7 +76,8 @@ SendTask::~SendTask()
 
 void SendTask::run()
 {
-    runTransfer(*this, *settings, midiDrivers, kSendNoAnswerMessage, errorMessage, succeeded, TransferClock::forSend(image),
+    runTransfer(*this, *settings, midiDrivers, kSendNoAnswerMessage, errorMessage, succeeded,
+                TransferClock::forSend(image),
                 [this](Dss1Protocol& protocol, ProgressCallback progress) { return image.send(protocol, progress); });
 }
 
@@ -105,7 +106,8 @@ ReceiveTask::~ReceiveTask()
 void ReceiveTask::run()
 {
     runTransfer(*this, *settings, midiDrivers, kReceiveNoAnswerMessage, errorMessage, succeeded,
-                TransferClock::forReceive(image), [this](Dss1Protocol& protocol, ProgressCallback progress) { return image.receive(protocol, progress); });
+                TransferClock::forReceive(image),
+                [this](Dss1Protocol& protocol, ProgressCallback progress) { return image.receive(protocol, progress); });
 }
 
 void ReceiveTask::threadComplete(bool userPressedCancel)

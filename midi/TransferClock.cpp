@@ -97,15 +97,17 @@ std::uint64_t pieceBytes(const Piece& piece, bool receive)
 // blocks and chunks before, the block of the multisound under way and its chunks done. The end
 // of one multisound and the start of the next have the same count; the message tells them apart
 // (the next one's block has moved by then).
-std::uint64_t sampleBytesDone(const std::vector<Piece>& all, const std::string& message, std::uint64_t units, bool receive)
+std::uint64_t sampleBytesDone(const std::vector<Piece>& all, const std::string& message, std::uint64_t units,
+                              bool receive)
 {
     std::uint64_t bytes = 0;
     for (std::size_t i = 0; i < all.size(); ++i) {
         const std::uint64_t span = 2 * all[i].words;
-        const bool next = units == span && i + 1 < all.size() && message != all[i].message && message == all[i + 1].message;
+        const bool next =
+            units == span && i + 1 < all.size() && message != all[i].message && message == all[i + 1].message;
         if ((units <= span && !next) || i + 1 == all.size()) {
             const std::uint64_t data = std::min(units, span);
-            const std::uint64_t done = std::min(chunks(data / 2 + data % 2), chunks(all[i].words));
+            const std::uint64_t done = std::min(chunks((data + 1) / 2), chunks(all[i].words));
             return bytes + blockBytes(all[i], receive) + done * chunkOverhead(receive) + data;
         }
         units -= span;
@@ -156,7 +158,8 @@ std::optional<std::uint64_t> TransferClock::bytesDone(const std::string& message
         if (startsWith(message, "Multisound: ")) {
             const std::uint64_t base = static_cast<std::uint64_t>(image_->transferSize());
             const std::uint64_t units = current > base ? current - base : 0;
-            return programsFrom + kPrograms * (kNumberedRequest + kProgramReply) + sampleBytesDone(all, message, units, true);
+            return programsFrom + kPrograms * (kNumberedRequest + kProgramReply)
+                   + sampleBytesDone(all, message, units, true);
         }
         return std::nullopt;
     }
@@ -199,7 +202,8 @@ std::string timeLeftText(double seconds)
     const long tens = std::lround(seconds / 10.0) * 10;
     if (tens < 600) {
         const long minutes = tens / 60, rest = tens % 60;
-        return std::to_string(minutes) + " min" + (rest != 0 ? " " + std::to_string(rest) + " s" : std::string()) + " left";
+        const std::string seconds10 = rest != 0 ? " " + std::to_string(rest) + " s" : std::string();
+        return std::to_string(minutes) + " min" + seconds10 + " left";
     }
     return std::to_string(std::lround(seconds / 60.0)) + " min left";
 }
