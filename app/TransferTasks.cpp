@@ -6,20 +6,32 @@
 
 #include "Dss1Protocol.h"
 #include "MidiIoDevice.h"
+#include "TransferClock.h"
 
+#include <optional>
 #include <stdexcept>
 
 namespace {
 
-// Runs on the task's thread; sets only the window's progress and status, which the window's timer shows.
-ProgressCallback progressFor(juce::ThreadWithProgressWindow& window)
+// Runs on the task's thread; sets only the window's progress and status, which the window's timer
+// shows. The time left at MIDI speed goes on a second line once it is known (a transfer whose
+// bytes no clock counts, a Send read back or of its programs alone, shows none rather than a
+// wrong one).
+ProgressCallback progressFor(juce::ThreadWithProgressWindow& window, const std::optional<TransferClock>& clock)
 {
-    return [&window](std::string message, std::uint32_t current, std::uint32_t total, bool done) {
+    auto show = [&window](std::string message, std::uint32_t current, std::uint32_t total, bool done,
+                          const std::string& timeLeft) {
         // A step count of 0 would divide by zero: show nothing done, or all done.
         window.setProgress(total != 0 ? static_cast<double>(current) / static_cast<double>(total)
                                       : (done ? 1.0 : 0.0));
-        window.setStatusMessage(done ? juce::String("Done") : toJuceString(message));
+        const juce::String status = done ? juce::String("Done") : toJuceString(message);
+        window.setStatusMessage(timeLeft.empty() ? status : status + "\n" + toJuceString(timeLeft));
         return !window.threadShouldExit();
+    };
+    if (clock)
+        return withTimeLeft(*clock, show);
+    return [show](std::string message, std::uint32_t current, std::uint32_t total, bool done) {
+        return show(std::move(message), current, total, done, std::string());
     };
 }
 
@@ -32,7 +44,8 @@ std::string textOf(const std::exception& e)
 // Opens the devices named in the settings and checks that a DSS-1 answers, then runs the transfer.
 template <typename Transfer>
 void runTransfer(juce::ThreadWithProgressWindow& window, juce::PropertySet& settings, MidiDrivers& drivers,
-                 const char* noAnswerMessage, std::string& errorMessage, bool& succeeded, Transfer transfer)
+                 const char* noAnswerMessage, std::string& errorMessage, bool& succeeded,
+                 const std::optional<TransferClock>& clock, Transfer transfer)
 {
     try {
         const std::string inName = settingString(settings, SettingsKeys::midiInDevice);
@@ -43,7 +56,7 @@ void runTransfer(juce::ThreadWithProgressWindow& window, juce::PropertySet& sett
         device.open(inName, outName);
         Dss1Protocol protocol{&device, channel};
         requireDss1OnChannel(protocol, noAnswerMessage);
-        succeeded = transfer(protocol, progressFor(window));
+        succeeded = transfer(protocol, progressFor(window, clock));
     } catch (const std::exception& e) {
         errorMessage = textOf(e);
     } catch (...) {
@@ -74,6 +87,8 @@ SendTask::~SendTask()
 void SendTask::run()
 {
     runTransfer(*this, *settings, midiDrivers, kSendNoAnswerMessage, errorMessage, succeeded,
+                choices.verify || choices.programsOnly ? std::nullopt
+                                                       : std::optional<TransferClock>(TransferClock::forSend(image)),
                 [this](Dss1Protocol& protocol, ProgressCallback progress) {
                     const SendOutcome outcome = sendAsChosen(image, protocol, choices, std::move(progress));
                     note = outcome.note;
@@ -113,6 +128,7 @@ ReceiveTask::~ReceiveTask()
 void ReceiveTask::run()
 {
     runTransfer(*this, *settings, midiDrivers, kReceiveNoAnswerMessage, errorMessage, succeeded,
+                TransferClock::forReceive(image),
                 [this](Dss1Protocol& protocol, ProgressCallback progress) { return image.receive(protocol, progress); });
 }
 

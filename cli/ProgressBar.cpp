@@ -81,11 +81,13 @@ struct BarState {
 
     int shownPercent = -1;
     std::string shownText;
+    std::string shownTime;
 };
 
 } // namespace
 
-std::string progressBarLine(const std::string& text, std::uint32_t current, std::uint32_t total)
+std::string progressBarLine(const std::string& text, std::uint32_t current, std::uint32_t total,
+                            const std::string& timeLeft)
 {
     constexpr int width = 30;
     // The bar is drawn from the percentage it shows, so that one percentage is always one bar: a
@@ -99,6 +101,10 @@ std::string progressBarLine(const std::string& text, std::uint32_t current, std:
     line += std::string(percent.size() < 3 ? 3 - percent.size() : 0, ' ') + percent + "% ";
     for (const char c : text)
         line += c >= 0x20 && c < 0x7F ? c : '?';
+    if (!timeLeft.empty()) {
+        line.erase(line.find_last_not_of(' ') + 1);
+        line += " - " + timeLeft;
+    }
     return line;
 }
 
@@ -120,16 +126,20 @@ bool stdinIsTerminal()
 #endif
 }
 
-ProgressCallback terminalProgress(const std::atomic<bool>& cancel)
+namespace {
+
+// Draws the bar for one progress call, on a terminal only, when what it shows has changed.
+TimedProgressCallback barDrawer(const std::atomic<bool>& cancel)
 {
     const bool terminal = stderrIsTerminal();
     auto state = std::make_shared<BarState>();
-    return [&cancel, terminal, state](std::string message, std::uint32_t current, std::uint32_t total, bool done) {
+    return [&cancel, terminal, state](std::string message, std::uint32_t current, std::uint32_t total, bool done,
+                                      const std::string& timeLeft) {
         if (terminal) {
             const std::string text = done ? "Done" : message;
             const int percent = percentOf(current, total);
-            if (percent != state->shownPercent || text != state->shownText) {
-                std::fprintf(stderr, "\r%s\x1b[K", progressBarLine(text, current, total).c_str());
+            if (percent != state->shownPercent || text != state->shownText || timeLeft != state->shownTime) {
+                std::fprintf(stderr, "\r%s\x1b[K", progressBarLine(text, current, total, timeLeft).c_str());
                 if (done)
                     std::fputc('\n', stderr);
                 barLineOpen = !done;
@@ -137,10 +147,25 @@ ProgressCallback terminalProgress(const std::atomic<bool>& cancel)
                 std::fflush(stderr);
                 state->shownPercent = percent;
                 state->shownText = text;
+                state->shownTime = timeLeft;
             }
         }
         return !cancel.load();
     };
+}
+
+} // namespace
+
+ProgressCallback terminalProgress(const std::atomic<bool>& cancel)
+{
+    return [draw = barDrawer(cancel)](std::string message, std::uint32_t current, std::uint32_t total, bool done) {
+        return draw(std::move(message), current, total, done, {});
+    };
+}
+
+ProgressCallback terminalProgress(const std::atomic<bool>& cancel, TransferClock clock)
+{
+    return withTimeLeft(clock, barDrawer(cancel));
 }
 
 void showWaitingStatus(const std::string& text)

@@ -3,6 +3,7 @@
 
 #include "ExportArchive.h"
 #include "Multisound.h"
+#include "TransferClock.h"
 
 #include <atomic>
 #include <cstdint>
@@ -14,6 +15,8 @@
 // A bar left unfinished (the transfer failed or was stopped) ends its line once the callback and
 // every copy of it are gone, so that what follows starts on a line of its own.
 ProgressCallback terminalProgress(const std::atomic<bool>& cancel);
+// A transfer's bar, with the time left at MIDI speed after the status text once the clock knows it.
+ProgressCallback terminalProgress(const std::atomic<bool>& cancel, TransferClock clock);
 
 // The exports' progress on the same bar, with the same cancel: once the bar's callback asks to
 // stop (Ctrl+C), the export's next step throws "Cancelled.", and the export removes what it had
@@ -22,8 +25,9 @@ ExportProgress exportProgress(ProgressCallback bar);
 
 // The bar and the status text as drawn. Bytes of the text outside printable ASCII show as '?':
 // names come from the instrument and from files, and must not reach the terminal as control
-// sequences.
-std::string progressBarLine(const std::string& text, std::uint32_t current, std::uint32_t total);
+// sequences. A time left follows the text (its trailing spaces left out) after " - ".
+std::string progressBarLine(const std::string& text, std::uint32_t current, std::uint32_t total,
+                            const std::string& timeLeft = {});
 
 // Whether standard error (input) is a terminal that a person reads (types on). On Windows only a
 // console counts: the C runtime's isatty is also true for the NUL device.

@@ -34,7 +34,7 @@ int runReceive(const CommandArgs& args)
         MidiCommandSession midi(options->inputDevice, options->outputDevice, options->channel,
                                 "Could not communicate with the DSS-1. Please check the MIDI connection. "
                                 "Make sure the DSS-1 is powered on");
-        completed = image.receive(midi.protocol(), terminalProgress(cancel.flag()));
+        completed = image.receive(midi.protocol(), terminalProgress(cancel.flag(), TransferClock::forReceive(image)));
     }
     if (!completed) {
         std::cerr << "Cancelled.\n";

@@ -86,7 +86,12 @@ int runSend(const CommandArgs& args)
             return 1;
         }
     }
-    const SendOutcome outcome = sendAsChosen(image, session.protocol(), choices, terminalProgress(cancel.flag()));
+    // The time left is shown for a whole Send; one read back or of its programs alone has no
+    // clock that counts its bytes, and shows none rather than a wrong one.
+    const ProgressCallback progress = choices.verify || choices.programsOnly
+                                          ? terminalProgress(cancel.flag())
+                                          : terminalProgress(cancel.flag(), TransferClock::forSend(image));
+    const SendOutcome outcome = sendAsChosen(image, session.protocol(), choices, progress);
     if (!outcome.completed) {
         std::cerr << "Cancelled.\n" << (outcome.note.empty() ? "" : terminalSafe(outcome.note) + "\n");
         return 1;

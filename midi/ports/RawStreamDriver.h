@@ -6,12 +6,14 @@
 #include <string>
 #include <vector>
 
-// Raw MIDI byte streams: every ALSA rawmidi device (/dev/snd/midiC*D*) is listed, in card and
-// device order, and any name beginning with "/" is opened as a byte-stream path whether listed
-// or not.
+// Raw MIDI byte streams: every ALSA rawmidi device (snd/midiC*D*) is listed, in card and device
+// order, then every serial port that exists (ttyACM*, ttyUSB* in number order, then the stable
+// names in serial/by-id whose device is there), all under the device folder; any name beginning
+// with "/" is opened as a byte-stream path whether listed or not. Listing reads the folders only:
+// no device is opened until one is chosen.
 class RawStreamDriver : public MidiDriver {
 public:
-    explicit RawStreamDriver(std::string deviceDirectory = "/dev/snd");
+    explicit RawStreamDriver(std::string deviceRoot = "/dev");
 
     std::vector<std::string> inputNames() override { return devices(); }
     std::vector<std::string> outputNames() override { return devices(); }
@@ -23,5 +25,5 @@ public:
     std::vector<std::string> devices() const;
 
 private:
-    std::string directory_;
+    std::string root_;
 };

@@ -55,38 +55,61 @@ bool makeWakePipe(int (&ends)[2])
 
 } // namespace
 
+const TerminalCalls& systemTerminalCalls()
+{
+    static const TerminalCalls calls{
+        [](int fd, termios* mode) { return ::tcgetattr(fd, mode); },
+        [](int fd, int when, const termios* mode) { return ::tcsetattr(fd, when, mode); },
+        [](int fd) { return ::tcdrain(fd); },
+        [](int fd, const void* data, std::size_t size) { return ::write(fd, data, size); },
+        [](int fd) { return isSerialPort(fd); },
+        [](int fd) { return setMidiBaudRate(fd); },
+    };
+    return calls;
+}
+
 void RawTerminalMode::makeRaw(int fd, const std::string& path)
 {
-    if (!::isatty(fd) || ::tcgetattr(fd, &found_) != 0)
+    if (!::isatty(fd) || calls_->getAttributes(fd, &found_) != 0)
         return;
     termios mode = found_;
     ::cfmakeraw(&mode);
-    // A serial MIDI adapter has no modem lines to wait for; its receiver must be on.
+    // A serial MIDI adapter has no modem lines to wait for, and MIDI has no flow control: a line
+    // left with RTS/CTS handshaking on would hold every byte back; its receiver must be on.
     mode.c_cflag |= CLOCAL | CREAD;
+#ifdef CRTSCTS
+    mode.c_cflag &= ~static_cast<tcflag_t>(CRTSCTS);
+#endif
     mode.c_cc[VMIN] = 1;
     mode.c_cc[VTIME] = 0;
-    if (::tcsetattr(fd, TCSANOW, &mode) != 0)
+    if (calls_->setAttributes(fd, TCSANOW, &mode) != 0)
         return;
     // A serial port carries MIDI only at MIDI's own speed; a pseudo-terminal has no line speed
     // that matters, and a rawmidi device is no terminal at all.
-    if (isSerialPort(fd) && !setMidiBaudRate(fd)) {
-        ::tcsetattr(fd, TCSANOW, &found_);
+    if (calls_->isSerialPort(fd) && !calls_->setMidiBaudRate(fd)) {
+        calls_->setAttributes(fd, TCSANOW, &found_);
         throw std::runtime_error("The serial port " + path + " cannot be set to MIDI's 31250 baud.");
     }
-    if (::tcgetattr(fd, &raw_) != 0)
+    if (calls_->getAttributes(fd, &raw_) != 0)
         return;
     applied_ = true;
 }
 
 void RawTerminalMode::restore(int fd)
 {
-    termios now{};
-    if (applied_ && ::tcgetattr(fd, &now) == 0 && sameMode(now, raw_))
-        ::tcsetattr(fd, TCSANOW, &found_);
+    if (!applied_)
+        return;
     applied_ = false;
+    // Both directions drain: the input, opened on the same line, is closed first and puts the
+    // mode back while the output's last bytes may still wait in the driver.
+    while (calls_->drain(fd) != 0 && errno == EINTR) {
+    }
+    termios now{};
+    if (calls_->getAttributes(fd, &now) == 0 && sameMode(now, raw_))
+        calls_->setAttributes(fd, TCSANOW, &found_);
 }
 
-RawStreamInput::RawStreamInput(const std::string& path)
+RawStreamInput::RawStreamInput(const std::string& path, const TerminalCalls& calls) : mode_(calls)
 {
     fd_ = openStream(path, O_RDONLY);
     try {
@@ -147,7 +170,7 @@ void RawStreamInput::readLoop()
     }
 }
 
-RawStreamOutput::RawStreamOutput(const std::string& path)
+RawStreamOutput::RawStreamOutput(const std::string& path, const TerminalCalls& calls) : calls_(calls), mode_(calls)
 {
     fd_ = openStream(path, O_WRONLY);
     try {
@@ -171,7 +194,7 @@ bool RawStreamOutput::send(const std::uint8_t* data, std::size_t size)
     const auto deadline = std::chrono::steady_clock::now() + limit;
     std::size_t sent = 0;
     while (sent < size) {
-        const ssize_t n = ::write(fd_, data + sent, size - sent);
+        const ssize_t n = calls_.write(fd_, data + sent, size - sent);
         if (n > 0) {
             sent += static_cast<std::size_t>(n);
             continue;

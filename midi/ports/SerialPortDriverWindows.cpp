@@ -13,6 +13,8 @@
 #include <chrono>
 #include <stdexcept>
 #include <thread>
+#include <utility>
+#include <vector>
 
 // One open serial port: its handle (overlapped, so that the reading thread and a write do not
 // wait on each other) and the thread that hands every received byte to the input connection.
@@ -72,6 +74,9 @@ public:
     {
         SetEvent(stop_);
         reader_.join();
+        // The last message's closing bytes may still wait in the driver's buffer: they leave the
+        // line before the port is let go.
+        FlushFileBuffers(handle_);
         CloseHandle(stop_);
         CloseHandle(handle_);
     }
@@ -207,7 +212,7 @@ private:
 
 } // namespace
 
-SerialPortDriver::SerialPortDriver() = default;
+SerialPortDriver::SerialPortDriver(PortFinder findPorts) : findPorts_(std::move(findPorts)) {}
 SerialPortDriver::~SerialPortDriver() = default;
 
 std::string SerialPortDriver::portName(const std::string& name)
@@ -237,14 +242,63 @@ std::shared_ptr<SerialPort> SerialPortDriver::port(const std::string& name)
     return port;
 }
 
-std::unique_ptr<MidiInputConnection> SerialPortDriver::openInput(std::size_t)
+std::vector<std::string> SerialPortDriver::installedComPorts()
 {
-    throw MidiOpenError(MidiOpenFailure::badDeviceId);
+    std::vector<std::string> names;
+    HKEY key = nullptr;
+    if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, L"HARDWARE\\DEVICEMAP\\SERIALCOMM", 0, KEY_READ, &key) != ERROR_SUCCESS)
+        return names;
+    for (DWORD index = 0;; ++index) {
+        wchar_t valueName[256];
+        DWORD valueNameSize = 256;
+        wchar_t data[64] = {};
+        DWORD dataSize = sizeof data - sizeof(wchar_t);
+        DWORD type = 0;
+        const LONG result = RegEnumValueW(key, index, valueName, &valueNameSize, nullptr, &type,
+                                          reinterpret_cast<BYTE*>(data), &dataSize);
+        if (result == ERROR_NO_MORE_ITEMS)
+            break;
+        if (result != ERROR_SUCCESS || type != REG_SZ)
+            continue;
+        std::string name;
+        for (const wchar_t* c = data; *c != L'\0'; ++c)
+            name += *c < 0x80 ? static_cast<char>(*c) : '?';
+        names.push_back(name);
+    }
+    RegCloseKey(key);
+    return names;
 }
 
-std::unique_ptr<MidiOutputConnection> SerialPortDriver::openOutput(std::size_t)
+std::vector<std::string> SerialPortDriver::ports() const
 {
-    throw MidiOpenError(MidiOpenFailure::badDeviceId);
+    std::vector<std::pair<int, std::string>> found;
+    for (const auto& name : findPorts_ ? findPorts_() : std::vector<std::string>{}) {
+        const std::string port = portName(name);
+        if (!port.empty())
+            found.emplace_back(std::stoi(port.substr(3)), port);
+    }
+    std::sort(found.begin(), found.end());
+    found.erase(std::unique(found.begin(), found.end()), found.end());
+    std::vector<std::string> names;
+    for (auto& [number, port] : found)
+        names.push_back(std::move(port));
+    return names;
+}
+
+std::unique_ptr<MidiInputConnection> SerialPortDriver::openInput(std::size_t index)
+{
+    const auto names = ports();
+    if (index >= names.size())
+        throw MidiOpenError(MidiOpenFailure::badDeviceId);
+    return std::make_unique<SerialInput>(port(names[index]));
+}
+
+std::unique_ptr<MidiOutputConnection> SerialPortDriver::openOutput(std::size_t index)
+{
+    const auto names = ports();
+    if (index >= names.size())
+        throw MidiOpenError(MidiOpenFailure::badDeviceId);
+    return std::make_unique<SerialOutput>(port(names[index]));
 }
 
 std::unique_ptr<MidiInputConnection> SerialPortDriver::openUnlistedInput(const std::string& name)

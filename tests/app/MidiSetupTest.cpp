@@ -6,6 +6,13 @@
 #include "MidiSetupDialog.h"
 #include "Settings.h"
 
+#ifndef _WIN32
+#include "RawStreamDriver.h"
+
+#include <filesystem>
+#include <fstream>
+#endif
+
 namespace {
 
 // A backend that lists names and opens nothing.
@@ -165,6 +172,39 @@ TEST_F(MidiSetupTest, TheBuiltInEmulatorIsListedLast)
     EXPECT_EQ(seen.outItems[seen.outItems.size() - 1], "DSS-1 Emulator");
     EXPECT_EQ(stored(SettingsKeys::midiInDevice), "<absent>");
 }
+
+#ifndef _WIN32
+// The serial ports of a device folder that the test makes (nothing of the machine's, nothing
+// opened) come after the MIDI ports, the stable by-id names last, and a chosen one is stored.
+TEST_F(MidiSetupTest, SerialPortsThatExistAreListedBesideTheMidiPorts)
+{
+    namespace fs = std::filesystem;
+    const fs::path dev = dir.getChildFile("dev").getFullPathName().toStdString();
+    fs::create_directories(dev / "serial" / "by-id");
+    std::ofstream(dev / "ttyUSB0").put('\0');
+    fs::create_symlink("../../ttyUSB0", dev / "serial" / "by-id" / "usb-FTDI_MIDI-if00-port0");
+    content.reset();
+    std::vector<std::unique_ptr<MidiDriver>> list;
+    list.push_back(std::make_unique<ListedNames>(std::vector<std::string>{"USB MIDI"}, std::vector<std::string>{"USB MIDI"}));
+    list.push_back(std::make_unique<RawStreamDriver>(dev.string()));
+    drivers = std::make_unique<MidiDrivers>(std::move(list));
+    makeContent();
+
+    const std::string byId = (dev / "serial" / "by-id" / "usb-FTDI_MIDI-if00-port0").string();
+    const DialogSeen seen = runSetup([](juce::AlertWindow& window) {
+        window.getComboBoxComponent("MidiIn")->setSelectedItemIndex(2);
+        window.getComboBoxComponent("MidiOut")->setSelectedItemIndex(2);
+        return 1;
+    });
+    juce::StringArray expected;
+    for (const std::string& name : {std::string("USB MIDI"), (dev / "ttyUSB0").string(), byId})
+        expected.add(juce::String::fromUTF8(name.c_str()));
+    EXPECT_EQ(seen.inItems, expected);
+    EXPECT_EQ(seen.outItems, expected);
+    EXPECT_EQ(stored(SettingsKeys::midiInDevice), juce::String::fromUTF8(byId.c_str()));
+    EXPECT_EQ(stored(SettingsKeys::midiOutDevice), juce::String::fromUTF8(byId.c_str()));
+}
+#endif
 
 TEST_F(MidiSetupTest, RawStreamPortsAreShownKeptAndCanBeTyped)
 {

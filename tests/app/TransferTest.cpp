@@ -194,6 +194,9 @@ TEST_F(TransferTest, CancelDuringATransferShowsNothingAndAddsNothing)
     EXPECT_EQ(content->runningTask()->getAlertWindow()->getName(), "Receiving System");
     pump(300);
     ASSERT_TRUE(content->transferRunning()); // still going: the Cancel lands mid-transfer
+    // The list is in by now: the status has the time left at MIDI speed on its second line.
+    const juce::String status = content->runningTask()->getAlertWindow()->getDescription();
+    EXPECT_TRUE(status.contains("\n") && status.endsWith(" left")) << status.toStdString();
     pressCancel();
     waitForTransfer();
     EXPECT_TRUE(dialogs.errors.empty());

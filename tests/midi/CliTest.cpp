@@ -256,6 +256,12 @@ TEST(ProgressBarLine, ShowsTheShareDoneAndOnlyPrintableText)
     EXPECT_EQ(progressBarLine("Multisound: SAWPAD  ", 2670, 84478),
               "[..............................]   3% Multisound: SAWPAD  ");
     EXPECT_EQ(progressBarLine("x", 1035, 1000), "[##############################] 100% x"); // never past its end
+    // A transfer's time left follows the text; the longest status and time fit an 80-column line.
+    const std::string longest = progressBarLine("Multisound: SAWPAD12", 2670, 84478, "a few seconds left");
+    EXPECT_EQ(longest, "[..............................]   3% Multisound: SAWPAD12 - a few seconds left");
+    EXPECT_LT(longest.size(), 80u);
+    EXPECT_EQ(progressBarLine("Multisound: SAWPAD  ", 42239, 84478, "2 min 40 s left"),
+              "[###############...............]  50% Multisound: SAWPAD - 2 min 40 s left");
 }
 
 #ifndef _WIN32
@@ -282,6 +288,7 @@ TEST_F(Cli, BarOnATerminalShowsSafeNamesAndEndsItsLineBeforeAnError)
     for (ssize_t n; (n = ::read(terminal.master(), buffer, sizeof buffer)) > 0;)
         shown.append(buffer, static_cast<std::size_t>(n));
     EXPECT_NE(shown.find("% Program: ?[2JBAD!"), std::string::npos) << shown;
+    EXPECT_NE(shown.find(" left\x1b[K"), std::string::npos) << shown; // the time left, once the list is in
     EXPECT_EQ(shown.find("\x1b[2J"), std::string::npos);
     // The terminal turns each line end into CR LF.
     EXPECT_TRUE(shown.ends_with("\x1b[K\r\nReceived data checksum failed.\r\n")) << shown;

@@ -7,6 +7,7 @@
 #include "MidiIoDevice.h"
 #include "PseudoTerminal.h"
 #include "RawStreamDriver.h"
+#include "RawStreamPorts.h"
 #include "SerialLine.h"
 
 #include <gtest/gtest.h>
@@ -135,18 +136,110 @@ TEST(SerialLine, OnlySerialPortsAreSerialAndTheSpeedIsMidis)
     ::close(slave);
 }
 
-TEST(RawStream, ListsRawMidiDevicesInCardAndDeviceOrder)
+// The listing reads a device folder that the test makes: no device of the machine is looked at,
+// and nothing listed is opened.
+TEST(RawStream, ListsRawMidiDevicesThenTheSerialPortsThatExist)
 {
-    const auto dir = std::filesystem::temp_directory_path() / ("tabrel-rawmidi-" + std::to_string(::getpid()));
-    std::filesystem::create_directories(dir);
+    namespace fs = std::filesystem;
+    const auto dir = fs::temp_directory_path() / ("tabrel-rawmidi-" + std::to_string(::getpid()));
+    fs::create_directories(dir / "snd");
+    fs::create_directories(dir / "serial" / "by-id");
     for (const char* name : {"midiC1D0", "midiC0D10", "midiC0D2", "pcmC0D0p", "controlC0", "midiC0D0x"})
+        std::ofstream(dir / "snd" / name).put('\0');
+    for (const char* name : {"ttyUSB10", "ttyUSB2", "ttyACM0", "ttyS0", "ttyUSB", "ttyUSB1x", "tty0"})
         std::ofstream(dir / name).put('\0');
+    fs::create_symlink("../../ttyUSB2", dir / "serial" / "by-id" / "usb-FTDI_MIDI_A1-if00-port0");
+    fs::create_symlink("../../ttyACM0", dir / "serial" / "by-id" / "usb-Arduino_Uno_75-if00");
+    fs::create_symlink("../../ttyUSB7", dir / "serial" / "by-id" / "usb-Unplugged_B2-if00-port0"); // gone
     RawStreamDriver driver(dir.string());
-    const std::vector<std::string> expected = {(dir / "midiC0D2").string(), (dir / "midiC0D10").string(),
-                                               (dir / "midiC1D0").string()};
+    const std::vector<std::string> expected = {
+        (dir / "snd" / "midiC0D2").string(), (dir / "snd" / "midiC0D10").string(), (dir / "snd" / "midiC1D0").string(),
+        (dir / "ttyACM0").string(), (dir / "ttyUSB2").string(), (dir / "ttyUSB10").string(),
+        (dir / "serial" / "by-id" / "usb-Arduino_Uno_75-if00").string(),
+        (dir / "serial" / "by-id" / "usb-FTDI_MIDI_A1-if00-port0").string()};
     EXPECT_EQ(driver.inputNames(), expected);
     EXPECT_EQ(driver.outputNames(), expected);
-    std::filesystem::remove_all(dir);
+    EXPECT_TRUE(RawStreamDriver((dir / "none").string()).devices().empty());
+    fs::remove_all(dir);
+}
+
+// A listed serial port opens as its path does: by position through the drivers, here a
+// pseudo-terminal linked into the test's device folder under a serial port's name.
+TEST(RawStream, AListedSerialPortOpensAsItsPathDoes)
+{
+    namespace fs = std::filesystem;
+    PseudoTerminal pty;
+    if (pty.slavePath().empty())
+        GTEST_SKIP() << "no pseudo-terminal available";
+    const auto dir = fs::temp_directory_path() / ("tabrel-serial-" + std::to_string(::getpid()));
+    fs::create_directories(dir);
+    fs::create_symlink(pty.slavePath(), dir / "ttyUSB0");
+    Dss1Emulator emulator;
+    EmulatorStreamBridge bridge(emulator, pty.master());
+    {
+        MidiDrivers drivers;
+        drivers.add(std::make_unique<RawStreamDriver>(dir.string()));
+        ASSERT_EQ(midiInputNames(drivers), std::vector<std::string>{(dir / "ttyUSB0").string()});
+        MidiIoDevice device(drivers);
+        device.open((dir / "ttyUSB0").string(), (dir / "ttyUSB0").string());
+        bridge.start();
+        Dss1Protocol protocol{&device, 0};
+        EXPECT_TRUE(protocol.identify());
+    }
+    bridge.stop();
+    fs::remove_all(dir);
+}
+
+// The line's settings go back only once its bytes have left: on a serial port the closing bytes
+// of the last message would otherwise leave at the speed the port had before. A pseudo-terminal
+// stands in for the port (passed off as a serial one) and the terminal calls are recorded in
+// their order; the device closes its input first, which shares the line with its output.
+TEST(RawStream, LineIsDrainedBeforeItsSettingsArePutBack)
+{
+    PseudoTerminal pty;
+    if (pty.slavePath().empty())
+        GTEST_SKIP() << "no pseudo-terminal available";
+    const TerminalCalls& real = systemTerminalCalls();
+    std::vector<std::string> log;
+    TerminalCalls calls = real;
+    calls.setAttributes = [&](int fd, int when, const termios* mode) {
+        log.push_back((mode->c_lflag & ICANON) != 0 ? "mode put back" : "raw mode");
+        return real.setAttributes(fd, when, mode);
+    };
+    calls.drain = [&](int fd) {
+        log.push_back("drain");
+        return real.drain(fd);
+    };
+    calls.write = [&](int fd, const void* data, std::size_t size) {
+        log.push_back("write");
+        return real.write(fd, data, size);
+    };
+    calls.isSerialPort = [](int) { return true; };
+    calls.setMidiBaudRate = [&](int) {
+        log.push_back("31250 baud");
+        return true;
+    };
+    const std::uint8_t message[] = {0xF0, 0x42, 0x30, 0x0B, 0x11, 0x00, 0xF7};
+    {
+        RawStreamOutput output(pty.slavePath(), calls);
+        ASSERT_TRUE(output.send(message, sizeof message));
+    }
+    EXPECT_EQ(log, (std::vector<std::string>{"raw mode", "31250 baud", "write", "drain", "mode put back"}));
+
+    log.clear();
+    {
+        auto input = std::make_unique<RawStreamInput>(pty.slavePath(), calls);
+        auto output = std::make_unique<RawStreamOutput>(pty.slavePath(), calls);
+        ASSERT_TRUE(output->send(message, sizeof message));
+        input.reset();
+        output.reset();
+    }
+    // The output found the line in the input's raw mode and leaves it as the input put it back.
+    EXPECT_EQ(log, (std::vector<std::string>{"raw mode", "31250 baud", "raw mode", "31250 baud", "write", "drain",
+                                             "mode put back", "drain"}));
+    termios mode{};
+    ASSERT_EQ(::tcgetattr(pty.master(), &mode), 0);
+    EXPECT_NE(mode.c_lflag & ICANON, tcflag_t{0});
 }
 
 TEST(RawStream, APathThatCannotBeOpenedSaysWhyOnASecondLine)

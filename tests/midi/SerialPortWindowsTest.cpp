@@ -10,6 +10,8 @@
 
 #include <cstdlib>
 #include <stdexcept>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -25,6 +27,28 @@ TEST(SerialPortDriver, OpensOnlyComPortNames)
     };
     for (const auto& row : rows)
         EXPECT_EQ(SerialPortDriver::portName(row.name), row.port) << row.name;
+}
+
+// The ports come from a finder that the test gives (the system's are read from the registry):
+// names that are no COM port are left out, each port is listed once, in number order, and a
+// listed port opens as its typed name does.
+TEST(SerialPortDriver, ListsThePortsFoundInNumberOrder)
+{
+    const std::vector<std::string> found = {"COM10", "COM3", "\\\\.\\COM3", "\\Device\\Serial0", "com199", "COM0"};
+    const std::vector<std::string> listed = {"COM3", "COM10", "COM199"};
+    SerialPortDriver driver([&] { return found; });
+    EXPECT_EQ(driver.inputNames(), listed);
+    EXPECT_EQ(driver.outputNames(), listed);
+
+    MidiDrivers drivers;
+    drivers.add(std::make_unique<SerialPortDriver>([&] { return found; }));
+    MidiIoDevice device(drivers);
+    try {
+        device.open("COM199", "COM199"); // listed, but no such port on this machine
+        FAIL() << "opened";
+    } catch (const std::runtime_error& e) {
+        EXPECT_EQ(std::string(e.what()), "Error when opening MIDI Input: The specified device identifier is out of range.");
+    }
 }
 
 TEST(SerialPortDriver, AMissingPortIsADeviceThatIsNotThere)
