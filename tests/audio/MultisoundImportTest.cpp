@@ -76,6 +76,13 @@ std::vector<std::int16_t> tone441(std::size_t frames, std::size_t silence = 0)
     return samples;
 }
 
+MultisoundImport::Options withFallback(int key)
+{
+    MultisoundImport::Options options;
+    options.fallbackRootKey = key;
+    return options;
+}
+
 } // namespace
 
 TEST(MultisoundImport, LoopedSoundRepeatsWithoutASeamAtTheNewRate)
@@ -182,13 +189,17 @@ TEST(MultisoundImport, PlacesTheFilesByRootKey)
     EXPECT_EQ(m.params[15], 0x43) << "one sound loops: the loop switch is on";
     EXPECT_EQ(m.lengthInWords(), 392);
     EXPECT_EQ(import.notes(), (std::vector<std::string>{
+                                  "Flute C1.wav: its instrument data gives the root key A4, its name C1; A4, the "
+                                  "instrument data's, is used",
                                   "Cello C3.wav: it has no loop, but the multisound loops; its sound holds its last sample",
                                   "060.wav: it has no loop, but the multisound loops; its sound holds its last sample",
                                   "Flute C1.wav: the 241 frames after its loop are left out; a looping sound never plays them",
                               }));
 
-    MultisoundImport unlooped(files, {std::nullopt, false});
-    EXPECT_TRUE(unlooped.notes().empty());
+    MultisoundImport::Options noLoops;
+    noLoops.loops = false;
+    MultisoundImport unlooped(files, noLoops);
+    EXPECT_EQ(unlooped.notes().size(), 1u) << "only the root key's";
     EXPECT_EQ(unlooped.build("WINDS   ", 16000, 0).params[15], 3) << "--no-loop: loop switch off";
 }
 
@@ -214,7 +225,7 @@ TEST(MultisoundImport, RefusesFilesItCannotPlace)
         {"one root key twice", {dir.file("Piano A4.wav"), dir.file("069.wav")}, {},
          "The files " + dir.file("Piano A4.wav") + " and " + dir.file("069.wav")
              + " both have the root key A4; each sound of a multisound needs a root key of its own."},
-        {"--root clashes with a name", {dir.file("nameless.wav"), dir.file("069.wav")}, {69, true},
+        {"the fallback clashes with a name", {dir.file("nameless.wav"), dir.file("069.wav")}, withFallback(69),
          "The files " + dir.file("nameless.wav") + " and " + dir.file("069.wav")
              + " both have the root key A4; each sound of a multisound needs a root key of its own."},
         {"seventeen files", seventeen, {}, "A DSS-1 multisound holds at most 16 sounds; 17 files were given."},
@@ -223,6 +234,6 @@ TEST(MultisoundImport, RefusesFilesItCannotPlace)
     for (const auto& c : cases)
         EXPECT_EQ(errorOf([&] { MultisoundImport(c.files, c.options); }), c.error) << c.name;
 
-    MultisoundImport withFallback({dir.file("nameless.wav")}, {40, true});
-    EXPECT_EQ(withFallback.build("X       ", 32000, 0).params[17 + 1], 40);
+    MultisoundImport fallingBack({dir.file("nameless.wav")}, withFallback(40));
+    EXPECT_EQ(fallingBack.build("X       ", 32000, 0).params[17 + 1], 40);
 }

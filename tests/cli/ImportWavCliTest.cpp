@@ -17,13 +17,24 @@ std::unique_ptr<Disk> load(const std::string& path)
     return disk;
 }
 
-// Two tones of 4410 frames at 44.1 kHz, named by their keys.
-std::vector<std::string> writeTones(const fixtures::TempDir& dir)
+// Two tones of 4410 frames at 44.1 kHz, named by their keys; with `bright`, noise over the whole
+// band rides on them, which only 48 kHz keeps.
+std::vector<std::string> writeTones(const fixtures::TempDir& dir, bool bright = false)
 {
+    std::uint32_t noise = 1;
+    const auto tone = [&](double hz) {
+        std::vector<std::int16_t> samples = sineSamples(hz, 44100, 4410);
+        if (bright)
+            for (auto& s : samples) {
+                noise = noise * 1664525u + 1013904223u;
+                s = static_cast<std::int16_t>(s / 2 + static_cast<int>(noise >> 20) - 2048);
+            }
+        return samples;
+    };
     WavSpec spec;
-    spec.samples = sineSamples(441, 44100, 4410);
+    spec.samples = tone(441);
     writeWav(dir.file("Organ A4.wav"), spec);
-    spec.samples = sineSamples(220.5, 44100, 4410);
+    spec.samples = tone(220.5);
     writeWav(dir.file("Organ A3.wav"), spec);
     return {dir.file("Organ A4.wav"), dir.file("Organ A3.wav")};
 }
@@ -44,20 +55,21 @@ TEST(ImportWavCli, MakesTheDiskAndTheSystemAndPlaysIt)
     const CliRun run = runCli(join({"import-wav", path, "Main", "ORGAN"}, files));
     EXPECT_EQ(run.status, 0) << run.err;
     EXPECT_EQ(run.err, "");
-    EXPECT_EQ(run.out, "Added ORGAN    (2 sounds, 48000 Hz, 9600 words) to the System Main; 252544 words free.\n");
+    EXPECT_EQ(run.out, "Added ORGAN    (2 sounds, 16000 Hz, 3200 words) to the System Main; 258944 words free.\n")
+        << "two tones below 1 kHz: the lowest rate keeps them";
 
     auto disk = load(path);
     ASSERT_EQ(disk->systems.size(), 1u);
     const System& main = disk->systems[0];
     EXPECT_EQ(main.name, "Main");
-    EXPECT_EQ(main.multisoundList, (std::vector<MultisoundListEntry>{{"ORGAN   ", 9600}}));
+    EXPECT_EQ(main.multisoundList, (std::vector<MultisoundListEntry>{{"ORGAN   ", 3200}}));
     EXPECT_EQ(main.programs[0].params[60], 0) << "a new System's programs play its first multisound";
     const Multisound* organ = disk->findMultisound("ORGAN   ");
     ASSERT_NE(organ, nullptr);
     EXPECT_EQ(organ->soundCount(), 2);
     EXPECT_EQ(organ->params[17 + 1], 57) << "A3 first";
     EXPECT_EQ(organ->params[17 + 36 + 1], 69);
-    EXPECT_EQ(organ->params[17 + 35], 3) << "48000 Hz";
+    EXPECT_EQ(organ->params[17 + 35], 2) << "16000 Hz";
 
     // The same files again make the same multisound: another System shares the pool's copy.
     const CliRun again = runCli(join({"import-wav", path, "Second", "ORGAN", "--rate", "auto"}, files));
@@ -70,7 +82,7 @@ TEST(ImportWavCli, MakesTheDiskAndTheSystemAndPlaysIt)
 TEST(ImportWavCli, AutoPicksTheHighestRateThatFitsAndRefusesWhenNoneDoes)
 {
     fixtures::TempDir dir;
-    const auto files = writeTones(dir); // 9600 words at 48 kHz, 6400 at 32 kHz, 4800, 3200
+    const auto files = writeTones(dir, true); // 9600 words at 48 kHz, 6400 at 32 kHz, 4800, 3200
     const std::string path = dir.file("full.dssdsk");
     {
         Disk disk("Full");
@@ -179,6 +191,6 @@ TEST(ImportWavCli, WarnsOfWhatItLeavesOutAndUsageErrors)
         const CliRun usage = runCli(args);
         EXPECT_EQ(usage.status, 2) << args.back();
         EXPECT_EQ(usage.err, "usage: tabrel-cli import-wav DISK SYSTEM NAME FILE... [--rate auto|48000|32000|24000|16000] "
-                             "[--root KEY] [--no-loop]\n");
+                             "[--root KEY] [--gain DB] [--no-loop]\n");
     }
 }
