@@ -3,7 +3,9 @@
 // with loops that repeat without a seam, quantised to 12 bits.
 #include "AudioFixtures.h"
 #include "FileFixtures.h"
+#include "Measure.h"
 #include "MultisoundImport.h"
+#include "SoundTuning.h"
 #include "SplitValue.h"
 
 #include <gtest/gtest.h>
@@ -48,11 +50,6 @@ std::vector<double> centred(const std::vector<std::uint16_t>& words, std::size_t
     return x;
 }
 
-double cents(double f, double reference)
-{
-    return 1200.0 * std::log2(f / reference);
-}
-
 // The largest |second difference| of the words, over the loop played twice, at the seam and inside.
 std::pair<double, double> seamAndInside(const NewSound& sound)
 {
@@ -74,6 +71,23 @@ std::vector<std::int16_t> tone441(std::size_t frames, std::size_t silence = 0)
     std::vector<std::int16_t> samples = sineSamples(441, 44100, frames - silence);
     samples.insert(samples.begin(), silence, 0);
     return samples;
+}
+
+// The 12-bit words of sound i of a multisound, as the DSS-1 reads them.
+std::vector<int> wordsOf(const Multisound& m, int i)
+{
+    const Sound sound = m.extractSound(static_cast<std::uint8_t>(i));
+    std::vector<int> words;
+    for (std::size_t k = 0; k + 1 < sound.pcmData.size(); k += 2)
+        words.push_back(sound.pcmData[k + 1] << 5 | sound.pcmData[k] >> 2);
+    return words;
+}
+
+WordLoop loopOf(const Multisound& m, int i)
+{
+    const Sound sound = m.extractSound(static_cast<std::uint8_t>(i));
+    return {static_cast<std::size_t>(readSplitValue(sound.record.data() + 23)),
+            static_cast<std::size_t>(readSplitValue(sound.record.data() + 29))};
 }
 
 MultisoundImport::Options withFallback(int key)
@@ -236,4 +250,142 @@ TEST(MultisoundImport, RefusesFilesItCannotPlace)
 
     MultisoundImport fallingBack({dir.file("nameless.wav")}, withFallback(40));
     EXPECT_EQ(fallingBack.build("X       ", 32000, 0).params[17 + 1], 40);
+}
+
+// A sound plays at its own pitch from its root key, however far its file puts it from the key
+// it names and however short its loop: the pitch of the loop played over and over, measured by
+// FFT, with the fine tune as the players read it, lies within a cent of the root key's note.
+TEST(MultisoundImport, EverySoundPlaysInTuneFromItsRootKeyWithinACent)
+{
+    const struct {
+        const char* name;
+        int fileRate;
+        int period; // frames a cycle
+        int cycles; // in the loop
+    } tones[] = {
+        {"21 frames a cycle, 6 cents above its key", 44100, 21, 1},
+        {"60 frames, 88 cents above its key", 44100, 60, 1},
+        {"23 frames at 32 kHz, 93 cents above, two cycles", 32000, 23, 2},
+        {"37 frames, 26 cents, three cycles", 44100, 37, 3},
+        {"100 frames, ten cycles", 44100, 100, 10},
+        {"14 frames at 22.05 kHz, 75 cents above", 22050, 14, 1},
+    };
+    for (const auto& t : tones) {
+        const double hz = static_cast<double>(t.fileRate) / t.period;
+        const double note = 69 + 12 * std::log2(hz / 440);
+        const int key = static_cast<int>(std::floor(note));
+        fixtures::TempDir dir;
+        WavSpec spec;
+        spec.rate = t.fileRate;
+        spec.samples = sineSamples(hz, t.fileRate, static_cast<std::size_t>(t.period * (t.cycles + 200)));
+        spec.rootKey = key;
+        spec.pitchFraction = static_cast<std::uint32_t>((note - key) * 4294967296.0);
+        spec.loop = WavLoop{static_cast<std::uint32_t>(t.period * 200), static_cast<std::uint32_t>(t.period * (200 + t.cycles) - 1)};
+        writeWav(dir.file("tone.wav"), spec);
+
+        MultisoundImport import({dir.file("tone.wav")}, {});
+        for (const int rate : kDss1SampleRates) {
+            SCOPED_TRACE(std::string(t.name) + " at " + std::to_string(rate));
+            const Multisound m = import.build("TONE    ", rate, 0);
+            const int root = m.params[17 + 1];
+            EXPECT_EQ(root, static_cast<int>(std::lround(note))) << "the nearest key";
+            const std::vector<int> words = wordsOf(m, 0);
+            const WordLoop loop = loopOf(m, 0);
+            ASSERT_GT(loop.length, 0u);
+            std::vector<float> held(1 << 16);
+            for (std::size_t i = 0; i < held.size(); ++i)
+                held[i] = static_cast<float>(words[loop.start + i % loop.length] - 2048);
+            const double played = peakHz(held, 0, held.size(), rate) * std::pow(2.0, pitchCorrection(m.params[17 + 3]) / 1200.0);
+            EXPECT_NEAR(cents(played, 440 * std::pow(2.0, (root - 69) / 12.0)), 0.0, 1.0);
+        }
+    }
+}
+
+TEST(MultisoundImport, TheKeyGivenWinsAndADisagreementIsSaid)
+{
+    fixtures::TempDir dir;
+    WavSpec plain;
+    plain.samples = sineSamples(441, 44100, 441);
+    writeWav(dir.file("Kick_01.wav"), plain);
+    writeWav(dir.file("Piano C4.wav"), plain);
+    WavSpec withRoot = plain;
+    withRoot.rootKey = 69;
+    writeWav(dir.file("Flute C1.wav"), withRoot);
+    writeWav(dir.file("Flute.wav"), withRoot);
+
+    const struct {
+        const char* file;
+        std::optional<int> given;
+        int root;
+        std::string note; // "" for none
+    } cases[] = {
+        {"Kick_01.wav", 67, 67, ""},
+        {"Piano C4.wav", 60, 60, ""},
+        {"Piano C4.wav", 62, 62, "Piano C4.wav: its name gives the root key C4; D4, the key given, is used"},
+        {"Flute C1.wav", std::nullopt, 69,
+         "Flute C1.wav: its instrument data gives the root key A4, its name C1; A4, the instrument data's, is used"},
+        {"Flute C1.wav", 50, 50, "Flute C1.wav: its instrument data gives the root key A4; D3, the key given, is used"},
+        {"Flute.wav", std::nullopt, 69, ""},
+    };
+    for (const auto& c : cases) {
+        MultisoundImport::Options options;
+        options.rootKey = c.given;
+        MultisoundImport import({dir.file(c.file)}, options);
+        EXPECT_EQ(import.build("X       ", 32000, 0).params[17 + 1], c.root) << c.file;
+        EXPECT_EQ(import.notes(), c.note.empty() ? std::vector<std::string>{} : std::vector<std::string>{c.note}) << c.file;
+    }
+}
+
+TEST(MultisoundImport, LowersTheLevelJustSoFarThatNoWordClipsOrCountsWhatClipsAtTheGainGiven)
+{
+    fixtures::TempDir dir;
+    WavSpec square; // full scale: resampled, it overshoots the rails (Gibbs)
+    for (int i = 0; i < 8820; ++i)
+        square.samples.push_back(static_cast<std::int16_t>((i / 50) % 2 == 0 ? 32767 : -32768));
+    square.rootKey = 60;
+    writeWav(dir.file("square.wav"), square);
+    WavSpec quiet;
+    quiet.samples = sineSamples(441, 44100, 8820, 0.25);
+    quiet.rootKey = 72;
+    writeWav(dir.file("quiet.wav"), quiet);
+    const std::vector<std::string> files = {dir.file("square.wav"), dir.file("quiet.wav")};
+
+    const auto atRails = [](const std::vector<int>& words) {
+        return std::count_if(words.begin(), words.end(), [](int w) { return w == 0 || w == 4095; });
+    };
+    MultisoundImport lowered(files, {});
+    const Multisound m = lowered.build("LOUD    ", 32000, 0);
+    ASSERT_EQ(lowered.notes().size(), 1u);
+    EXPECT_TRUE(lowered.notes()[0].starts_with("the level is lowered by ")) << lowered.notes()[0];
+    EXPECT_TRUE(lowered.notes()[0].ends_with(" dB so that no word clips")) << lowered.notes()[0];
+    const double db = std::stod(lowered.notes()[0].substr(24));
+    EXPECT_GT(db, 0.3);
+    EXPECT_LT(db, 2.0);
+    const std::vector<int> words = wordsOf(m, 0);
+    EXPECT_LE(atRails(words), 20) << "only the highest peaks touch the rails";
+    const auto [low, high] = std::minmax_element(words.begin(), words.end());
+    EXPECT_TRUE(*low <= 2 || *high >= 4093) << "no lower than needed";
+    // The quiet sound is lowered as much: the sounds keep their balance.
+    const auto quietWords = wordsOf(m, 1);
+    const int quietPeak = *std::max_element(quietWords.begin(), quietWords.end()) - 2048;
+    EXPECT_NEAR(20 * std::log10(quietPeak / (0.25 * 2048)), -db, 0.1);
+
+    MultisoundImport::Options unity;
+    unity.gainDb = 0;
+    MultisoundImport asGiven(files, unity);
+    const std::vector<int> clipping = wordsOf(asGiven.build("LOUD    ", 32000, 0), 0);
+    ASSERT_EQ(asGiven.notes().size(), 1u);
+    const std::string& note = asGiven.notes()[0];
+    EXPECT_TRUE(note.starts_with("square.wav: ")) << note;
+    EXPECT_TRUE(note.ends_with(" of " + std::to_string(clipping.size()) + " words clip at the gain of +0.0 dB")) << note;
+    const long clipped = std::stol(note.substr(12));
+    EXPECT_GT(clipped, 100);
+    EXPECT_LE(clipped, atRails(clipping)) << "every word counted sits at a rail";
+
+    MultisoundImport::Options softer;
+    softer.gainDb = -6;
+    MultisoundImport halved({dir.file("quiet.wav")}, softer);
+    const auto halvedWords = wordsOf(halved.build("Q       ", 32000, 0), 0);
+    EXPECT_TRUE(halved.notes().empty());
+    EXPECT_NEAR(*std::max_element(halvedWords.begin(), halvedWords.end()) - 2048, 0.25 * 2048 / 1.995, 3);
 }
