@@ -42,13 +42,18 @@ void fft(std::vector<std::complex<double>>& x)
 
 double bandwidthHz(std::span<const float> mono, int rate)
 {
-    std::vector<double> power(kWindow / 2 + 1, 0.0);
-    std::vector<double> hann(kWindow);
-    for (std::size_t i = 0; i < kWindow; ++i)
-        hann[i] = 0.5 - 0.5 * std::cos(2.0 * std::numbers::pi * static_cast<double>(i) / kWindow);
-    std::vector<std::complex<double>> bins(kWindow);
-    for (std::size_t from = 0; from == 0 || from + kWindow <= mono.size(); from += kWindow / 2) {
-        for (std::size_t i = 0; i < kWindow; ++i)
+    // A sound shorter than the window is measured with a window of its own length: cut off inside
+    // a window, it would seem to reach up to half the rate.
+    std::size_t window = kWindow;
+    while (window > 64 && window > mono.size())
+        window /= 2;
+    std::vector<double> power(window / 2 + 1, 0.0);
+    std::vector<double> hann(window);
+    for (std::size_t i = 0; i < window; ++i)
+        hann[i] = 0.5 - 0.5 * std::cos(2.0 * std::numbers::pi * static_cast<double>(i) / static_cast<double>(window));
+    std::vector<std::complex<double>> bins(window);
+    for (std::size_t from = 0; from == 0 || from + window <= mono.size(); from += window / 2) {
+        for (std::size_t i = 0; i < window; ++i)
             bins[i] = from + i < mono.size() && std::isfinite(mono[from + i]) ? hann[i] * mono[from + i] : 0.0;
         fft(bins);
         for (std::size_t k = 0; k < power.size(); ++k)
@@ -63,7 +68,7 @@ double bandwidthHz(std::span<const float> mono, int rate)
     for (std::size_t k = 0; k < power.size(); ++k)
         if (power[k] >= floor)
             top = k;
-    return static_cast<double>(top + 1) * rate / static_cast<double>(kWindow); // the bin's upper edge
+    return static_cast<double>(top + 1) * rate / static_cast<double>(window); // the bin's upper edge
 }
 
 int lowestRateKeeping(double hz, int fileRate)

@@ -97,6 +97,9 @@ void MultisoundImport::open(const Options& options)
                 remarks.push_back(name + (loop.kind == LoopKind::PingPong
                                               ? ": its ping-pong loop is written out as a forward loop of both ways"
                                               : ": its backward loop is written out reversed as a forward loop"));
+                if (loop.end < source.file->frames())
+                    remarks.push_back(name + ": the " + std::to_string(source.file->frames() - loop.end)
+                                      + " frames after its loop are left out; a looping sound never plays them");
                 source.file = std::make_unique<UnrolledLoop>(std::move(source.file));
                 source.loop = source.file->loop();
             } else {

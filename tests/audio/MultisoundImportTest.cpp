@@ -11,7 +11,9 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <functional>
+#include <limits>
 
 namespace {
 
@@ -388,4 +390,172 @@ TEST(MultisoundImport, LowersTheLevelJustSoFarThatNoWordClipsOrCountsWhatClipsAt
     const auto halvedWords = wordsOf(halved.build("Q       ", 32000, 0), 0);
     EXPECT_TRUE(halved.notes().empty());
     EXPECT_NEAR(*std::max_element(halvedWords.begin(), halvedWords.end()) - 2048, 0.25 * 2048 / 1.995, 3);
+}
+
+TEST(MultisoundImport, PingPongAndBackwardLoopsAreWrittenOutAsForwardLoops)
+{
+    fixtures::TempDir dir;
+    WavSpec spec; // a ramp of 12-bit values at 32 kHz: imported at 32 kHz, each word is its sample
+    spec.rate = 32000;
+    for (int i = 0; i < 300; ++i)
+        spec.samples.push_back(static_cast<std::int16_t>((i - 150) * 16));
+    spec.rootKey = 60;
+    spec.loop = WavLoop{100, 104}; // frames 100-104
+    const auto ramp = [](std::initializer_list<int> frames) {
+        std::vector<int> words;
+        for (const int f : frames)
+            words.push_back(f - 150 + 2048);
+        return words;
+    };
+    std::vector<int> upToTheLoopsEnd;
+    for (int f = 0; f < 105; ++f)
+        upToTheLoopsEnd.push_back(f - 150 + 2048);
+    const std::string after = "x.wav: the 195 frames after its loop are left out; a looping sound never plays them";
+    const struct {
+        std::uint32_t type;
+        std::vector<int> loopWords;
+        std::vector<std::string> notes;
+    } cases[] = {
+        {1, ramp({100, 101, 102, 103, 104, 103, 102, 101}),
+         {"x.wav: its ping-pong loop is written out as a forward loop of both ways", after}},
+        {2, ramp({104, 103, 102, 101, 100}), {"x.wav: its backward loop is written out reversed as a forward loop", after}},
+        {0, ramp({100, 101, 102, 103, 104}), {after}},
+    };
+    for (const auto& c : cases) {
+        spec.loopType = c.type;
+        writeWav(dir.file("x.wav"), spec);
+        MultisoundImport import({dir.file("x.wav")}, {});
+        const Multisound m = import.build("X       ", 32000, 0);
+        const std::vector<int> words = wordsOf(m, 0);
+        const WordLoop loop = loopOf(m, 0);
+        EXPECT_EQ(words.size(), loop.start + loop.length) << c.type << ": the sound ends with its loop";
+        ASSERT_LE(loop.start + loop.length, words.size());
+        EXPECT_EQ(std::vector<int>(words.begin() + static_cast<long>(loop.start), words.end()), c.loopWords) << c.type;
+        EXPECT_EQ(std::vector<int>(words.begin(), words.begin() + 105), upToTheLoopsEnd)
+            << c.type << ": the sound up to the loop's end as it was";
+        EXPECT_EQ(import.notes(), c.notes) << c.type;
+    }
+}
+
+TEST(MultisoundImport, KeyRangesTheFilesNameAreKeptUnlessTheyOverlap)
+{
+    fixtures::TempDir dir;
+    const auto write = [&](const std::string& name, int root, std::pair<int, int> keys) {
+        WavSpec spec;
+        spec.samples = sineSamples(441, 44100, 441);
+        spec.rootKey = root;
+        spec.instKeys = keys;
+        writeWav(dir.file(name), spec);
+        return dir.file(name);
+    };
+    const std::vector<std::string> apart = {write("a.wav", 48, {30, 52}), write("b.wav", 60, {58, 70}),
+                                            write("c.wav", 72, {71, 90})};
+    MultisoundImport kept(apart, {});
+    const Multisound m = kept.build("KEYS    ", 16000, 0);
+    EXPECT_EQ(m.params[17], 52);
+    EXPECT_EQ(m.params[17 + 36], 70);
+    EXPECT_EQ(m.params[17 + 72], 127) << "the highest sound plays every key above";
+    EXPECT_TRUE(kept.notes().empty());
+
+    const std::vector<std::string> overlapping = {write("d.wav", 48, {30, 62}), write("e.wav", 60, {58, 70})};
+    MultisoundImport byRoots(overlapping, {});
+    const Multisound n = byRoots.build("KEYS    ", 16000, 0);
+    EXPECT_EQ(n.params[17], 53) << "the key below the midpoint of the roots";
+    EXPECT_EQ(byRoots.notes(), std::vector<std::string>{"the key ranges that the files name overlap or do not rise with "
+                                                        "their root keys; the sounds are placed by their root keys"});
+}
+
+TEST(MultisoundImport, TheRateThatKeepsTheBandwidthIsTheLowestThatHoldsTheMaterial)
+{
+    const auto noise = [](std::size_t frames) {
+        std::vector<std::int16_t> samples(frames);
+        std::uint32_t state = 9;
+        for (auto& s : samples) {
+            state = state * 1664525u + 1013904223u;
+            s = static_cast<std::int16_t>(static_cast<int>(state >> 18) - 8192);
+        }
+        return samples;
+    };
+    const struct {
+        const char* name;
+        int fileRate;
+        std::vector<std::int16_t> samples;
+        int rate;
+    } cases[] = {
+        {"441 Hz", 44100, sineSamples(441, 44100, 44100), 16000},
+        {"7 kHz", 44100, sineSamples(7000, 44100, 44100), 16000},
+        {"9 kHz", 44100, sineSamples(9000, 44100, 44100), 24000},
+        {"13 kHz", 44100, sineSamples(13000, 44100, 44100), 32000},
+        {"noise at 44.1 kHz", 44100, noise(44100), 48000},
+        {"noise at 22.05 kHz: nothing above 11 kHz", 22050, noise(22050), 24000},
+        {"noise at 16 kHz", 16000, noise(16000), 16000},
+        {"a short 441 Hz", 44100, sineSamples(441, 44100, 300), 16000},
+    };
+    fixtures::TempDir dir;
+    for (const auto& c : cases) {
+        WavSpec spec;
+        spec.rate = c.fileRate;
+        spec.samples = c.samples;
+        writeWav(dir.file("Tone C4.wav"), spec);
+        MultisoundImport import({dir.file("Tone C4.wav")}, {});
+        EXPECT_EQ(import.sufficientRate(), c.rate) << c.name;
+    }
+}
+
+namespace {
+
+// A mono 32-bit float WAV file of these samples at 44.1 kHz.
+void writeFloatWav(const std::string& path, const std::vector<float>& samples)
+{
+    std::string fmt;
+    appendLe(fmt, 3, 2); // IEEE float
+    appendLe(fmt, 1, 2);
+    appendLe(fmt, 44100, 4);
+    appendLe(fmt, 44100 * 4, 4);
+    appendLe(fmt, 4, 2);
+    appendLe(fmt, 32, 2);
+    std::string data;
+    for (const float x : samples) {
+        std::uint32_t bits = 0;
+        std::memcpy(&bits, &x, 4);
+        appendLe(data, bits, 4);
+    }
+    std::string body = "WAVEfmt ";
+    appendLe(body, 16, 4);
+    body += fmt + "data";
+    appendLe(body, static_cast<std::uint32_t>(data.size()), 4);
+    body += data;
+    std::string file = "RIFF";
+    appendLe(file, static_cast<std::uint32_t>(body.size()), 4);
+    writeBytes(path, file + body);
+}
+
+} // namespace
+
+TEST(MultisoundImport, WhatTheSamplesHoldThatIsNoNumberBecomesSilenceWithAWarning)
+{
+    fixtures::TempDir dir;
+    std::vector<float> samples(4410);
+    for (std::size_t i = 0; i < samples.size(); ++i)
+        samples[i] = static_cast<float>(0.5 * std::sin(2 * std::numbers::pi * 441 * static_cast<double>(i) / 44100));
+    samples[1000] = std::nanf("");
+    samples[2000] = std::numeric_limits<float>::infinity();
+    samples[2001] = -std::numeric_limits<float>::infinity();
+    writeFloatWav(dir.file("odd C4.wav"), samples);
+    WavSpec cut;
+    cut.samples = sineSamples(441, 44100, 441);
+    cut.extraDataBytes = 882;
+    writeWav(dir.file("cut D4.wav"), cut);
+
+    MultisoundImport import({dir.file("odd C4.wav"), dir.file("cut D4.wav")}, {});
+    const Multisound m = import.build("ODD     ", 32000, 0);
+    EXPECT_EQ(import.notes(), (std::vector<std::string>{
+                                  "cut D4.wav: the file is cut short: its header declares 882 frames, 441 follow; those "
+                                  "are imported",
+                                  "odd C4.wav: 3 samples are no number (NaN or infinite) and taken as 0",
+                              }));
+    const std::vector<int> words = wordsOf(m, 0);
+    const auto [low, high] = std::minmax_element(words.begin(), words.end());
+    EXPECT_GT(*low, 1024 - 30) << "the rest of the sound is as it was: no infinity spread over it";
+    EXPECT_LT(*high, 3072 + 30);
 }
