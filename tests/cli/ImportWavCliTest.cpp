@@ -157,10 +157,15 @@ TEST(ImportWavCli, RefusalsLeaveTheDiskAlone)
     EXPECT_EQ(missing.status, 1);
     EXPECT_TRUE(missing.err.starts_with("Unable to open the audio file " + dir.file("none.wav") + ": ")) << missing.err;
     EXPECT_EQ(fixtures::readFile(path), before);
-    // --root places a file whose name holds no key.
+    // --root places a file whose name holds no key, and wins over a number in a name.
     const CliRun rooted = runCli({"import-wav", path, "New", "X", dir.file("untitled.wav"), "--root", "C#2", "--no-loop"});
     EXPECT_EQ(rooted.status, 0) << rooted.err;
     EXPECT_EQ(load(path)->findMultisound("X       ")->params[17 + 1], 37);
+    writeWav(dir.file("Kick_01.wav"), spec);
+    const CliRun kick = runCli({"import-wav", path, "New", "KICK", dir.file("Kick_01.wav"), "--root", "67"});
+    EXPECT_EQ(kick.status, 0) << kick.err;
+    EXPECT_EQ(kick.err, "");
+    EXPECT_EQ(load(path)->findMultisound("KICK    ")->params[17 + 1], 67);
 }
 
 TEST(ImportWavCli, WarnsOfWhatItLeavesOutAndUsageErrors)
@@ -180,7 +185,25 @@ TEST(ImportWavCli, WarnsOfWhatItLeavesOutAndUsageErrors)
                        "warning: looped.wav: the 2410 frames after its loop are left out; a looping sound never plays "
                        "them\n");
 
+    // What the samples show comes after the build: a full-scale square overshoots when resampled.
+    WavSpec square;
+    for (int i = 0; i < 4410; ++i)
+        square.samples.push_back(static_cast<std::int16_t>((i / 50) % 2 == 0 ? 32767 : -32768));
+    writeWav(dir.file("Square C4.wav"), square);
+    const CliRun lowered = runCli({"import-wav", dir.file("w.dssdsk"), "Main", "SQUARE", dir.file("Square C4.wav")});
+    EXPECT_EQ(lowered.status, 0) << lowered.err;
+    EXPECT_TRUE(lowered.err.starts_with("warning: the level is lowered by ")) << lowered.err;
+    EXPECT_TRUE(lowered.err.ends_with(" dB so that no word clips\n")) << lowered.err;
+    const CliRun loud =
+        runCli({"import-wav", dir.file("w.dssdsk"), "Main", "LOUD", dir.file("Square C4.wav"), "--gain", "+3"});
+    EXPECT_EQ(loud.status, 0) << loud.err;
+    EXPECT_TRUE(loud.err.starts_with("warning: Square C4.wav: ")) << loud.err;
+    EXPECT_TRUE(loud.err.ends_with(" words clip at the gain of +3.0 dB\n")) << loud.err;
+
     const std::vector<std::vector<std::string>> bad = {
+        {"import-wav", "d", "S", "N", "f.wav", "--gain"},
+        {"import-wav", "d", "S", "N", "f.wav", "--gain", "loud"},
+        {"import-wav", "d", "S", "N", "f.wav", "--gain", "90"},
         {"import-wav", "d", "S", "N"},
         {"import-wav", "d", "S", "N", "f.wav", "--rate", "44100"},
         {"import-wav", "d", "S", "N", "f.wav", "--rate"},
