@@ -28,10 +28,11 @@ std::string fileName(const std::string& path)
     return std::string(name.begin(), name.end());
 }
 
+// "+1.5 dB"; below a tenth of a decibel, with two decimals ("-0.04 dB").
 std::string decibels(double db)
 {
     char text[32];
-    std::snprintf(text, sizeof text, "%+.1f dB", db);
+    std::snprintf(text, sizeof text, std::abs(db) < 0.095 && db != 0 ? "%+.2f dB" : "%+.1f dB", db);
     return text;
 }
 
@@ -115,6 +116,8 @@ void MultisoundImport::open(const Options& options)
         double detune = 0;
         if (options.rootKey) {
             source.rootKey = *options.rootKey;
+            if (hasOwn && own == source.rootKey)
+                detune = file.detuneCents(); // the data's tuning belongs to that key
             if (hasOwn && own != source.rootKey)
                 remarks.push_back(name + ": its instrument data gives the root key " + keyName(own) + "; "
                                   + keyName(source.rootKey) + ", the key given, is used");
