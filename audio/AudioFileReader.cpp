@@ -97,7 +97,8 @@ std::optional<WaveInst> waveInstChunk(const InputFile& input)
 
 // libsndfile reads a file whose header claims more samples than follow as far as they go, and
 // says so only in its log: "data : 2000 (should be 1200)" (WAV), " SSND : ... (should be ...)"
-// (AIFF). The declared and the present sizes, in bytes.
+// (AIFF, whose chunk holds 8 bytes before its samples). The declared and the present sizes of
+// the samples, in bytes.
 std::optional<std::pair<std::uint64_t, std::uint64_t>> shortDataInLog(SNDFILE* file)
 {
     std::string log(16384, '\0');
@@ -116,8 +117,11 @@ std::optional<std::pair<std::uint64_t, std::uint64_t>> shortDataInLog(SNDFILE* f
         unsigned long long declared = 0, present = 0;
         const std::size_t colon = line.find(':');
         if (colon != std::string::npos
-            && std::sscanf(line.c_str() + colon + 1, " %llu (should be %llu)", &declared, &present) == 2 && declared > present)
-            return std::make_pair(declared, present);
+            && std::sscanf(line.c_str() + colon + 1, " %llu (should be %llu)", &declared, &present) == 2 && declared > present) {
+            const unsigned long long header = line.compare(word, 4, "SSND") == 0 ? 8 : 0; // offset and block size
+            if (present > header)
+                return std::make_pair(declared - header, present - header);
+        }
     }
     return std::nullopt;
 }

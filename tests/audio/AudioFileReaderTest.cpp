@@ -203,4 +203,12 @@ TEST(AudioFileReader, ReadsWhatIsThereAndSaysWhereTheHeaderClaimsMore)
             EXPECT_EQ(reader.rootKey(), 60) << "an inst chunk's note is the root key of a file without smpl";
         }
     }
+
+    // An AIFF file cut inside its sound data (its last chunk).
+    const std::string aiff = aiffBytes(AiffSpec{24000, sineSamples(1000, 24000, 2400), 48, 0, 240, 480});
+    writeBytes(dir.file("cut.aiff"), aiff.substr(0, aiff.size() - 400));
+    AudioFileReader cut(dir.file("cut.aiff"));
+    EXPECT_EQ(cut.frames(), 2200u);
+    EXPECT_EQ(cut.readingNotes(), std::vector<std::string>{"the file is cut short: its header declares 2400 frames, 2200 "
+                                                           "follow; those are imported"});
 }
