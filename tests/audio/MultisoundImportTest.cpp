@@ -559,3 +559,55 @@ TEST(MultisoundImport, WhatTheSamplesHoldThatIsNoNumberBecomesSilenceWithAWarnin
     EXPECT_GT(*low, 1024 - 30) << "the rest of the sound is as it was: no infinity spread over it";
     EXPECT_LT(*high, 3072 + 30);
 }
+
+namespace {
+
+// A zone of an instrument file, its samples already in memory.
+class MemorySource : public SoundSource {
+public:
+    MemorySource(std::string name, std::vector<float> samples, int root, SourceLoop loop, KeyRange keys)
+        : name(std::move(name)), samples(std::move(samples)), root(root), sourceLoop(loop), keys(keys)
+    {
+    }
+    const std::string& path() const override { return name; }
+    int sampleRate() const override { return 32000; }
+    int channels() const override { return 1; }
+    std::size_t frames() const override { return samples.size(); }
+    std::optional<int> rootKey() const override { return root; }
+    double detuneCents() const override { return -150; } // recorded a semitone and a half sharp
+    std::optional<SourceLoop> loop() const override { return sourceLoop; }
+    std::optional<KeyRange> keyRange() const override { return keys; }
+    std::vector<float> monoSamples(std::size_t count) override
+    {
+        return {samples.begin(), samples.begin() + static_cast<long>(std::min(count, samples.size()))};
+    }
+
+private:
+    std::string name;
+    std::vector<float> samples;
+    int root;
+    SourceLoop sourceLoop;
+    KeyRange keys;
+};
+
+} // namespace
+
+TEST(MultisoundImport, SourcesInMemoryImportAsFilesDo)
+{
+    std::vector<float> ramp;
+    for (int i = 0; i < 64; ++i)
+        ramp.push_back(static_cast<float>(i) / 2048.0f);
+    std::vector<std::unique_ptr<SoundSource>> sources;
+    sources.push_back(std::make_unique<MemorySource>("font.sf2: zone high", ramp, 70, SourceLoop{10, 20}, KeyRange{66, 100}));
+    sources.push_back(std::make_unique<MemorySource>("font.sf2: zone low", ramp, 50, SourceLoop{10, 20, LoopKind::PingPong},
+                                                     KeyRange{20, 60}));
+    MultisoundImport import(std::move(sources), {});
+    const Multisound m = import.build("FONT    ", 32000, 0);
+    ASSERT_EQ(m.soundCount(), 2);
+    EXPECT_EQ(m.params[17 + 1], 52) << "root moved by the detune of -150 cents (to 52 with +50)";
+    EXPECT_EQ(m.params[17 + 3], fineTuneForCents(50));
+    EXPECT_EQ(m.params[17], 60) << "the zone's key range";
+    EXPECT_EQ(loopOf(m, 0), (WordLoop{10, 18})) << "the ping-pong loop both ways";
+    EXPECT_EQ(wordsOf(m, 1).size(), 20u);
+    EXPECT_EQ(import.notes().front(), "font.sf2: zone low: its ping-pong loop is written out as a forward loop of both ways");
+}
