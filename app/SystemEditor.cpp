@@ -156,7 +156,8 @@ int SystemEditor::importAudio(unsigned system)
         MultisoundImport import(paths, options);
         const System& target = session.disk().systems[system];
         const ImportPlan plan{import.wordsAtEachRate(), systemWordsFree(target, session.disk())};
-        const std::optional<int> best = plan.choose(std::nullopt);
+        const int enough = import.sufficientRate();
+        const std::optional<int> best = plan.choose(std::nullopt, enough);
         if (!best) {
             dialogs.showError("The new multisound does not fit into the System " + toJuceString(target.name)
                               + " at any rate:\n" + toJuceString(plan.text()));
@@ -169,12 +170,14 @@ int SystemEditor::importAudio(unsigned system)
                                + toJuceString(plan.text());
         for (const auto& note : import.notes())
             message += "\n" + toJuceString(note) + ".";
+        const std::size_t notesShown = import.notes().size();
         juce::AlertWindow confirm("Import Audio", message, juce::MessageBoxIconType::QuestionIcon);
         confirm.setDescription(message); // what a screen reader reads out
         confirm.addTextEditor("name", toJuceString(proposedMultisoundName(stems)), "Name (8 characters):");
         juce::StringArray rates;
         std::vector<int> rateOfItem;
-        rates.add("Auto: " + rateText(*best) + ", the highest that fits");
+        rates.add("Auto: " + rateText(*best)
+                  + (*best >= enough ? ", the lowest that keeps the sounds' bandwidth" : ", the highest that fits"));
         rateOfItem.push_back(*best);
         for (const auto& need : plan.needs)
             if (plan.fitsAt(need.rate)) {
@@ -201,6 +204,11 @@ int SystemEditor::importAudio(unsigned system)
                        addNewMultisound(disk, system, "", multisound);
                    })))
             return -1;
+        juce::String found; // what the import found in the samples themselves
+        for (std::size_t i = notesShown; i < import.notes().size(); ++i)
+            found += (found.isEmpty() ? "" : "\n") + toJuceString(import.notes()[i]) + ".";
+        if (found.isNotEmpty())
+            dialogs.showWarning("Import Audio", found);
         return static_cast<int>(session.disk().systems[system].multisoundList.size()) - 1;
     } catch (const std::exception& e) {
         dialogs.showError(toJuceString(e.what()));

@@ -27,12 +27,16 @@ public:
     std::size_t frames() const override { return frameCount; }
 
     // From the file's instrument data (a WAV "smpl" chunk, an AIFF "INST" chunk), when it has some:
-    // the root key, the detune that plays the file in tune in cents, and its first forward loop
-    // (frames, end exclusive). A WAV file states how far above its root key it was recorded (the
+    // the root key, the detune that plays the file in tune in cents, and its first loop
+    // (frames, end exclusive; forward, ping-pong or backward). A WAV file states how far above its root key it was recorded (the
     // pitch fraction), an AIFF file the detune to play it with: both come back as the latter.
     std::optional<int> rootKey() const override { return instrumentRoot; }
     double detuneCents() const override { return detune; }
-    std::optional<SourceLoop> loop() const override { return forwardLoop; }
+    std::optional<SourceLoop> loop() const override { return firstLoop; }
+    // The key range of an AIFF "INST" chunk or a WAV "inst" chunk (whose note and fine tune also
+    // give the root key and detune of a file without a "smpl" chunk), when it is not all 128 keys.
+    std::optional<KeyRange> keyRange() const override { return keys; }
+    std::vector<std::string> readingNotes() const override { return notes; }
 
     // The first `count` frames (at most frames()), channels mixed to one with equal weight, full
     // scale -1 to 1. Throws std::runtime_error naming the file when its samples cannot be read.
@@ -47,5 +51,7 @@ private:
     std::size_t frameCount = 0;
     std::optional<int> instrumentRoot;
     double detune = 0;
-    std::optional<SourceLoop> forwardLoop;
+    std::optional<SourceLoop> firstLoop;
+    std::optional<KeyRange> keys;
+    std::vector<std::string> notes;
 };

@@ -2,6 +2,7 @@
 #include "Resampler.h"
 
 #include <samplerate.h>
+#include <soxr.h>
 
 #include <cmath>
 #include <stdexcept>
@@ -90,9 +91,38 @@ Resampler::Step Resampler::process(const float* in, std::size_t inFrames, float*
     return {static_cast<std::size_t>(data.input_frames_used), static_cast<std::size_t>(data.output_frames_gen)};
 }
 
+namespace {
+
+// A whole buffer through the SoX resampler: 20-bit precision (about 120 dB of stop-band) over 97 %
+// of the band, linear phase, its delay taken out; several times faster than libsamplerate's best
+// converter, which it betters (97 dB over 97 %).
+std::vector<float> soxrConvert(std::span<const float> in, double ratio, int channels, std::size_t wanted)
+{
+    const std::size_t ch = static_cast<std::size_t>(channels);
+    const std::size_t inFrames = in.size() / ch;
+    std::vector<float> out((wanted + 64) * ch);
+    soxr_quality_spec_t quality = soxr_quality_spec(SOXR_HQ, 0);
+    quality.passband_end = 0.97;
+    const soxr_io_spec_t io = soxr_io_spec(SOXR_FLOAT32_I, SOXR_FLOAT32_I);
+    std::size_t done = 0;
+    if (const soxr_error_t error = soxr_oneshot(1.0, ratio, static_cast<unsigned>(channels), in.data(), inFrames,
+                                                nullptr, out.data(), out.size() / ch, &done, &io, &quality, nullptr))
+        throw std::runtime_error(std::string("The sample-rate conversion failed: ") + error);
+    out.resize(done * ch);
+    out.resize(wanted * ch, 0.0f);
+    return out;
+}
+
+} // namespace
+
 std::vector<float> Resampler::convert(std::span<const float> in, double ratio, int channels, ResampleQuality quality)
 {
     checkRatio(ratio);
+    if (channels < 1)
+        throw std::invalid_argument("A resampler needs at least one channel.");
+    if (quality == ResampleQuality::Best)
+        return soxrConvert(in, ratio, channels,
+                           static_cast<std::size_t>(std::llround(static_cast<double>(in.size() / static_cast<std::size_t>(channels)) * ratio)));
     Resampler resampler(channels, quality);
     resampler.reset(ratio);
     const std::size_t ch = static_cast<std::size_t>(channels);

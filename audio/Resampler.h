@@ -7,12 +7,13 @@
 
 struct SRC_STATE_tag;
 
-// How much work the band-limited sinc interpolation does: Best for converting files (97 dB of
-// stop-band, 97 % of the band kept), Medium for playing (the same stop-band over 90 % of the
+// How much work the band-limited sinc interpolation does: Best for converting files (whole
+// buffers go through the SoX resampler, libsoxr: about 120 dB of stop-band, 97 % of the band
+// kept; streams through libsamplerate's best, 97 dB), Medium for playing (the same stop-band over 90 % of the
 // band, several times faster), Fastest when speed matters most (80 % of the band).
 enum class ResampleQuality { Best, Medium, Fastest };
 
-// A sample-rate converter (libsamplerate) for interleaved float frames, whole buffers or streamed.
+// A sample-rate converter (libsamplerate, and libsoxr for whole buffers at Best) for interleaved float frames, whole buffers or streamed.
 // A ratio is output frames per input frame, from 1/256 to 256. Streaming keeps the converter's
 // state from call to call, so audio fed in pieces converts exactly as it would in one piece.
 // process() and reset() never allocate, so a real-time audio thread may call them. One thread at

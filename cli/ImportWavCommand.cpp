@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // tabrel-cli import-wav DISK SYSTEM NAME FILE... [--rate auto|48000|32000|24000|16000] [--root KEY]
-// [--no-loop]: a new multisound from audio files, one sound per file, added to SYSTEM.
+// [--gain DB] [--no-loop]: a new multisound from audio files, one sound per file, added to SYSTEM.
 #include "CliSupport.h"
 #include "Commands.h"
 #include "DiskComposition.h"
@@ -11,6 +11,7 @@
 #include "ProgressBar.h"
 #include "SystemLimits.h"
 
+#include <charconv>
 #include <iostream>
 #include <optional>
 #include <stdexcept>
@@ -18,25 +19,44 @@
 namespace {
 
 const char* const kUsage = "tabrel-cli import-wav DISK SYSTEM NAME FILE... [--rate auto|48000|32000|24000|16000] "
-                           "[--root KEY] [--no-loop]";
+                           "[--root KEY] [--gain DB] [--no-loop]";
 
 struct ImportOptions {
     std::vector<std::string> positional;
     std::optional<int> rate; // none: auto
     std::optional<int> rootKey;
+    std::optional<double> gainDb;
     bool loops = true;
 };
+
+// A gain in decibels, such as "-3", "+6" or "1.5", within 60 dB either way.
+std::optional<double> parseGain(const std::string& text)
+{
+    if (text.empty() || text.size() > 16)
+        return std::nullopt;
+    const char* first = text.c_str() + (text[0] == '+' ? 1 : 0); // from_chars takes no plus sign
+    const char* last = text.c_str() + text.size();
+    double db = 0;
+    const auto [end, error] = std::from_chars(first, last, db, std::chars_format::fixed);
+    if (error != std::errc() || end != last || !(db >= -60.0 && db <= 60.0))
+        return std::nullopt;
+    return db;
+}
 
 std::optional<ImportOptions> parseOptions(const CommandArgs& args)
 {
     ImportOptions options;
     for (std::size_t i = 0; i < args.size(); ++i) {
         const std::string& arg = args[i];
-        if (arg == "--rate" || arg == "--root") {
+        if (arg == "--rate" || arg == "--root" || arg == "--gain") {
             if (i + 1 >= args.size())
                 return std::nullopt;
             const std::string& value = args[++i];
-            if (arg == "--root") {
+            if (arg == "--gain") {
+                options.gainDb = parseGain(value);
+                if (!options.gainDb)
+                    return std::nullopt;
+            } else if (arg == "--root") {
                 options.rootKey = parseKey(value);
                 if (!options.rootKey)
                     return std::nullopt;
@@ -99,12 +119,20 @@ int runImportWav(const CommandArgs& args)
         throw std::runtime_error("The System named " + system.name + " holds 16 multisounds already, as many as the DSS-1 "
                                  "holds.");
 
-    MultisoundImport import(files, {options->rootKey, options->loops});
-    for (const auto& note : import.notes())
-        std::cerr << "warning: " << terminalSafe(note) << '\n';
+    MultisoundImport::Options importOptions;
+    importOptions.rootKey = options->rootKey;
+    importOptions.loops = options->loops;
+    importOptions.gainDb = options->gainDb;
+    MultisoundImport import(files, importOptions);
+    std::size_t warned = 0;
+    const auto warnings = [&] {
+        for (; warned < import.notes().size(); ++warned)
+            std::cerr << "warning: " << terminalSafe(import.notes()[warned]) << '\n';
+    };
+    warnings();
 
     const ImportPlan plan{import.wordsAtEachRate(), systemWordsFree(system, disk)};
-    const std::optional<int> rate = plan.choose(options->rate);
+    const std::optional<int> rate = plan.choose(options->rate, options->rate ? 48000 : import.sufficientRate());
     if (!rate)
         throw std::runtime_error("The multisound " + name + " does not fit into the System named " + system.name
                                  + (options->rate ? " at " + std::to_string(*options->rate) + " Hz" : " at any rate")
@@ -116,6 +144,7 @@ int runImportWav(const CommandArgs& args)
         multisound = import.build(name, *rate, static_cast<std::uint8_t>(system.multisoundList.size()),
                                   terminalProgress(cancel.flag()));
     }
+    warnings();
     const unsigned row = addNewMultisound(disk, systemIndex, systemArgument, multisound);
     session.save();
     std::cout << "Added " << escapedName(name) << " (" << import.soundCount()

@@ -22,7 +22,7 @@ const char* const kUsage =
     "       tabrel-cli identify [--in NAME] [--out NAME] [--json]\n"
     "       tabrel-cli plan DISK SYSTEM [--json]\n"
     "       tabrel-cli render DISK SYSTEM MULTISOUND KEY OUT [--seconds S] [--rate HZ]\n"
-    "       tabrel-cli import-wav DISK SYSTEM NAME FILE... [--rate auto|48000|32000|24000|16000] [--root KEY] [--no-loop]\n"
+    "       tabrel-cli import-wav DISK SYSTEM NAME FILE... [--rate auto|48000|32000|24000|16000] [--root KEY] [--gain DB] [--no-loop]\n"
     "       tabrel-cli copy-multisound DISK FROM TO NAME\n"
     "       tabrel-cli remove-multisound DISK SYSTEM NAME\n"
     "       tabrel-cli copy-program DISK FROM P TO Q\n"
@@ -109,8 +109,8 @@ int main(int argc, char** argv)
         {"plan", {runPlan, "tabrel-cli plan DISK SYSTEM [--json]"}},
         {"render", {runRender, "tabrel-cli render DISK SYSTEM MULTISOUND KEY OUT [--seconds S] [--rate HZ]",
                      {"--seconds", "--rate"}}},
-        {"import-wav", {runImportWav, "tabrel-cli import-wav DISK SYSTEM NAME FILE... [--rate auto|48000|32000|24000|16000] [--root KEY] [--no-loop]",
-                         {"--rate", "--root"}}},
+        {"import-wav", {runImportWav, "tabrel-cli import-wav DISK SYSTEM NAME FILE... [--rate auto|48000|32000|24000|16000] [--root KEY] [--gain DB] [--no-loop]",
+                         {"--rate", "--root", "--gain"}}},
         {"copy-multisound", {runCopyMultisound, "tabrel-cli copy-multisound DISK FROM TO NAME"}},
         {"remove-multisound", {runRemoveMultisound, "tabrel-cli remove-multisound DISK SYSTEM NAME"}},
         {"copy-program", {runCopyProgram, "tabrel-cli copy-program DISK FROM P TO Q"}},

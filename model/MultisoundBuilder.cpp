@@ -18,6 +18,14 @@ std::uint8_t fineTuneForCents(double cents)
     return static_cast<std::uint8_t>(std::clamp(tune, 0.0, 127.0));
 }
 
+RootAndDetune nearestRootKey(int rootKey, double detuneCents)
+{
+    // A detune of -99 cents plays the sound lower: it was recorded almost a semitone high.
+    const int shift = static_cast<int>(std::clamp(std::round(-detuneCents / 100.0), -127.0, 127.0));
+    const int key = std::clamp(rootKey + shift, 0, 127);
+    return {key, detuneCents + 100.0 * (key - rootKey)};
+}
+
 namespace {
 
 void checkSounds(const std::vector<NewSound>& sounds)
@@ -59,9 +67,12 @@ Multisound buildMultisound(const std::string& name, const std::vector<NewSound>&
     checkSounds(sounds);
 
     std::vector<int> roots;
-    for (const auto& s : sounds)
+    std::vector<std::optional<KeyRange>> ranges;
+    for (const auto& s : sounds) {
         roots.push_back(s.rootKey);
-    const std::vector<int> tops = topKeysForRoots(roots);
+        ranges.push_back(s.keys);
+    }
+    const std::vector<int> tops = topKeysForRanges(roots, ranges).value_or(topKeysForRoots(roots));
     const bool anyLoop = std::any_of(sounds.begin(), sounds.end(), [](const NewSound& s) { return s.loop.has_value(); });
 
     Multisound multisound;

@@ -10,14 +10,20 @@ bool ImportPlan::fitsAt(int rate) const
     return need != needs.end() && static_cast<long long>(need->words) <= wordsFree;
 }
 
-std::optional<int> ImportPlan::choose(std::optional<int> requested) const
+std::optional<int> ImportPlan::choose(std::optional<int> requested, int enough) const
 {
     if (requested)
         return fitsAt(*requested) ? requested : std::nullopt;
-    for (const auto& need : needs)
-        if (fitsAt(need.rate))
-            return need.rate;
-    return std::nullopt;
+    std::optional<int> lowestEnough, highest;
+    for (const auto& need : needs) {
+        if (!fitsAt(need.rate))
+            continue;
+        if (!highest || need.rate > *highest)
+            highest = need.rate;
+        if (need.rate >= enough && (!lowestEnough || need.rate < *lowestEnough))
+            lowestEnough = need.rate;
+    }
+    return lowestEnough ? lowestEnough : highest;
 }
 
 std::string ImportPlan::text() const

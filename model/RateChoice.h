@@ -17,9 +17,10 @@ struct ImportPlan {
     long long wordsFree = 0;     // in the System beside the new multisound
 
     bool fitsAt(int rate) const;
-    // The requested rate when it fits; without a request, the highest rate that fits. None when
-    // nothing (or not the requested rate) fits.
-    std::optional<int> choose(std::optional<int> requested) const;
+    // The requested rate when it fits; without a request, the lowest rate that fits and is at
+    // least `enough` (the rate that keeps the sounds' bandwidth), else the highest that fits. None
+    // when nothing (or not the requested rate) fits.
+    std::optional<int> choose(std::optional<int> requested, int enough = 48000) const;
     // The plan as the user reads it: one line per rate with the words needed, then the words free.
     std::string text() const;
 };

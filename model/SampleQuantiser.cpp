@@ -22,16 +22,49 @@ double TpdfDither::next()
     return uniform() + uniform();
 }
 
-std::vector<std::uint16_t> quantiseTo12Bits(std::span<const float> samples, std::uint32_t seed)
+namespace {
+
+// A stretch of exact zeros at least this long is digital silence, which stays silent.
+constexpr std::size_t kSilentRun = 16;
+
+bool onTheGrid(std::span<const float> samples)
+{
+    for (const float x : samples) {
+        const double steps = static_cast<double>(x) * 2048.0;
+        if (!(steps == std::floor(steps)) || steps < -2048.0 || steps > 2047.0)
+            return false;
+    }
+    return true;
+}
+
+} // namespace
+
+std::vector<std::uint16_t> quantiseTo12Bits(std::span<const float> samples, std::uint32_t seed, std::size_t* clippedWords)
 {
     TpdfDither dither(seed);
+    const bool dithered = !onTheGrid(samples);
     std::vector<std::uint16_t> words(samples.size());
+    std::size_t clipped = 0;
+    std::size_t silentUntil = 0; // samples before this lie in digital silence
     for (std::size_t i = 0; i < samples.size(); ++i) {
         const double sample = std::isfinite(samples[i]) ? static_cast<double>(samples[i]) : 0.0;
-        const double value = sample * 2048.0 + dither.next();
+        if (dithered && sample == 0.0 && i >= silentUntil) {
+            std::size_t end = i;
+            while (end < samples.size() && samples[end] == 0.0f)
+                ++end;
+            if (end - i >= kSilentRun)
+                silentUntil = end;
+        }
+        const bool silent = i < silentUntil;
+        const double value = sample * 2048.0 + (dithered && !silent ? dither.next() : 0.0);
         const double rounded = std::floor(value + 0.5);
+        const double exact = std::floor(sample * 2048.0 + 0.5);
+        if (exact < -2048.0 || exact > 2047.0)
+            ++clipped;
         words[i] = static_cast<std::uint16_t>(std::clamp(rounded, -2048.0, 2047.0) + 2048.0);
     }
+    if (clippedWords != nullptr)
+        *clippedWords = clipped;
     return words;
 }
 

@@ -70,7 +70,7 @@ TEST_F(SystemEditTest, ImportAudioShowsThePlanAddsTheMultisoundHeardAtOnceAndUnd
     EXPECT_EQ(dialogs.customTitles.back(), "Import Audio");
     EXPECT_TRUE(shownMessage.contains("2 sounds into the System One. Words needed at each rate:")) << shownMessage;
     EXPECT_TRUE(shownMessage.contains("48000 Hz:    9600 words needed")) << shownMessage;
-    EXPECT_EQ(rates[0], "Auto: 48000 Hz, the highest that fits");
+    EXPECT_EQ(rates[0], "Auto: 16000 Hz, the lowest that keeps the sounds' bandwidth") << "tones below 1 kHz";
     EXPECT_EQ(rates.size(), 5);
 
     std::vector<std::string> withOrgan = demoList;

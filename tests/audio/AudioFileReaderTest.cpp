@@ -151,3 +151,64 @@ TEST(AudioFileReader, RefusalsNameTheFile)
     ::alarm(0);
 #endif
 }
+
+// What a file's header or instrument data says beyond its samples is taken as far as the samples
+// go, each time with a note for a warning; loops of every kind and key ranges are read.
+TEST(AudioFileReader, ReadsWhatIsThereAndSaysWhereTheHeaderClaimsMore)
+{
+    fixtures::TempDir dir;
+    const struct {
+        const char* name;
+        std::uint32_t extraDataBytes;
+        std::optional<WavLoop> loop;
+        std::uint32_t loopType;
+        std::optional<std::pair<int, int>> instKeys;
+        std::vector<std::string> notes;
+        std::optional<SourceLoop> readLoop;
+        std::optional<KeyRange> keys;
+    } cases[] = {
+        {"cut short", 2000, std::nullopt, 0, std::nullopt,
+         {"the file is cut short: its header declares 1600 frames, 600 follow; those are imported"}, std::nullopt,
+         std::nullopt},
+        {"loop past the end", 0, WavLoop{100, 5000}, 0, std::nullopt,
+         {"its loop ends at frame 5001, past its 600 frames; it is cut at the last frame"}, SourceLoop{100, 600},
+         std::nullopt},
+        {"ping-pong", 0, WavLoop{100, 199}, 1, std::nullopt, {}, SourceLoop{100, 200, LoopKind::PingPong}, std::nullopt},
+        {"backward", 0, WavLoop{100, 199}, 2, std::nullopt, {}, SourceLoop{100, 200, LoopKind::Backward}, std::nullopt},
+        {"an inst chunk's keys", 0, WavLoop{100, 199}, 0, std::pair{40, 50}, {}, SourceLoop{100, 200}, KeyRange{40, 50}},
+        {"an inst chunk of every key", 0, std::nullopt, 0, std::pair{0, 127}, {}, std::nullopt, std::nullopt},
+    };
+    for (const auto& c : cases) {
+        WavSpec spec;
+        spec.samples = sineSamples(441, 44100, 600);
+        if (c.loop)
+            spec.rootKey = 60;
+        spec.loop = c.loop;
+        spec.loopType = c.loopType;
+        spec.instKeys = c.instKeys;
+        spec.extraDataBytes = c.extraDataBytes;
+        writeWav(dir.file("f.wav"), spec);
+        AudioFileReader reader(dir.file("f.wav"));
+        EXPECT_EQ(reader.frames(), 600u) << c.name;
+        EXPECT_EQ(reader.monoSamples(600).size(), 600u) << c.name;
+        EXPECT_EQ(reader.readingNotes(), c.notes) << c.name;
+        EXPECT_EQ(reader.loop().has_value(), c.readLoop.has_value()) << c.name;
+        if (reader.loop() && c.readLoop) {
+            EXPECT_EQ(reader.loop()->start, c.readLoop->start) << c.name;
+            EXPECT_EQ(reader.loop()->end, c.readLoop->end) << c.name;
+            EXPECT_EQ(reader.loop()->kind, c.readLoop->kind) << c.name;
+        }
+        EXPECT_EQ(reader.keyRange(), c.keys) << c.name;
+        if (c.instKeys && !c.loop) {
+            EXPECT_EQ(reader.rootKey(), 60) << "an inst chunk's note is the root key of a file without smpl";
+        }
+    }
+
+    // An AIFF file cut inside its sound data (its last chunk).
+    const std::string aiff = aiffBytes(AiffSpec{24000, sineSamples(1000, 24000, 2400), 48, 0, 240, 480});
+    writeBytes(dir.file("cut.aiff"), aiff.substr(0, aiff.size() - 400));
+    AudioFileReader cut(dir.file("cut.aiff"));
+    EXPECT_EQ(cut.frames(), 2200u);
+    EXPECT_EQ(cut.readingNotes(), std::vector<std::string>{"the file is cut short: its header declares 2400 frames, 2200 "
+                                                           "follow; those are imported"});
+}

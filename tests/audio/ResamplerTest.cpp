@@ -37,6 +37,24 @@ TEST(Resampler, ConvertsBetweenRatesKeepingPitchLevelAndLength)
     }
 }
 
+// What a file's conversion must keep and take away, as libsamplerate's best converter did (97 %
+// of the band, 97 dB against aliases) or better: a tone at 95 % of the new half rate passes at its
+// level, one above it (which would fold back into the band) is gone.
+TEST(Resampler, BestKeepsTheBandAndStopsAliases)
+{
+    const struct {
+        double from, to;
+    } rows[] = {{44100, 16000}, {48000, 24000}, {44100, 32000}, {96000, 16000}};
+    for (const auto& row : rows) {
+        SCOPED_TRACE(std::to_string(row.from) + " -> " + std::to_string(row.to));
+        const std::vector<float> kept = Resampler::convertRate(sine(0.95 * row.to / 2, row.from, 65536), row.from, row.to);
+        const auto q = kept.size() / 4;
+        EXPECT_NEAR(rmsDb(kept, q, 3 * q), 20 * std::log10(0.5 / std::sqrt(2.0)), 0.1);
+        const std::vector<float> alias = Resampler::convertRate(sine(0.6 * row.to, row.from, 65536), row.from, row.to);
+        EXPECT_LT(rmsDb(alias, q, 3 * q) - rmsDb(kept, q, 3 * q), -100.0);
+    }
+}
+
 TEST(Resampler, StreamedInPiecesGivesWhatOneWholeConversionGives)
 {
     std::mt19937 random(7);

@@ -17,13 +17,24 @@ std::unique_ptr<Disk> load(const std::string& path)
     return disk;
 }
 
-// Two tones of 4410 frames at 44.1 kHz, named by their keys.
-std::vector<std::string> writeTones(const fixtures::TempDir& dir)
+// Two tones of 4410 frames at 44.1 kHz, named by their keys; with `bright`, noise over the whole
+// band rides on them, which only 48 kHz keeps.
+std::vector<std::string> writeTones(const fixtures::TempDir& dir, bool bright = false)
 {
+    std::uint32_t noise = 1;
+    const auto tone = [&](double hz) {
+        std::vector<std::int16_t> samples = sineSamples(hz, 44100, 4410);
+        if (bright)
+            for (auto& s : samples) {
+                noise = noise * 1664525u + 1013904223u;
+                s = static_cast<std::int16_t>(s / 2 + static_cast<int>(noise >> 20) - 2048);
+            }
+        return samples;
+    };
     WavSpec spec;
-    spec.samples = sineSamples(441, 44100, 4410);
+    spec.samples = tone(441);
     writeWav(dir.file("Organ A4.wav"), spec);
-    spec.samples = sineSamples(220.5, 44100, 4410);
+    spec.samples = tone(220.5);
     writeWav(dir.file("Organ A3.wav"), spec);
     return {dir.file("Organ A4.wav"), dir.file("Organ A3.wav")};
 }
@@ -44,20 +55,21 @@ TEST(ImportWavCli, MakesTheDiskAndTheSystemAndPlaysIt)
     const CliRun run = runCli(join({"import-wav", path, "Main", "ORGAN"}, files));
     EXPECT_EQ(run.status, 0) << run.err;
     EXPECT_EQ(run.err, "");
-    EXPECT_EQ(run.out, "Added ORGAN    (2 sounds, 48000 Hz, 9600 words) to the System Main; 252544 words free.\n");
+    EXPECT_EQ(run.out, "Added ORGAN    (2 sounds, 16000 Hz, 3200 words) to the System Main; 258944 words free.\n")
+        << "two tones below 1 kHz: the lowest rate keeps them";
 
     auto disk = load(path);
     ASSERT_EQ(disk->systems.size(), 1u);
     const System& main = disk->systems[0];
     EXPECT_EQ(main.name, "Main");
-    EXPECT_EQ(main.multisoundList, (std::vector<MultisoundListEntry>{{"ORGAN   ", 9600}}));
+    EXPECT_EQ(main.multisoundList, (std::vector<MultisoundListEntry>{{"ORGAN   ", 3200}}));
     EXPECT_EQ(main.programs[0].params[60], 0) << "a new System's programs play its first multisound";
     const Multisound* organ = disk->findMultisound("ORGAN   ");
     ASSERT_NE(organ, nullptr);
     EXPECT_EQ(organ->soundCount(), 2);
     EXPECT_EQ(organ->params[17 + 1], 57) << "A3 first";
     EXPECT_EQ(organ->params[17 + 36 + 1], 69);
-    EXPECT_EQ(organ->params[17 + 35], 3) << "48000 Hz";
+    EXPECT_EQ(organ->params[17 + 35], 2) << "16000 Hz";
 
     // The same files again make the same multisound: another System shares the pool's copy.
     const CliRun again = runCli(join({"import-wav", path, "Second", "ORGAN", "--rate", "auto"}, files));
@@ -70,7 +82,7 @@ TEST(ImportWavCli, MakesTheDiskAndTheSystemAndPlaysIt)
 TEST(ImportWavCli, AutoPicksTheHighestRateThatFitsAndRefusesWhenNoneDoes)
 {
     fixtures::TempDir dir;
-    const auto files = writeTones(dir); // 9600 words at 48 kHz, 6400 at 32 kHz, 4800, 3200
+    const auto files = writeTones(dir, true); // 9600 words at 48 kHz, 6400 at 32 kHz, 4800, 3200
     const std::string path = dir.file("full.dssdsk");
     {
         Disk disk("Full");
@@ -145,10 +157,15 @@ TEST(ImportWavCli, RefusalsLeaveTheDiskAlone)
     EXPECT_EQ(missing.status, 1);
     EXPECT_TRUE(missing.err.starts_with("Unable to open the audio file " + dir.file("none.wav") + ": ")) << missing.err;
     EXPECT_EQ(fixtures::readFile(path), before);
-    // --root places a file whose name holds no key.
+    // --root places a file whose name holds no key, and wins over a number in a name.
     const CliRun rooted = runCli({"import-wav", path, "New", "X", dir.file("untitled.wav"), "--root", "C#2", "--no-loop"});
     EXPECT_EQ(rooted.status, 0) << rooted.err;
     EXPECT_EQ(load(path)->findMultisound("X       ")->params[17 + 1], 37);
+    writeWav(dir.file("Kick_01.wav"), spec);
+    const CliRun kick = runCli({"import-wav", path, "New", "KICK", dir.file("Kick_01.wav"), "--root", "67"});
+    EXPECT_EQ(kick.status, 0) << kick.err;
+    EXPECT_EQ(kick.err, "");
+    EXPECT_EQ(load(path)->findMultisound("KICK    ")->params[17 + 1], 67);
 }
 
 TEST(ImportWavCli, WarnsOfWhatItLeavesOutAndUsageErrors)
@@ -168,7 +185,25 @@ TEST(ImportWavCli, WarnsOfWhatItLeavesOutAndUsageErrors)
                        "warning: looped.wav: the 2410 frames after its loop are left out; a looping sound never plays "
                        "them\n");
 
+    // What the samples show comes after the build: a full-scale square overshoots when resampled.
+    WavSpec square;
+    for (int i = 0; i < 4410; ++i)
+        square.samples.push_back(static_cast<std::int16_t>((i / 50) % 2 == 0 ? 32767 : -32768));
+    writeWav(dir.file("Square C4.wav"), square);
+    const CliRun lowered = runCli({"import-wav", dir.file("w.dssdsk"), "Main", "SQUARE", dir.file("Square C4.wav")});
+    EXPECT_EQ(lowered.status, 0) << lowered.err;
+    EXPECT_TRUE(lowered.err.starts_with("warning: the level is lowered by ")) << lowered.err;
+    EXPECT_TRUE(lowered.err.ends_with(" dB so that no word clips\n")) << lowered.err;
+    const CliRun loud =
+        runCli({"import-wav", dir.file("w.dssdsk"), "Main", "LOUD", dir.file("Square C4.wav"), "--gain", "+3"});
+    EXPECT_EQ(loud.status, 0) << loud.err;
+    EXPECT_TRUE(loud.err.starts_with("warning: Square C4.wav: ")) << loud.err;
+    EXPECT_TRUE(loud.err.ends_with(" words clip at the gain of +3.0 dB\n")) << loud.err;
+
     const std::vector<std::vector<std::string>> bad = {
+        {"import-wav", "d", "S", "N", "f.wav", "--gain"},
+        {"import-wav", "d", "S", "N", "f.wav", "--gain", "loud"},
+        {"import-wav", "d", "S", "N", "f.wav", "--gain", "90"},
         {"import-wav", "d", "S", "N"},
         {"import-wav", "d", "S", "N", "f.wav", "--rate", "44100"},
         {"import-wav", "d", "S", "N", "f.wav", "--rate"},
@@ -179,6 +214,6 @@ TEST(ImportWavCli, WarnsOfWhatItLeavesOutAndUsageErrors)
         const CliRun usage = runCli(args);
         EXPECT_EQ(usage.status, 2) << args.back();
         EXPECT_EQ(usage.err, "usage: tabrel-cli import-wav DISK SYSTEM NAME FILE... [--rate auto|48000|32000|24000|16000] "
-                             "[--root KEY] [--no-loop]\n");
+                             "[--root KEY] [--gain DB] [--no-loop]\n");
     }
 }

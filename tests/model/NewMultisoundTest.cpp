@@ -87,15 +87,40 @@ TEST(RootKeyFromFileName, ReadsNoteNamesAndNumbers)
         std::optional<int> key;
     } cases[] = {
         {"Piano C4", 60},       {"bass_A#2", 46},       {"060", 60},          {"Strings-Eb3", 51},
-        {"pad c-1", 0},         {"lead g9", 127},       {"Kick 36", 36},      {"Bb3", 58},
+        {"pad c-1", 0},         {"lead g9", 127},       {"Kick 36", std::nullopt},      {"Bb3", 58},
+        {"Kick_01", std::nullopt},      {"Piano note 60", 60},  {"key_036", 36},  {"60 MIDI", 60},
+        {"7", 7},               {"Pad nn 200", std::nullopt},   {"Kick 36 key", 36},
         {"Piano2 C4 v3", 60},   {"Piano C4 060", 60},   {"Flute F#5 G5", 79}, {"E-Piano D3", 50},
         {"Take 2", std::nullopt},       {"Piano 2019", std::nullopt}, {"Piano", std::nullopt},
         {"PianoC4", std::nullopt},      {"C4x", std::nullopt},        {"G#9", std::nullopt},
         {"Cb-1", std::nullopt},         {"200", std::nullopt},        {"H4", std::nullopt},
-        {"Cello 127 A9", 127},  {"", std::nullopt},
+        {"Cello 127 A9", std::nullopt}, {"Cello root 127 A9", 127}, {"", std::nullopt},
     };
     for (const auto& c : cases)
         EXPECT_EQ(rootKeyFromFileName(c.stem), c.key) << c.stem;
+}
+
+TEST(KeyLayout, KeyRangesTheFilesNameAreKeptWhenTheyDoNotOverlap)
+{
+    using Ranges = std::vector<std::optional<KeyRange>>;
+    using Tops = std::optional<std::vector<int>>;
+    const struct {
+        const char* name;
+        std::vector<int> roots;
+        Ranges ranges;
+        Tops tops;
+    } cases[] = {
+        {"all named", {40, 60, 80}, {KeyRange{30, 50}, KeyRange{51, 70}, KeyRange{71, 100}}, std::vector<int>{50, 70, 127}},
+        {"a gap goes to the upper sound", {40, 60}, {KeyRange{30, 45}, KeyRange{55, 70}}, std::vector<int>{45, 127}},
+        {"the ones without a range by their roots", {40, 60, 80}, {std::nullopt, KeyRange{58, 62}, std::nullopt},
+         std::vector<int>{57, 62, 127}},
+        {"none named", {60, 64}, {std::nullopt, std::nullopt}, std::vector<int>{61, 127}},
+        {"overlapping", {40, 60}, {KeyRange{30, 55}, KeyRange{50, 70}}, std::nullopt},
+        {"falling against the roots", {40, 60}, {KeyRange{61, 70}, KeyRange{30, 50}}, std::nullopt},
+        {"a root rule that cuts into a range", {40, 42, 80}, {std::nullopt, std::nullopt, KeyRange{41, 90}}, std::nullopt},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(topKeysForRanges(c.roots, c.ranges), c.tops) << c.name;
 }
 
 TEST(KeyLayout, EachSoundReachesToTheKeyBelowTheMidpoint)
@@ -156,6 +181,31 @@ TEST(QuantiseTo12Bits, RoundsWithinOneStepClipsAndIsRepeatable)
     EXPECT_NEAR(clipped[4], 2048, 1) << "not-a-number is silence";
 }
 
+TEST(QuantiseTo12Bits, LeavesTwelveBitValuesAndDigitalSilenceUndithered)
+{
+    std::vector<float> onGrid;
+    for (int k = -2048; k < 2048; k += 5)
+        onGrid.push_back(static_cast<float>(k / 2048.0));
+    const auto words = quantiseTo12Bits(onGrid, 3);
+    for (std::size_t i = 0; i < onGrid.size(); ++i)
+        ASSERT_EQ(words[i], static_cast<int>(std::lround(onGrid[i] * 2048.0)) + 2048) << i;
+
+    std::vector<float> withSilence(1000, 0.0f);
+    for (std::size_t i = 0; i < 500; ++i)
+        withSilence[i] = static_cast<float>(0.3 * std::sin(0.05 * static_cast<double>(i)) + 0.1 / 2048.0);
+    const auto quiet = quantiseTo12Bits(withSilence, 3);
+    for (std::size_t i = 500; i < 1000; ++i)
+        ASSERT_EQ(quiet[i], 2048) << i;
+    int changed = 0; // the music before the silence is dithered still
+    for (std::size_t i = 0; i < 500; ++i)
+        changed += quiet[i] != std::lround(withSilence[i] * 2048.0) + 2048;
+    EXPECT_GT(changed, 50);
+
+    std::size_t clipped = 99;
+    quantiseTo12Bits(std::vector<float>{1.0f, 2047.4f / 2048, -1.0f, -1.01f, 0.5f}, 1, &clipped);
+    EXPECT_EQ(clipped, 2u) << "1.0 and -1.01 lie beyond the words; -1.0 is the lowest word";
+}
+
 TEST(TransferForm, LowTwoBitsZeroAndDecodesBack)
 {
     const std::vector<std::uint16_t> words = {0, 1, 2048, 4095, 0x555, 0xAAA};
@@ -179,6 +229,7 @@ TEST(SoundLayout, LoopsBecomeWholeWordsAtTheNewRate)
         std::size_t words;
         std::optional<WordLoop> wordLoop;
         double ratio;
+        double soundDetune = 0;
     } cases[] = {
         {"same rate keeps everything", 1000, 32000, SourceLoop{100, 900}, 32000, 900, WordLoop{100, 800}, 1.0},
         {"unlooped, rounded", 44100, 44100, std::nullopt, 32000, 32000, std::nullopt, 32000.0 / 44100},
@@ -186,16 +237,22 @@ TEST(SoundLayout, LoopsBecomeWholeWordsAtTheNewRate)
         {"loop ratio", 2000, 44100, SourceLoop{500, 1500}, 32000, 363 + 726, WordLoop{363, 726}, 0.726},
         {"upward", 1000, 16000, SourceLoop{0, 1000}, 48000, 3000, WordLoop{0, 3000}, 3.0},
         {"loop outside the sound is no loop", 100, 32000, SourceLoop{50, 101}, 16000, 50, std::nullopt, 0.5},
-        {"tiny loop keeps the exact ratio", 1000, 44100, SourceLoop{990, 991}, 16000, 359 + 1, WordLoop{359, 1},
-         16000.0 / 44100},
+        // 7.6 words round to 8 (+84 cents): twice the loop, 15.2 words, rounds to 15 (-27 cents).
+        {"a cycle of 21 frames is laid twice", 21, 44100, SourceLoop{0, 21}, 16000, 15, WordLoop{0, 15}, 15.0 / 42},
+        // -30 cents of its own and +84 or -27 would be beyond the fine tune: three times, 23 words (+11).
+        {"and three times when the sound is detuned", 21, 44100, SourceLoop{0, 21}, 16000, 23, WordLoop{0, 23},
+         23.0 / 63, -30},
+        {"a frame's loop, laid 11 times", 1000, 44100, SourceLoop{990, 991}, 16000, 360 + 4, WordLoop{360, 4},
+         4.0 / 11},
     };
     for (const auto& c : cases) {
-        const SoundLayout layout = soundLayoutAtRate(c.frames, c.fileRate, c.loop, c.rate);
+        const SoundLayout layout = soundLayoutAtRate(c.frames, c.fileRate, c.loop, c.rate, c.soundDetune);
         EXPECT_EQ(layout.words, c.words) << c.name;
         EXPECT_EQ(layout.loop, c.wordLoop) << c.name;
         EXPECT_NEAR(layout.ratio, c.ratio, 1e-12) << c.name;
         // The correction gives back exactly the pitch the changed ratio takes away.
         EXPECT_NEAR(layout.detuneCents, 1200 * std::log2(layout.ratio * c.fileRate / c.rate), 1e-9) << c.name;
+        EXPECT_TRUE(fineTuneReaches(layout.detuneCents + c.soundDetune)) << c.name;
     }
 }
 
@@ -298,24 +355,46 @@ TEST(BuildMultisound, RefusesWhatTheBlockCannotHold)
         EXPECT_EQ(errorOf([&] { buildMultisound("X       ", c.sounds, c.rate, 0); }), c.error) << c.name;
 }
 
-TEST(FineTuneForCents, InvertsThePlayersReading)
+TEST(FineTuneForCents, InvertsThePlayersReadingAndADetuneBeyondItMovesTheRootKey)
 {
     const struct {
         double cents;
         int tune;
-    } cases[] = {{0, 64}, {0.3, 64}, {10, 77}, {-10, 51}, {50, 127}, {-51, 0}, {-300, 0}, {300, 127}};
+    } cases[] = {{0, 64}, {0.3, 64}, {10, 77}, {-10, 51}, {50, 127}, {-51, 0}};
     for (const auto& c : cases) {
         EXPECT_EQ(fineTuneForCents(c.cents), c.tune) << c.cents;
-        if (std::abs(c.cents) <= 50) {
-            EXPECT_NEAR(std::round((c.tune - 64) * 50.0 / 63.0), c.cents, 0.9) << c.cents;
-        }
+        EXPECT_NEAR(std::round((c.tune - 64) * 50.0 / 63.0), c.cents, 0.9) << c.cents;
+        EXPECT_TRUE(fineTuneReaches(c.cents)) << c.cents;
+    }
+    EXPECT_FALSE(fineTuneReaches(52));
+    EXPECT_FALSE(fineTuneReaches(-52));
+
+    // What the fine tune cannot reach goes to the root key: detune -99 (recorded 99 cents sharp)
+    // plays in tune from the key above with +1 cent, not 48 cents sharp from a clamped fine tune.
+    const struct {
+        int root;
+        double cents;
+        int movedRoot;
+        double rest;
+    } moves[] = {
+        {60, -99, 61, 1},  {60, 99, 59, -1},   {60, -50, 61, 50}, {60, 50, 59, -50}, {60, 49, 60, 49},
+        {60, -300, 63, 0}, {60, 1250, 47, -50}, {127, -99, 127, -99}, {0, 130, 0, 130},
+    };
+    for (const auto& m : moves) {
+        const RootAndDetune placed = nearestRootKey(m.root, m.cents);
+        EXPECT_EQ(placed.rootKey, m.movedRoot) << m.root << " " << m.cents;
+        EXPECT_NEAR(placed.detuneCents, m.rest, 1e-9) << m.root << " " << m.cents;
     }
 }
 
-TEST(ImportPlan, PicksTheHighestRateThatFitsOrTheOneAsked)
+TEST(ImportPlan, PicksTheLowestRateThatKeepsTheBandwidthElseTheHighestThatFitsOrTheOneAsked)
 {
     const ImportPlan plan{{{48000, 3000}, {32000, 2000}, {24000, 1500}, {16000, 1000}}, 2000};
     EXPECT_EQ(plan.choose(std::nullopt), 32000) << "exactly the words free fit";
+    EXPECT_EQ(plan.choose(std::nullopt, 24000), 24000) << "24 kHz keeps the band: no more memory than that";
+    EXPECT_EQ(plan.choose(std::nullopt, 16000), 16000);
+    EXPECT_EQ(plan.choose(std::nullopt, 48000), 32000) << "what fits, when the band's rate does not";
+    EXPECT_EQ(plan.choose(24000, 48000), 24000) << "the rate asked for wins";
     EXPECT_EQ(plan.choose(16000), 16000);
     EXPECT_EQ(plan.choose(48000), std::nullopt);
     EXPECT_EQ(plan.choose(44100), std::nullopt);

@@ -251,3 +251,39 @@ TEST(NewSoundsRoundTrip, ImportedSoundsPlayAtTheFilesPitchAndHoldTheirLoops)
     for (const auto& k : keys)
         expectPitchAndSmoothLoop(fluidSynthNote(font, k.key), k.hz, "FluidSynth, key " + std::to_string(k.key));
 }
+
+// An exported sound imported again at its own rate is the same sound word for word: its samples
+// are 12-bit values already and are not dithered a second time.
+TEST(NewSoundsRoundTrip, ExportedWavFilesImportedAgainAtTheirRateKeepEveryWord)
+{
+    fixtures::TempDir dir;
+    const Tones tones = writeTones(dir);
+    const std::string disk = dir.file("tones.dssdsk");
+    ASSERT_EQ(runCli({"import-wav", disk, "Tones", "TONES", tones.a, tones.b, "--rate", "24000"}).status, 0);
+    const CliRun exported = runCli({"export-wav", disk, "Tones", dir.file("tones.zip")});
+    ASSERT_EQ(exported.status, 0) << exported.err;
+    std::vector<std::string> wavs;
+    for (const ZipEntry& entry : readZip(dir.file("tones.zip")))
+        if (entry.name.ends_with(".wav")) {
+            wavs.push_back(dir.file(entry.name.substr(entry.name.find_last_of('/') + 1)));
+            writeBytes(wavs.back(), entry.data);
+        }
+    ASSERT_EQ(wavs.size(), 2u);
+    std::vector<std::string> args = {"import-wav", disk, "Again", "AGAIN", "--rate", "24000", "--no-loop"};
+    args.insert(args.end(), wavs.begin(), wavs.end());
+    const CliRun again = runCli(args);
+    ASSERT_EQ(again.status, 0) << again.err;
+    EXPECT_EQ(again.err, "");
+
+    Disk loaded;
+    loaded.load(disk);
+    const Multisound* first = loaded.findMultisound("TONES   ");
+    const Multisound* second = loaded.findMultisound("AGAIN   ");
+    ASSERT_TRUE(first && second);
+    ASSERT_EQ(second->soundCount(), first->soundCount());
+    for (int i = 0; i < first->soundCount(); ++i) {
+        const Sound a = first->extractSound(static_cast<std::uint8_t>(i)), b = second->extractSound(static_cast<std::uint8_t>(i));
+        EXPECT_EQ(a.record[1], b.record[1]) << "root key from the exported name, sound " << i;
+        EXPECT_TRUE(a.pcmData == b.pcmData) << "sound " << i;
+    }
+}

@@ -25,6 +25,9 @@ struct WavSpec {
     std::optional<int> rootKey;        // writes a smpl chunk when given
     std::uint32_t pitchFraction = 0;   // of a semitone, 0x80000000 = 50 cents
     std::optional<WavLoop> loop;
+    std::uint32_t loopType = 0;            // the smpl chunk's: 0 forward, 1 ping-pong, 2 backward
+    std::optional<std::pair<int, int>> instKeys; // writes an inst chunk (note 60) with these low and high notes
+    std::uint32_t extraDataBytes = 0;      // the data chunk's size claims this many bytes more than follow
 };
 
 inline void appendLe(std::string& out, std::uint32_t value, int bytes)
@@ -48,8 +51,15 @@ inline std::string wavBytes(const WavSpec& spec)
     std::string body = "WAVEfmt ";
     appendLe(body, static_cast<std::uint32_t>(fmt.size()), 4);
     body += fmt + "data";
-    appendLe(body, static_cast<std::uint32_t>(data.size()), 4);
+    appendLe(body, static_cast<std::uint32_t>(data.size() + spec.extraDataBytes), 4);
     body += data;
+    if (spec.instKeys) {
+        body += "inst";
+        appendLe(body, 7, 4);
+        for (const int b : {60, 0, 0, spec.instKeys->first, spec.instKeys->second, 1, 127})
+            body.push_back(static_cast<char>(b));
+        body.push_back(0); // pad byte
+    }
     if (spec.rootKey) {
         std::string smpl;
         appendLe(smpl, 0, 4);                                              // manufacturer
@@ -63,7 +73,7 @@ inline std::string wavBytes(const WavSpec& spec)
         appendLe(smpl, 0, 4); // sampler data
         if (spec.loop) {
             appendLe(smpl, 0, 4); // cue point id
-            appendLe(smpl, 0, 4); // forward
+            appendLe(smpl, spec.loopType, 4);
             appendLe(smpl, spec.loop->start, 4);
             appendLe(smpl, spec.loop->lastFrame, 4);
             appendLe(smpl, 0, 4); // fraction
