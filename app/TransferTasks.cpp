@@ -8,17 +8,54 @@
 #include "MidiIoDevice.h"
 
 #include <stdexcept>
+#include <string>
+#include <vector>
 
 namespace {
 
-// Runs on the task's thread; sets only the window's progress and status, which the window's timer shows.
-ProgressCallback progressFor(juce::ThreadWithProgressWindow& window)
+// The progress window's text: the step under way and, below it, the last replies that were
+// asked for again. Used on the task's thread only, by the progress callback and the protocol's
+// notice; it sets only the window's status, which the window's timer shows.
+class ProgressText {
+public:
+    explicit ProgressText(juce::ThreadWithProgressWindow& window) : window_(window) {}
+
+    void step(std::string text)
+    {
+        step_ = std::move(text);
+        show();
+    }
+    void notice(const std::string& line)
+    {
+        notices_.push_back(line);
+        if (notices_.size() > kShownNotices)
+            notices_.erase(notices_.begin());
+        show();
+    }
+
+private:
+    static constexpr std::size_t kShownNotices = 3;
+
+    void show()
+    {
+        std::string text = step_;
+        for (const auto& line : notices_)
+            text += "\n" + line;
+        window_.setStatusMessage(toJuceString(text));
+    }
+
+    juce::ThreadWithProgressWindow& window_;
+    std::string step_;
+    std::vector<std::string> notices_;
+};
+
+ProgressCallback progressFor(juce::ThreadWithProgressWindow& window, ProgressText& text)
 {
-    return [&window](std::string message, std::uint32_t current, std::uint32_t total, bool done) {
+    return [&window, &text](std::string message, std::uint32_t current, std::uint32_t total, bool done) {
         // A step count of 0 would divide by zero: show nothing done, or all done.
         window.setProgress(total != 0 ? static_cast<double>(current) / static_cast<double>(total)
                                       : (done ? 1.0 : 0.0));
-        window.setStatusMessage(done ? juce::String("Done") : toJuceString(message));
+        text.step(done ? std::string("Done") : std::move(message));
         return !window.threadShouldExit();
     };
 }
@@ -41,9 +78,10 @@ void runTransfer(juce::ThreadWithProgressWindow& window, juce::PropertySet& sett
 
         MidiIoDevice device(drivers);
         device.open(inName, outName);
-        Dss1Protocol protocol{&device, channel};
+        ProgressText text(window);
+        Dss1Protocol protocol{&device, channel, [&text](const std::string& line) { text.notice(line); }};
         requireDss1OnChannel(protocol, noAnswerMessage);
-        succeeded = transfer(protocol, progressFor(window));
+        succeeded = transfer(protocol, progressFor(window, text));
     } catch (const std::exception& e) {
         errorMessage = textOf(e);
     } catch (...) {
