@@ -18,7 +18,7 @@ namespace {
 // notice; it sets only the window's status, which the window's timer shows.
 class ProgressText {
 public:
-    explicit ProgressText(juce::ThreadWithProgressWindow& window) : window_(window) {}
+    ProgressText(juce::ThreadWithProgressWindow& window, TransferStatus& status) : window_(window), status_(status) {}
 
     void step(std::string text)
     {
@@ -42,9 +42,11 @@ private:
         for (const auto& line : notices_)
             text += "\n" + line;
         window_.setStatusMessage(toJuceString(text));
+        status_.set(std::move(text));
     }
 
     juce::ThreadWithProgressWindow& window_;
+    TransferStatus& status_;
     std::string step_;
     std::vector<std::string> notices_;
 };
@@ -68,8 +70,9 @@ std::string textOf(const std::exception& e)
 
 // Opens the devices named in the settings and checks that a DSS-1 answers, then runs the transfer.
 template <typename Transfer>
-void runTransfer(juce::ThreadWithProgressWindow& window, juce::PropertySet& settings, MidiDrivers& drivers,
-                 const char* noAnswerMessage, std::string& errorMessage, bool& succeeded, Transfer transfer)
+void runTransfer(juce::ThreadWithProgressWindow& window, TransferStatus& status, juce::PropertySet& settings,
+                 MidiDrivers& drivers, const char* noAnswerMessage, std::string& errorMessage, bool& succeeded,
+                 Transfer transfer)
 {
     try {
         const std::string inName = settingString(settings, SettingsKeys::midiInDevice);
@@ -78,7 +81,7 @@ void runTransfer(juce::ThreadWithProgressWindow& window, juce::PropertySet& sett
 
         MidiIoDevice device(drivers);
         device.open(inName, outName);
-        ProgressText text(window);
+        ProgressText text(window, status);
         Dss1Protocol protocol{&device, channel, [&text](const std::string& line) { text.notice(line); }};
         requireDss1OnChannel(protocol, noAnswerMessage);
         succeeded = transfer(protocol, progressFor(window, text));
@@ -109,7 +112,7 @@ SendTask::~SendTask()
 
 void SendTask::run()
 {
-    runTransfer(*this, *settings, midiDrivers, kSendNoAnswerMessage, errorMessage, succeeded,
+    runTransfer(*this, status, *settings, midiDrivers, kSendNoAnswerMessage, errorMessage, succeeded,
                 [this](Dss1Protocol& protocol, ProgressCallback progress) { return image.send(protocol, progress); });
 }
 
@@ -137,7 +140,7 @@ ReceiveTask::~ReceiveTask()
 
 void ReceiveTask::run()
 {
-    runTransfer(*this, *settings, midiDrivers, kReceiveNoAnswerMessage, errorMessage, succeeded,
+    runTransfer(*this, status, *settings, midiDrivers, kReceiveNoAnswerMessage, errorMessage, succeeded,
                 [this](Dss1Protocol& protocol, ProgressCallback progress) { return image.receive(protocol, progress); });
 }
 

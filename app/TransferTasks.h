@@ -6,6 +6,7 @@
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <functional>
+#include <mutex>
 #include <string>
 
 class MidiDrivers;
@@ -22,6 +23,26 @@ inline constexpr const char* kReceiveNoAnswerMessage =
 // How long Cancel waits for the thread to stop.
 inline constexpr int kCancelTimeoutMs = 10000;
 
+// The progress window's status text as the task last set it: the step under way and, on lines
+// below it, the last replies that were asked for again. The window offers no way to read it back.
+class TransferStatus {
+public:
+    void set(std::string text)
+    {
+        std::lock_guard lock(mutex_);
+        text_ = std::move(text);
+    }
+    std::string text() const
+    {
+        std::lock_guard lock(mutex_);
+        return text_;
+    }
+
+private:
+    mutable std::mutex mutex_;
+    std::string text_;
+};
+
 class SendTask : public juce::ThreadWithProgressWindow {
 public:
     SendTask(SystemImage systemToSend, juce::PropertySet* settingsStore, MidiDrivers& drivers,
@@ -36,6 +57,7 @@ public:
     juce::PropertySet* settings;
     std::string errorMessage;
     std::function<void(bool)> onComplete;
+    TransferStatus status;
 
 private:
     MidiDrivers& midiDrivers;
@@ -54,6 +76,7 @@ public:
     std::string errorMessage;
     bool succeeded = false;
     std::function<void(bool)> onComplete;
+    TransferStatus status;
 
 private:
     MidiDrivers& midiDrivers;
