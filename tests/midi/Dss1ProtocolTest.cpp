@@ -398,8 +398,8 @@ TEST_F(Dss1ProtocolTest, DumpAcknowledgements)
         const Bytes block(17, 0);
         const std::string channel = "The DSS-1 answered on MIDI channel 2, not on channel 1 as set. Set the channel to "
                                     "2, or set the DSS-1 to channel 1.";
-        const bool otherChannel = answer == ack(0x23, 1);
-        const auto failure = [&](const char* own) { return accepted ? "(no error)" : otherChannel ? channel : own; };
+        const bool otherChannel = answer == ack(0x23, 1), taken = accepted;
+        const auto failure = [&](const char* own) { return taken ? "(no error)" : otherChannel ? channel : own; };
         EXPECT_EQ(errorOf([&] { protocol.dumpMultisound(block); }), failure("Program read failed."));
         EXPECT_EQ(errorOf([&] { protocol.dumpMultisoundList(0, Bytes{0}); }), failure("Program read failed."));
         EXPECT_EQ(errorOf([&] { protocol.dumpPcm(0, 1, Bytes{1, 2}, 0); }), failure("PCM data send failed."));
