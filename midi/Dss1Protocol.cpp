@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "Dss1Protocol.h"
 
-#include "MidiIoDevice.h"
 #include "Dss1ProtocolReplies.h"
+#include "MidiIoDevice.h"
 #include "SplitValue.h"
 
 #include <algorithm>

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <optional>
@@ -40,6 +41,10 @@ public:
     MidiIoDevice* device = nullptr;
     std::uint8_t channel = 0; // the DSS-1's MIDI channel minus one, 0-15
     TransferNotice notice;    // may be empty: then retries are made without a word
+    // How long the input must have been quiet before a request is made again (and after a
+    // retry that succeeded), so that a late or duplicate answer of an earlier try goes by unread.
+    // A DSS-1 sends a message's bytes back to back, 0.32 ms apart.
+    std::chrono::milliseconds settle{30};
 
     static constexpr int kTries = 3;
 

@@ -14,15 +14,12 @@ constexpr std::uint8_t kDss1 = 0x0B;
 constexpr std::uint8_t kWriteError = 0x22;
 constexpr std::uint8_t kDataLoadError = 0x24;
 
-// What is still arriving of a spoiled reply is let go by once the line has been quiet this long
-// (a DSS-1 sends a message's bytes back to back, 0.32 ms apart) ...
-constexpr std::chrono::milliseconds kQuiet{30};
-
-// ... waiting at most for the longest reply of this request to go by, twice over.
-std::chrono::milliseconds flushLimit(const Exchange& exchange)
+// Lets what still arrives go by until the line has been quiet for the protocol's settle time,
+// waiting at most for the longest reply of this request to go by twice over.
+void settle(Dss1Protocol& protocol, const Exchange& exchange)
 {
     const auto wire = static_cast<long>(static_cast<double>(exchange.replySize) * 0.32 * 2.0);
-    return std::chrono::milliseconds(std::max(200L, wire)) + kQuiet;
+    protocol.device->flushInput(protocol.settle, std::chrono::milliseconds(std::max(200L, wire)) + protocol.settle);
 }
 
 std::string noticeText(const Exchange& exchange, int nextTry, const std::string& reason)
@@ -118,13 +115,13 @@ void exchangeChecked(Dss1Protocol& protocol, Transaction& t, const Exchange& exc
             // After a retry a straggler of an earlier try (its late answer) may still come: it
             // must not be taken as the answer to the next request.
             if (attempt > 1)
-                protocol.device->flushInput(kQuiet, flushLimit(exchange));
+                settle(protocol, exchange);
             return;
         }
         if (attempt == Dss1Protocol::kTries)
             throw std::runtime_error(spoiled->failure);
         if (protocol.notice)
             protocol.notice(noticeText(exchange, attempt + 1, spoiled->reason));
-        protocol.device->flushInput(kQuiet, flushLimit(exchange));
+        settle(protocol, exchange);
     }
 }
