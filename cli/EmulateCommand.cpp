@@ -156,7 +156,7 @@ const char* emulateUsage()
                            "K-th and every later one, NAME=always for every one, where + is shown):\n";
         for (const auto& fault : emulatorFaultNames()) {
             std::string name = std::string(fault.name) + (fault.repeats ? "[=K[+]]" : fault.counted ? "[=K]" : "");
-            name.resize(std::max<std::size_t>(name.size() + 1, 22), ' ');
+            name.resize(std::max<std::size_t>(name.size() + 1, 25), ' ');
             text += "  " + name + fault.meaning + "\n";
         }
         text.pop_back();
