@@ -10,22 +10,62 @@
 
 #include <optional>
 #include <stdexcept>
+#include <string>
+#include <vector>
 
 namespace {
 
-// Runs on the task's thread; sets only the window's progress and status, which the window's timer
-// shows. The time left at MIDI speed goes on a second line once it is known (a transfer whose
-// bytes no clock counts, a Send read back or of its programs alone, shows none rather than a
-// wrong one).
-ProgressCallback progressFor(juce::ThreadWithProgressWindow& window, const std::optional<TransferClock>& clock)
+// The progress window's text: the step under way with, once known, the time left at MIDI speed on
+// a second line, and below them the last replies that were asked for again. Used on the task's
+// thread only, by the progress callback and the protocol's notice; it sets only the window's
+// status, which the window's timer shows.
+class ProgressText {
+public:
+    ProgressText(juce::ThreadWithProgressWindow& window, TransferStatus& status) : window_(window), status_(status) {}
+
+    void step(std::string text)
+    {
+        step_ = std::move(text);
+        show();
+    }
+    void notice(const std::string& line)
+    {
+        notices_.push_back(line);
+        if (notices_.size() > kShownNotices)
+            notices_.erase(notices_.begin());
+        show();
+    }
+
+private:
+    static constexpr std::size_t kShownNotices = 3;
+
+    void show()
+    {
+        std::string text = step_;
+        for (const auto& line : notices_)
+            text += "\n" + line;
+        window_.setStatusMessage(toJuceString(text));
+        status_.set(std::move(text));
+    }
+
+    juce::ThreadWithProgressWindow& window_;
+    TransferStatus& status_;
+    std::string step_;
+    std::vector<std::string> notices_;
+};
+
+// A transfer whose bytes no clock counts (a Send read back, or of its programs alone) shows no time
+// left rather than a wrong one.
+ProgressCallback progressFor(juce::ThreadWithProgressWindow& window, ProgressText& text,
+                             const std::optional<TransferClock>& clock)
 {
-    auto show = [&window](std::string message, std::uint32_t current, std::uint32_t total, bool done,
-                          const std::string& timeLeft) {
+    auto show = [&window, &text](std::string message, std::uint32_t current, std::uint32_t total, bool done,
+                                 const std::string& timeLeft) {
         // A step count of 0 would divide by zero: show nothing done, or all done.
         window.setProgress(total != 0 ? static_cast<double>(current) / static_cast<double>(total)
                                       : (done ? 1.0 : 0.0));
-        const juce::String status = done ? juce::String("Done") : toJuceString(message);
-        window.setStatusMessage(timeLeft.empty() ? status : status + "\n" + toJuceString(timeLeft));
+        std::string step = done ? std::string("Done") : std::move(message);
+        text.step(timeLeft.empty() ? step : step + "\n" + timeLeft);
         return !window.threadShouldExit();
     };
     if (clock)
@@ -43,8 +83,8 @@ std::string textOf(const std::exception& e)
 
 // Opens the devices named in the settings and checks that a DSS-1 answers, then runs the transfer.
 template <typename Transfer>
-void runTransfer(juce::ThreadWithProgressWindow& window, juce::PropertySet& settings, MidiDrivers& drivers,
-                 const char* noAnswerMessage, std::string& errorMessage, bool& succeeded,
+void runTransfer(juce::ThreadWithProgressWindow& window, TransferStatus& status, juce::PropertySet& settings,
+                 MidiDrivers& drivers, const char* noAnswerMessage, std::string& errorMessage, bool& succeeded,
                  const std::optional<TransferClock>& clock, Transfer transfer)
 {
     try {
@@ -54,9 +94,10 @@ void runTransfer(juce::ThreadWithProgressWindow& window, juce::PropertySet& sett
 
         MidiIoDevice device(drivers);
         device.open(inName, outName);
-        Dss1Protocol protocol{&device, channel};
+        ProgressText text(window, status);
+        Dss1Protocol protocol{&device, channel, [&text](const std::string& line) { text.notice(line); }};
         requireDss1OnChannel(protocol, noAnswerMessage);
-        succeeded = transfer(protocol, progressFor(window, clock));
+        succeeded = transfer(protocol, progressFor(window, text, clock));
     } catch (const std::exception& e) {
         errorMessage = textOf(e);
     } catch (...) {
@@ -86,7 +127,7 @@ SendTask::~SendTask()
 
 void SendTask::run()
 {
-    runTransfer(*this, *settings, midiDrivers, kSendNoAnswerMessage, errorMessage, succeeded,
+    runTransfer(*this, status, *settings, midiDrivers, kSendNoAnswerMessage, errorMessage, succeeded,
                 choices.verify || choices.programsOnly ? std::nullopt
                                                        : std::optional<TransferClock>(TransferClock::forSend(image)),
                 [this](Dss1Protocol& protocol, ProgressCallback progress) {
@@ -127,7 +168,7 @@ ReceiveTask::~ReceiveTask()
 
 void ReceiveTask::run()
 {
-    runTransfer(*this, *settings, midiDrivers, kReceiveNoAnswerMessage, errorMessage, succeeded,
+    runTransfer(*this, status, *settings, midiDrivers, kReceiveNoAnswerMessage, errorMessage, succeeded,
                 TransferClock::forReceive(image),
                 [this](Dss1Protocol& protocol, ProgressCallback progress) { return image.receive(protocol, progress); });
 }

@@ -7,6 +7,7 @@
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <functional>
+#include <mutex>
 #include <string>
 
 class MidiDrivers;
@@ -22,6 +23,26 @@ inline constexpr const char* kReceiveNoAnswerMessage =
 
 // How long Cancel waits for the thread to stop.
 inline constexpr int kCancelTimeoutMs = 10000;
+
+// The progress window's status text as the task last set it: the step under way and, on lines
+// below it, the last replies that were asked for again. The window offers no way to read it back.
+class TransferStatus {
+public:
+    void set(std::string text)
+    {
+        std::lock_guard lock(mutex_);
+        text_ = std::move(text);
+    }
+    std::string text() const
+    {
+        std::lock_guard lock(mutex_);
+        return text_;
+    }
+
+private:
+    mutable std::mutex mutex_;
+    std::string text_;
+};
 
 // A Send goes as `choices` say (sendAsChosen); its window is "Sending Programs" for the programs alone.
 class SendTask : public juce::ThreadWithProgressWindow {
@@ -41,6 +62,7 @@ public:
     SendChoices choices;
     // After a Send that was stopped: what the DSS-1 holds now (SendOutcome::note).
     std::string note;
+    TransferStatus status;
 
 private:
     MidiDrivers& midiDrivers;
@@ -61,6 +83,7 @@ public:
     std::string errorMessage;
     bool succeeded = false;
     std::function<void(bool)> onComplete;
+    TransferStatus status;
 
 private:
     MidiDrivers& midiDrivers;

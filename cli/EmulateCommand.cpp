@@ -152,10 +152,11 @@ const char* emulateUsage()
                            "output, until SIGINT or SIGTERM. --channel: the MIDI channel it answers on (1); --baud 31250\n"
                            "paces its bytes at MIDI's speed (0, the default: at once); --state FILE keeps its memory in\n"
                            "the Disk file FILE (made from the demo System when missing, written after every change).\n"
-                           "Faults (--fault NAME, or NAME=K for the K-th message where K is shown):\n";
+                           "Faults (--fault NAME, or NAME=K for the K-th message where K is shown; NAME=K+ for the\n"
+                           "K-th and every later one, NAME=always for every one, where + is shown):\n";
         for (const auto& fault : emulatorFaultNames()) {
-            std::string name = std::string(fault.name) + (fault.counted ? "[=K]" : "");
-            name.resize(std::max<std::size_t>(name.size() + 1, 22), ' ');
+            std::string name = std::string(fault.name) + (fault.repeats ? "[=K[+]]" : fault.counted ? "[=K]" : "");
+            name.resize(std::max<std::size_t>(name.size() + 1, 25), ' ');
             text += "  " + name + fault.meaning + "\n";
         }
         text.pop_back();

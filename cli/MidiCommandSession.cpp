@@ -2,8 +2,17 @@
 #include "MidiCommandSession.h"
 
 #include "BuiltInEmulator.h"
+#include "CliSupport.h"
+#include "ProgressBar.h"
 
+#include <iostream>
 #include <stdexcept>
+
+void printTransferNotice(const std::string& line)
+{
+    clearWaitingStatus(); // ends nothing but the bar's own line, when one is drawn
+    std::cerr << "warning: " << terminalSafe(line) << '\n' << std::flush;
+}
 
 MidiCommandSession::MidiCommandSession(const std::string& inputDevice, const std::string& outputDevice,
                                        std::uint8_t channel, const std::string& noAnswer)
@@ -18,6 +27,7 @@ MidiCommandSession::MidiCommandSession(const std::string& inputDevice, const std
 {
     device_->open(inputDevice, outputDevice);
     protocol_.device = device_.get();
+    protocol_.notice = printTransferNotice;
 }
 
 void MidiCommandSession::finish()

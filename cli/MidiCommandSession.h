@@ -9,7 +9,13 @@
 #include <string>
 
 // The MIDI side of a transfer command, as the app's transfer task sets it up: the devices opened
-// by name, and the protocol on the channel once a DSS-1 has answered the identity request.
+// by name, and the protocol on the channel once a DSS-1 has answered the identity request. Every
+// reply the protocol asks for again is told on standard error as a line of its own,
+// "warning: " and printTransferNotice's text.
+// The command line's TransferNotice: "warning: " + the line (escaped), on standard error, on a
+// line of its own (a progress bar being drawn gives way and comes back at its next step).
+void printTransferNotice(const std::string& line);
+
 class MidiCommandSession {
 public:
     // Throws the device's message when a device cannot be opened, and `noAnswer` when no DSS-1

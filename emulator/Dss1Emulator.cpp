@@ -85,9 +85,32 @@ void Dss1Emulator::completeMessage(ByteVector& out)
         log_.pop_front();
     ByteVector message;
     message.swap(message_);
-    if (!silent())
-        emit(handleMessage(message, overflowed_), out);
+    if (!silent()) {
+        const bool echoed = faults_.echo.strikes(messagesReceived_);
+        const bool identity = message == ByteVector{0xF0, 0x42, 0x40, 0xF7};
+        ByteVector reply = handleMessage(message, overflowed_);
+        if (echoed)
+            emit(message, out); // the instrument takes it in, but what comes back is the message itself
+        else if (!reply.empty()) {
+            if (!identity)
+                spoilReply(reply);
+            emit(std::move(reply), out);
+        }
+    }
     overflowed_ = false;
+}
+
+void Dss1Emulator::spoilReply(ByteVector& reply)
+{
+    ++repliesSent_;
+    if (faults_.wrongChannel.strikes(repliesSent_))
+        reply[2] = static_cast<std::uint8_t>(0x30 | ((channel_ + 1) & 0x0F));
+    if (faults_.wrongFunction.strikes(repliesSent_) && reply.size() > 5)
+        reply[4] ^= 0x01;
+    if (faults_.cutInHalf.strikes(repliesSent_)) {
+        reply.resize(reply.size() / 2);
+        reply.push_back(0xF7);
+    }
 }
 
 void Dss1Emulator::emit(ByteVector reply, ByteVector& out)
@@ -118,6 +141,10 @@ void Dss1Emulator::setFaults(const EmulatorFaults& faults)
     dumpsReceived_ = 0;
     pcmDumpsStored_ = 0;
     pcmRepliesSent_ = 0;
+    listRepliesSent_ = 0;
+    blockRepliesSent_ = 0;
+    blockRequests_ = 0;
+    repliesSent_ = 0;
     noiseIndex_ = 0;
 }
 

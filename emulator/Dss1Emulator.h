@@ -14,14 +14,33 @@
 #include <string>
 #include <vector>
 
+// Which of the replies (or messages) of one kind a fault spoils, counted from 1 since the last
+// setFaults: the k-th alone ("once"), or the k-th and every one after it ("always" from 1).
+struct FaultStrike {
+    int first = 0;       // 0: never
+    bool always = false; // every one from `first` on, else `first` alone
+
+    FaultStrike() = default;
+    FaultStrike(int k) : first(k) {} // NOLINT: an int is the k-th one alone, as these faults began
+    static FaultStrike from(int k)
+    {
+        FaultStrike strike(k);
+        strike.always = true;
+        return strike;
+    }
+    bool strikes(int k) const { return first > 0 && (always ? k >= first : k == first); }
+    bool operator==(const FaultStrike&) const = default;
+};
+
 // Faults the virtual DSS-1 can be told to show, for tests. All off by default; counters are 1-based
-// and count from the last setFaults.
+// and count from the last setFaults. "Replies" are its answers to requests and its
+// acknowledgements, not the identity answer.
 struct EmulatorFaults {
     bool noAnswer = false;             // answers nothing at all (and stores nothing: as if unplugged)
     bool noIdentityAnswer = false;     // answers everything but the identity request
-    int wrongChecksumInPcmReply = 0;   // k: the k-th PCM data dump it sends carries a wrong checksum (0 = never)
-    int dataLoadErrorOnDump = 0;       // k: the k-th dump it receives (0x40, 0x43, 0x44, 0x45) is answered
-                                       //    with data load error (0x24) and not stored
+    FaultStrike wrongChecksumInPcmReply{}; // PCM data dumps it sends carry a wrong checksum
+    FaultStrike dataLoadErrorOnDump{};   // dumps it receives (0x40, 0x43, 0x44, 0x45) are answered with data
+                                       //    load error (0x24) and not stored
     bool writeError = false;           // every write request is answered with write error (0x22), nothing stored
     bool cutRepliesShort = false;      // every reply loses its last Dss1Emulator::kCutShortBytes bytes: the F7
                                        //    and the two bytes before it (so an acknowledgement keeps F0 42 3n)
@@ -32,6 +51,16 @@ struct EmulatorFaults {
                                        //    one before and one after each reply, one after every 5th reply byte
     int wrongByteStoredFromPcmDump = 0; // k: the k-th PCM data dump it receives is stored with its first sample
                                         //    byte changed, and acknowledged as if all was well (0 = never)
+    FaultStrike damagedListData{};       // multisound lists it sends have a data byte changed (the checksum is not)
+    FaultStrike damagedBlockData{};      // multisound parameter dumps it sends likewise
+    FaultStrike wrongSampleAddresses{};  // PCM data dumps it sends carry the words of the range one word on,
+                                       //    with that range's addresses
+    FaultStrike anotherBlock{};          // multisound parameter requests are answered with another multisound's block
+    FaultStrike wrongChannel{};          // replies go out on the next MIDI channel
+    FaultStrike wrongFunction{};         // replies carry another function code (the code's lowest bit flipped)
+    FaultStrike cutInHalf{};             // replies lose their second half; an F7 ends what is left
+    FaultStrike echo{};                  // messages it receives (of any kind) come straight back, as through a
+                                       //    MIDI Thru loop; it still takes them in, but its own answers are lost
 
     bool operator==(const EmulatorFaults&) const = default;
 };
@@ -138,6 +167,7 @@ private:
     void completeMessage(ByteVector& out);
     bool silent() const; // the faults that make it ignore everything
     void emit(ByteVector reply, ByteVector& out);
+    void spoilReply(ByteVector& reply);
 
     // EmulatorMessages.cpp
     ByteVector handleMessage(const ByteVector& m, bool overflowed);
@@ -145,8 +175,8 @@ private:
     ByteVector ack(std::uint8_t code) const;
     ByteVector programDump(std::uint8_t number) const;
     ByteVector programNameList() const;
-    ByteVector multisoundListDump() const;
-    ByteVector multisoundDump(std::uint8_t number) const;
+    ByteVector multisoundListDump();
+    ByteVector multisoundDump(std::uint8_t number);
     ByteVector pcmDump(const ByteVector& m);
     bool storeDump(const ByteVector& m, bool overflowed);
     bool storeProgram(const ByteVector& m);
@@ -168,6 +198,10 @@ private:
     int dumpsReceived_ = 0;
     int pcmRepliesSent_ = 0;
     int pcmDumpsStored_ = 0;
+    int listRepliesSent_ = 0;
+    int blockRepliesSent_ = 0;
+    int blockRequests_ = 0;
+    int repliesSent_ = 0; // all but identity answers
     unsigned noiseIndex_ = 0;
     std::atomic<bool> throttled_{false};
     std::function<void()> changeListener_;

@@ -8,10 +8,13 @@
 
 // The emulator's faults by name, for `tabrel-cli emulate --fault NAME`. A fault that strikes the
 // k-th message of its kind takes the count after an "=" ("silent-after=10"); without one, k is 1.
+// A fault that spoils replies strikes once, the k-th; "=K+" makes it strike the k-th and every
+// one after it, and "=always" every one.
 struct EmulatorFaultName {
     const char* name;
     bool counted;          // takes "=K"
     const char* meaning;   // one line for --help
+    bool repeats = false;  // also takes "=K+" and "=always"
 };
 
 const std::vector<EmulatorFaultName>& emulatorFaultNames();

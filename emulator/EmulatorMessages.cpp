@@ -109,7 +109,7 @@ ByteVector Dss1Emulator::handleMessage(const ByteVector& m, bool overflowed)
     case MultisoundDump:
     case MultisoundList:
         ++dumpsReceived_;
-        if (dumpsReceived_ == faults_.dataLoadErrorOnDump)
+        if (faults_.dataLoadErrorOnDump.strikes(dumpsReceived_))
             return ack(DataLoadError);
         if (!storeDump(m, overflowed))
             return ack(DataLoadError);
@@ -141,32 +141,55 @@ ByteVector Dss1Emulator::programNameList() const
     return m;
 }
 
-ByteVector Dss1Emulator::multisoundListDump() const
+ByteVector Dss1Emulator::multisoundListDump()
 {
     ByteVector m = header(MultisoundList);
     m.push_back(static_cast<std::uint8_t>(memory_.list.size()));
     for (const auto& entry : memory_.list)
         m.insert(m.end(), entry.begin(), entry.end());
     closeWithChecksum(m);
+    if (faults_.damagedListData.strikes(++listRepliesSent_))
+        m[m.size() - 3] ^= 0x01; // the last data byte (the count of an empty list)
     return m;
 }
 
-ByteVector Dss1Emulator::multisoundDump(std::uint8_t number) const
+ByteVector Dss1Emulator::multisoundDump(std::uint8_t number)
 {
     if (number >= kMaxMultisounds || !memory_.blocks[number])
         return ack(DataLoadError);
+    ByteVector block = *memory_.blocks[number];
+    if (faults_.anotherBlock.strikes(++blockRequests_)) {
+        // The next multisound it holds, or this block under the next number when it holds no other.
+        std::size_t other = number;
+        for (std::size_t step = 1; step < kMaxMultisounds && other == number; ++step)
+            if (memory_.blocks[(number + step) % kMaxMultisounds])
+                other = (number + step) % kMaxMultisounds;
+        if (other != number)
+            block = *memory_.blocks[other];
+        else
+            block[0] = static_cast<std::uint8_t>((number + 1) % kMaxMultisounds);
+    }
     ByteVector m = header(MultisoundDump);
-    m.insert(m.end(), memory_.blocks[number]->begin(), memory_.blocks[number]->end());
+    m.insert(m.end(), block.begin(), block.end());
     closeWithChecksum(m);
+    if (faults_.damagedBlockData.strikes(++blockRepliesSent_))
+        m[m.size() - 3] ^= 0x01; // the last byte of its last sound record
     return m;
 }
 
 ByteVector Dss1Emulator::pcmDump(const ByteVector& request)
 {
-    const auto start = static_cast<std::size_t>(readSplitValue(request.data() + 5));
-    const auto end = static_cast<std::size_t>(readSplitValue(request.data() + 11));
+    auto start = static_cast<std::size_t>(readSplitValue(request.data() + 5));
+    auto end = static_cast<std::size_t>(readSplitValue(request.data() + 11));
     if (start > end || end > kWaveWords)
         return ack(DataLoadError);
+    ++pcmRepliesSent_;
+    if (faults_.wrongSampleAddresses.strikes(pcmRepliesSent_)) {
+        // One word on, or one word back where the memory ends.
+        const bool back = end == kWaveWords && start > 0;
+        start = back ? start - 1 : start + 1;
+        end = back ? end - 1 : std::min<std::size_t>(end + 1, kWaveWords);
+    }
     ByteVector m = header(PcmDump);
     m.resize(m.size() + 12);
     writeSplitValue(m.data() + 5, static_cast<int>(start));
@@ -174,7 +197,7 @@ ByteVector Dss1Emulator::pcmDump(const ByteVector& request)
     m.insert(m.end(), memory_.wave.begin() + static_cast<std::ptrdiff_t>(2 * start),
              memory_.wave.begin() + static_cast<std::ptrdiff_t>(2 * end));
     closeWithChecksum(m);
-    if (++pcmRepliesSent_ == faults_.wrongChecksumInPcmReply)
+    if (faults_.wrongChecksumInPcmReply.strikes(pcmRepliesSent_))
         m[m.size() - 2] ^= 0x01; // still a 7-bit byte, but not the sum
     return m;
 }

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "Dss1Protocol.h"
 
+#include "Dss1ProtocolReplies.h"
 #include "MidiIoDevice.h"
 #include "SplitValue.h"
 
@@ -57,20 +58,30 @@ void appendSplitValue(Bytes& message, int value)
     message.insert(message.end(), split, split + 6);
 }
 
-bool acknowledged(const Transaction& t, std::uint8_t code)
-{
-    return t.done && t.received == 6 && t.reply[4] == code;
-}
-
-// A dump and its six-byte acknowledgement.
-void dump(MidiIoDevice& device, Bytes message, std::uint8_t ack, const char* failure)
+// A message and its six-byte acknowledgement `ack`, sent again while the acknowledgement fails.
+void dumpChecked(Dss1Protocol& protocol, Bytes message, const std::string& what, std::uint8_t ack,
+                 const std::string& failure)
 {
     Transaction t;
     t.request = std::move(message);
-    t.reply.assign(6, 0);
-    device.transact(t);
-    if (!acknowledged(t, ack))
-        throw std::runtime_error(failure);
+    const std::uint8_t channel = protocol.channel;
+    exchangeChecked(protocol, t, {what, true, 6},
+                    [&](const Transaction& r) { return frameProblem(r, channel, ack, 6, failure); });
+}
+
+std::string programLabel(std::uint8_t number)
+{
+    return "program " + std::to_string(number + 1);
+}
+
+std::string multisoundLabel(std::uint8_t number)
+{
+    return "the parameters of multisound " + std::to_string(number + 1);
+}
+
+std::string wordsLabel(int startAddress, int words)
+{
+    return "the sample data of words " + std::to_string(startAddress) + "-" + std::to_string(startAddress + words - 1);
 }
 
 void checkPcmRange(int startAddress, int words)
@@ -115,6 +126,8 @@ std::optional<std::uint8_t> Dss1Protocol::identifyChannel()
     } catch (const std::runtime_error&) {
         return std::nullopt;
     }
+    if (isEcho(t))
+        throw std::runtime_error(kThruLoopMessage);
     if (t.received != 5 || t.reply[1] != kKorg || t.reply[3] != kDss1)
         return std::nullopt;
     return static_cast<std::uint8_t>(t.reply[2] & 0x0F);
@@ -125,11 +138,8 @@ void requireDss1OnChannel(Dss1Protocol& protocol, const std::string& noAnswer)
     const std::optional<std::uint8_t> answered = protocol.identifyChannel();
     if (!answered)
         throw std::runtime_error(noAnswer);
-    if (*answered != protocol.channel) {
-        const std::string theirs = std::to_string(*answered + 1), ours = std::to_string(protocol.channel + 1);
-        throw std::runtime_error("The DSS-1 answered on MIDI channel " + theirs + ", not on channel " + ours
-                                 + " as set. Set the channel to " + theirs + ", or set the DSS-1 to channel " + ours + ".");
-    }
+    if (*answered != protocol.channel)
+        throw std::runtime_error(channelMismatchMessage(*answered + 1, protocol.channel + 1));
 }
 
 void Dss1Protocol::sendTransferStart()
@@ -143,10 +153,9 @@ std::vector<std::string> Dss1Protocol::requestProgramNames()
 {
     Transaction t;
     t.request = shortRequest(channel, 0x17);
-    t.reply.assign(262, 0); // header, 32 names of 8 bytes, F7
-    device->transact(t);
-    if (!t.done || t.received != 262)
-        throw std::runtime_error("Receive error.");
+    // Header, 32 names of 8 bytes, F7; no checksum.
+    exchangeChecked(*this, t, {"the program name list", false, 262},
+                    [&](const Transaction& r) { return frameProblem(r, channel, 0x46, 262, "Receive error."); });
     std::vector<std::string> names;
     for (std::size_t k = 0; k < 32; ++k)
         names.emplace_back(t.reply.begin() + 5 + 8 * k, t.reply.begin() + 13 + 8 * k);
@@ -157,10 +166,9 @@ Bytes Dss1Protocol::requestProgram(std::uint8_t number)
 {
     Transaction t;
     t.request = numberedRequest(channel, 0x10, number);
-    t.reply.assign(86, 0); // header, 80 parameter bytes, F7
-    device->transact(t);
-    if (!t.done || t.received != 86)
-        throw std::runtime_error("Program read failed.");
+    // Header, 80 parameter bytes, F7; neither number nor checksum to check.
+    exchangeChecked(*this, t, {programLabel(number), false, 86},
+                    [&](const Transaction& r) { return frameProblem(r, channel, 0x40, 86, "Program read failed."); });
     return Bytes(t.reply.begin() + 5, t.reply.begin() + 85);
 }
 
@@ -174,37 +182,35 @@ void Dss1Protocol::writeProgram(std::uint8_t number, const std::string& name, co
     for (std::size_t i = 0; i < 8; ++i)
         first.push_back(i < name.size() ? static_cast<std::uint8_t>(name[i]) : ' ');
     first.push_back(kEnd);
-
-    Transaction t;
-    t.request = std::move(first);
-    t.reply.assign(6, 0);
-    device->transact(t);
-    if (!acknowledged(t, kDataLoadCompleted))
-        throw std::runtime_error("Program read failed.");
-    // The dump went into the output buffer; the write request stores it as the program.
-    t.request = numberedRequest(channel, 0x11, number);
-    device->transact(t);
-    if (!acknowledged(t, kWriteCompleted))
-        throw std::runtime_error("Program read failed.");
+    dumpChecked(*this, std::move(first), programLabel(number), kDataLoadCompleted, "Program read failed.");
+    // The dump went into the output buffer; the write request stores it as the program. Sent
+    // again, it stores the same buffer again.
+    dumpChecked(*this, numberedRequest(channel, 0x11, number), "the write request of " + programLabel(number),
+                kWriteCompleted, "Program read failed.");
 }
 
 Bytes Dss1Protocol::requestMultisoundList()
 {
     Transaction t;
     t.request = shortRequest(channel, 0x16);
-    t.reply.assign(232, 0); // header, count, 16 entries of 14 bytes, checksum, F7
-    device->transact(t);
-    if (!t.done || t.received < 8)
-        throw std::runtime_error("Receive error.");
-    const std::size_t count = t.reply[5];
-    if (count > kMaxMultisounds)
-        throw std::runtime_error("Receive error: the DSS-1 reported " + std::to_string(count)
-                                 + " multisounds, more than the 16 it can hold.");
-    // The entries it announces, their checksum and F7 must all have come: the bytes of a reply
-    // cut short would read as zeros and as its closing bytes, a made-up entry taken as real.
-    if (static_cast<std::size_t>(t.received) < 8 + 14 * count)
-        throw std::runtime_error("Receive error.");
-    return Bytes(t.reply.begin() + 5, t.reply.begin() + 6 + 14 * count);
+    // Header, count, up to 16 entries of 14 bytes, checksum, F7.
+    exchangeChecked(*this, t, {"the multisound list", false, 232}, [&](const Transaction& r) -> std::optional<SpoiledReply> {
+        if (auto problem = headerProblem(r, channel, 0x45, "Receive error."))
+            return problem;
+        if (r.received < 8)
+            return SpoiledReply{"Receive error.", "it came cut short"};
+        const std::size_t count = r.reply[5];
+        if (count > kMaxMultisounds)
+            return SpoiledReply{"Receive error: the DSS-1 reported " + std::to_string(count)
+                                    + " multisounds, more than the 16 it can hold.",
+                                "it named " + std::to_string(count) + " multisounds"};
+        // The entries it announces, their checksum and F7 must all have come: the bytes of a
+        // reply cut short would read as zeros and as its closing bytes, a made-up entry.
+        if (auto problem = lengthProblem(r, 8 + 14 * count, "Receive error."))
+            return problem;
+        return checksumProblem(r, 8 + 14 * count, "Receive error.");
+    });
+    return Bytes(t.reply.begin() + 5, t.reply.begin() + 6 + 14 * t.reply[5]);
 }
 
 void Dss1Protocol::dumpMultisoundList(std::uint8_t count, const Bytes& bytes)
@@ -215,25 +221,36 @@ void Dss1Protocol::dumpMultisoundList(std::uint8_t count, const Bytes& bytes)
     Bytes message = header(channel, 0x45);
     message.insert(message.end(), bytes.begin(), bytes.begin() + static_cast<std::ptrdiff_t>(size));
     closeWithChecksum(message);
-    dump(*device, std::move(message), kDataLoadCompleted, "Program read failed.");
+    dumpChecked(*this, std::move(message), "the multisound list", kDataLoadCompleted, "Program read failed.");
 }
 
 Bytes Dss1Protocol::requestMultisound(std::uint8_t number)
 {
     Transaction t;
     t.request = numberedRequest(channel, 0x15, number);
-    t.reply.assign(600, 0); // header, 17-byte block head, 16 sounds of 36 bytes, checksum, F7
-    device->transact(t);
-    if (!t.done || t.received < 24)
-        throw std::runtime_error("Multisound read failed.");
-    const std::size_t sounds = t.reply[20] & 0x3F;
-    if (sounds > kMaxSounds)
-        throw std::runtime_error("Multisound read failed: the DSS-1 reported " + std::to_string(sounds)
-                                 + " sounds in one multisound, more than the 16 it can hold.");
-    // Likewise the whole block of the sounds it announces, with its checksum and F7.
-    if (static_cast<std::size_t>(t.received) < 24 + 36 * sounds)
-        throw std::runtime_error("Multisound read failed.");
-    return Bytes(t.reply.begin() + 5, t.reply.begin() + 22 + 36 * sounds);
+    // Header, 17-byte block head, up to 16 sounds of 36 bytes, checksum, F7.
+    const char* const failure = "Multisound read failed.";
+    exchangeChecked(*this, t, {multisoundLabel(number), false, 600}, [&](const Transaction& r) -> std::optional<SpoiledReply> {
+        if (auto problem = headerProblem(r, channel, 0x44, failure))
+            return problem;
+        if (r.received < 24)
+            return SpoiledReply{failure, "it came cut short"};
+        const std::size_t sounds = r.reply[20] & 0x3F; // offset 15 of the block
+        if (sounds > kMaxSounds)
+            return SpoiledReply{"Multisound read failed: the DSS-1 reported " + std::to_string(sounds)
+                                    + " sounds in one multisound, more than the 16 it can hold.",
+                                "it named " + std::to_string(sounds) + " sounds"};
+        const std::size_t length = 24 + 36 * sounds;
+        if (auto problem = lengthProblem(r, length, failure))
+            return problem;
+        if (auto problem = checksumProblem(r, length, failure))
+            return problem;
+        // Block byte 0 is the multisound's number: the block of another one is not this one.
+        if (r.reply[5] != number)
+            return SpoiledReply{failure, "it was the block of multisound " + std::to_string(r.reply[5] + 1)};
+        return std::nullopt;
+    });
+    return Bytes(t.reply.begin() + 5, t.reply.begin() + 22 + 36 * (t.reply[20] & 0x3F));
 }
 
 void Dss1Protocol::dumpMultisound(const Bytes& params)
@@ -241,7 +258,8 @@ void Dss1Protocol::dumpMultisound(const Bytes& params)
     Bytes message = header(channel, 0x44);
     message.insert(message.end(), params.begin(), params.end());
     closeWithChecksum(message);
-    dump(*device, std::move(message), kDataLoadCompleted, "Program read failed.");
+    dumpChecked(*this, std::move(message), multisoundLabel(params.empty() ? 0 : params[0]), kDataLoadCompleted,
+                "Program read failed.");
 }
 
 void Dss1Protocol::requestPcm(int startAddress, int words, Bytes& destination, std::size_t byteOffset)
@@ -255,29 +273,26 @@ void Dss1Protocol::requestPcm(int startAddress, int words, Bytes& destination, s
     appendSplitValue(t.request, startAddress);
     appendSplitValue(t.request, startAddress + words);
     t.request.push_back(kEnd);
+    // Header (5), the two six-byte addresses (12), 2 bytes a word, checksum, F7. Whatever is
+    // wrong with it but its channel and a byte with bit 7 set, the transfer ends with the
+    // checksum message when no try brings it whole.
     const std::size_t length = dataSize + kPcmFrame;
-    t.reply.assign(length, 0);
-    device->transact(t);
-
-    // Judged over the whole expected length whatever arrived: bytes that did not come are zero,
-    // so a reply one byte short has F7 where its checksum should be, which no 7-bit sum equals.
-    unsigned sum = 0;
-    std::uint8_t any = 0;
-    for (std::size_t i = 5; i + 2 < length; ++i) {
-        sum += t.reply[i];
-        any |= t.reply[i];
-    }
-    if ((sum & 0x7F) != t.reply[length - 2])
-        throw std::runtime_error("Received data checksum failed.");
-    if (any & 0x80)
-        throw std::runtime_error("Invalid data received.");
-    // A reply that ended before its data (an identity answer, a status byte at offset 2) leaves
-    // zeros throughout, which match a zero checksum: it must not pass as sample data. So the
-    // reply must be the sample-data dump of this channel, whole, closed by its F7.
-    const Bytes expectedHeader = header(channel, 0x43);
-    if (t.received != static_cast<std::int32_t>(length) || t.reply[length - 1] != kEnd
-        || !std::equal(expectedHeader.begin(), expectedHeader.end(), t.reply.begin()))
-        throw std::runtime_error("Received data checksum failed.");
+    const char* const failure = "Received data checksum failed.";
+    exchangeChecked(*this, t, {wordsLabel(startAddress, words), false, length},
+                    [&](const Transaction& r) -> std::optional<SpoiledReply> {
+                        if (auto problem = frameProblem(r, channel, 0x43, length, failure))
+                            return problem;
+                        if (auto problem = checksumProblem(r, length, failure))
+                            return problem;
+                        const int from = readSplitValue(r.reply.data() + 5), to = readSplitValue(r.reply.data() + 11);
+                        if (from != startAddress || to != startAddress + words)
+                            return SpoiledReply{failure, "it carried words " + std::to_string(from) + "-"
+                                                             + std::to_string(to - 1)};
+                        for (std::size_t i = 5; i + 1 < length; ++i)
+                            if (r.reply[i] & 0x80)
+                                return SpoiledReply{"Invalid data received.", "it held a byte that is not data"};
+                        return std::nullopt;
+                    });
     std::copy(t.reply.begin() + kPcmDataOffset, t.reply.begin() + static_cast<std::ptrdiff_t>(kPcmDataOffset + dataSize),
               destination.begin() + static_cast<std::ptrdiff_t>(byteOffset));
 }
@@ -294,7 +309,7 @@ void Dss1Protocol::dumpPcm(int startAddress, int words, const Bytes& source, std
     message.insert(message.end(), source.begin() + static_cast<std::ptrdiff_t>(byteOffset),
                    source.begin() + static_cast<std::ptrdiff_t>(byteOffset + dataSize));
     closeWithChecksum(message);
-    dump(*device, std::move(message), kDataLoadCompleted, "PCM data send failed.");
+    dumpChecked(*this, std::move(message), wordsLabel(startAddress, words), kDataLoadCompleted, "PCM data send failed.");
 }
 
 void Dss1Protocol::selectFirstProgram()

@@ -155,6 +155,13 @@ void MidiInPort::stop()
     started_ = false;
 }
 
+bool MidiInPort::waitQuiet(std::chrono::milliseconds quiet, std::chrono::milliseconds limit)
+{
+    if (!open_ || started_)
+        return false; // between exchanges only: a queued buffer would take what it is waiting out
+    return connection_->receiver().waitQuiet(quiet, std::chrono::steady_clock::now() + limit);
+}
+
 void MidiInPort::releaseBuffers()
 {
     connection_->receiver().reset();

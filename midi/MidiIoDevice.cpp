@@ -50,7 +50,7 @@ std::int32_t MidiIoDevice::transact(Transaction& t)
             throw std::runtime_error("Error writing to device.");
         std::int32_t count = 0;
         if (!input_->read(t.reply, t.startIndex, count))
-            throw std::runtime_error("Read error.");
+            throw MidiReplyTimeout();
         t.received = count;
         t.done = true;
     } catch (...) {
@@ -68,4 +68,10 @@ void MidiIoDevice::write(Transaction& t)
     if (!output_->sendSysex(t.request.data(), t.request.size(), t.request.size()))
         throw std::runtime_error("Error writing to device.");
     t.done = true;
+}
+
+void MidiIoDevice::flushInput(std::chrono::milliseconds quiet, std::chrono::milliseconds limit)
+{
+    std::lock_guard lock(ioLock_);
+    input_->waitQuiet(quiet, limit);
 }

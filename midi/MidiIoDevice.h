@@ -5,10 +5,19 @@
 #include "MidiPorts.h"
 #include "Transaction.h"
 
+#include <chrono>
 #include <cstdint>
 #include <memory>
 #include <mutex>
+#include <stdexcept>
 #include <string>
+
+// transact's "Read error.": no reply came in time. A caller that asks again tells it from the
+// device's other errors by its type.
+class MidiReplyTimeout : public std::runtime_error {
+public:
+    MidiReplyTimeout() : std::runtime_error("Read error.") {}
+};
 
 // The one MIDI input and one MIDI output that talk to the instrument, with two synchronous
 // operations: transact sends a request and waits for the one System Exclusive message that
@@ -28,6 +37,10 @@ public:
     void open(std::string inputName, std::string outputName);
     std::int32_t transact(Transaction& t);
     void write(Transaction& t);
+    // Before a request is made again: lets whatever is still arriving from the last one (the
+    // rest of a spoiled reply, a late or duplicate acknowledgement) go by unread, waiting until
+    // the input has been quiet for `quiet`, at most `limit`.
+    void flushInput(std::chrono::milliseconds quiet, std::chrono::milliseconds limit);
 
     bool inputOpen() const { return input_->isOpen(); }
     bool outputOpen() const { return output_->isOpen(); }

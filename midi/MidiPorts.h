@@ -3,6 +3,7 @@
 
 #include "MidiDrivers.h"
 
+#include <chrono>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -22,6 +23,9 @@ public:
     void start(std::uint32_t size);
     bool read(std::vector<std::uint8_t>& reply, std::uint32_t startIndex, std::int32_t& count);
     void stop();
+    // Waits until the input has been quiet for `quiet` (real-time bytes aside), at most `limit`;
+    // what arrives meanwhile is dropped. True once it was quiet.
+    bool waitQuiet(std::chrono::milliseconds quiet, std::chrono::milliseconds limit);
 
     bool isOpen() const { return open_; }
     bool isStarted() const { return started_; }

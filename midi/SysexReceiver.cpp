@@ -52,6 +52,20 @@ std::uint32_t SysexReceiver::recorded(SysexInBuffer& buffer)
     return buffer.bytesRecorded;
 }
 
+bool SysexReceiver::waitQuiet(Clock::duration quiet, Clock::time_point until)
+{
+    std::unique_lock lock(mutex_);
+    for (;;) {
+        const Clock::time_point quietAt = lastByte_ + quiet;
+        if (Clock::now() >= quietAt)
+            return true;
+        if (Clock::now() >= until)
+            return false;
+        // Woken at the moment the line would have been quiet long enough, it looks again.
+        changed_.wait_until(lock, std::min(quietAt, until));
+    }
+}
+
 void SysexReceiver::handBack(SysexInBuffer* buffer)
 {
     buffer->done = true;
@@ -62,10 +76,12 @@ void SysexReceiver::handBack(SysexInBuffer* buffer)
 void SysexReceiver::deliver(const std::uint8_t* data, std::size_t size)
 {
     std::lock_guard lock(mutex_);
+    bool sawByte = false;
     for (std::size_t i = 0; i < size; ++i) {
         const std::uint8_t byte = data[i];
         if (byte >= 0xF8)
             continue; // real-time bytes may come between any two bytes
+        sawByte = true;
         if (byte == 0xF0) {
             // A second F0 abandons the message begun: its buffer starts over.
             inMessage_ = true;
@@ -101,4 +117,6 @@ void SysexReceiver::deliver(const std::uint8_t* data, std::size_t size)
                 inMessage_ = false;
         }
     }
+    if (sawByte)
+        lastByte_ = Clock::now();
 }

@@ -41,6 +41,9 @@ public:
     // True while a queued buffer still waits for its message.
     bool waiting();
     std::uint32_t recorded(SysexInBuffer& buffer);
+    // Waits until no byte but real-time bytes has arrived for `quiet`, or `until` has come; true
+    // when the input fell quiet. What arrives meanwhile outside a queued buffer is dropped.
+    bool waitQuiet(Clock::duration quiet, Clock::time_point until);
 
     void deliver(const std::uint8_t* data, std::size_t size);
     void deliver(const std::vector<std::uint8_t>& bytes) { deliver(bytes.data(), bytes.size()); }
@@ -54,4 +57,5 @@ private:
     bool recording_ = false;
     bool inMessage_ = false;
     SysexInBuffer* target_ = nullptr; // the buffer the current message goes into, or null
+    Clock::time_point lastByte_{};    // when the last byte other than a real-time byte came
 };

@@ -67,6 +67,21 @@ void ThrottledReceive(benchmark::State& state)
     });
 }
 
+// One sample reply spoiled on the way: the retry should cost that reply again and little more
+// (the wire time counts it; the ratio shows what the wait for a quiet line before it adds).
+void ThrottledReceiveWithOneRetry(benchmark::State& state)
+{
+    ThrottledLink link;
+    const unsigned words = link.emulator->system().totalWords();
+    EmulatorFaults faults;
+    faults.wrongChecksumInPcmReply = 2;
+    measure(state, link, words, [&] {
+        link.emulator->setFaults(faults);
+        SystemImage image;
+        return image.receive(link.protocol, progress);
+    });
+}
+
 void ThrottledSend(benchmark::State& state)
 {
     ThrottledLink link;
@@ -77,6 +92,7 @@ void ThrottledSend(benchmark::State& state)
 } // namespace
 
 BENCHMARK(ThrottledReceive)->Iterations(1)->UseManualTime()->Unit(benchmark::kSecond);
+BENCHMARK(ThrottledReceiveWithOneRetry)->Iterations(1)->UseManualTime()->Unit(benchmark::kSecond);
 BENCHMARK(ThrottledSend)->Iterations(1)->UseManualTime()->Unit(benchmark::kSecond);
 
 BENCHMARK_MAIN();

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Send and Receive against the built-in emulator, through the real tasks and progress windows.
 #include "AppTestSupport.h"
+#include "ExpectSameImage.h"
 
 #include "Settings.h"
 #include "TransferTasks.h"
@@ -213,6 +214,35 @@ TEST_F(TransferTest, CancelDuringATransferShowsNothingAndAddsNothing)
     pressCancel();
     waitForTransfer();
     EXPECT_TRUE(dialogs.errors.empty());
+}
+
+// A spoiled reply is asked for again, the progress window says which below its step, and the
+// System that arrives is the instrument's, whole.
+TEST_F(TransferTest, ARetryIsShownInTheProgressWindow)
+{
+    EmulatorFaults faults;
+    faults.damagedListData = 1;
+    emulator->setFaults(faults);
+    emulator->setThrottled(true);
+    click(button("receiveButton"));
+    ASSERT_TRUE(content->transferRunning());
+    const std::string notice = "Asked the DSS-1 again for the multisound list (try 2 of 3): its checksum did not match.";
+    std::string shown;
+    for (int i = 0; i < 250 && shown.find(notice) == std::string::npos && content->transferRunning(); ++i) {
+        pump(20);
+        if (auto* task = dynamic_cast<ReceiveTask*>(content->runningTask()))
+            shown = task->status.text();
+    }
+    EXPECT_NE(shown.find("\n" + notice), std::string::npos) << shown;
+    pressCancel();
+    waitForTransfer();
+
+    emulator->setThrottled(false);
+    emulator->setFaults(faults);
+    receive();
+    EXPECT_TRUE(dialogs.errors.empty());
+    ASSERT_EQ(listedNames(), (std::vector<std::string>{"New System 1"}));
+    expectSameImage(disk().systemImage("New System 1"), emulator->system());
 }
 
 TEST_F(TransferTest, ChannelSettingSelectsTheInstrumentsChannel)

@@ -216,11 +216,12 @@ TEST_F(CliSend, ASendThatFailsHalfwayNamesTheBackup)
         GTEST_SKIP() << "no pseudo-terminal available";
     const std::string disk = diskWith(makeImage({3000, 500}));
     EmulatorFaults faults;
-    faults.dataLoadErrorOnDump = 3; // the second sample-data dump of the first multisound
+    // The second sample-data dump of the first multisound and every one after it: refused on every try.
+    faults.dataLoadErrorOnDump = FaultStrike::from(3);
     instrument.emulator.setFaults(faults);
     const ProgramRun r = run(with({"send", disk, "Mine", "--yes", "--backup"}, instrument.ports()));
     EXPECT_EQ(r.status, 1);
-    EXPECT_TRUE(std::regex_match(r.err, std::regex("PCM data send failed\\.\nThe DSS-1 now holds only part of the System\\. "
+    EXPECT_TRUE(std::regex_match(r.err, std::regex("(warning: [^\n]*\n)*PCM data send failed\\.\nThe DSS-1 now holds only part of the System\\. "
                                                    "Send the System again to complete it, or send the System \"(Backup [-0-9: ]+)\" "
                                                    "to restore what it held before\\.\n")))
         << r.err;

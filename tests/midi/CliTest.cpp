@@ -204,22 +204,47 @@ TEST_F(Cli, ReceiveFailingMidwayLeavesTheDiskAsItWas)
     if (instrument.path.empty())
         GTEST_SKIP() << "no pseudo-terminal available";
     EmulatorFaults faults;
-    faults.wrongChecksumInPcmReply = 2;
+    faults.wrongChecksumInPcmReply = FaultStrike::from(2); // from the second sample reply on
     instrument.emulator.setFaults(faults);
     const std::vector<std::string> bridged = {"--in", instrument.path, "--out", instrument.path};
+    // The second sample reply is asked for twice more before the receive gives up.
+    const std::string tries = "its checksum did not match.\nReceived data checksum failed.\n";
 
     const std::string disk = (dir / "kept.dssdsk").string();
     ASSERT_EQ(run(with({"receive", disk}, kEmulator)).status, 0);
     const std::string before = slurp(disk);
     CliRun r = run(with({"receive", disk}, bridged));
     EXPECT_EQ(r.status, 1);
-    EXPECT_EQ(r.err, "Received data checksum failed.\n");
+    EXPECT_TRUE(r.err.ends_with(tries)) << r.err;
+    EXPECT_EQ(r.err.rfind("warning: ", 0), 0u) << r.err;
     EXPECT_EQ(slurp(disk), before);
 
     instrument.emulator.setFaults(faults);
     const std::string missing = (dir / "missing.dssdsk").string();
-    EXPECT_EQ(run(with({"receive", missing}, bridged)).err, "Received data checksum failed.\n");
+    EXPECT_TRUE(run(with({"receive", missing}, bridged)).err.ends_with(tries));
     EXPECT_FALSE(fs::exists(missing));
+}
+
+// One spoiled reply is asked for again: a warning says which, and the receive stores the System
+// exactly as the instrument holds it.
+TEST_F(Cli, ASpoiledReplyIsAskedForAgainWithOneWarning)
+{
+    BridgedEmulator instrument;
+    if (instrument.path.empty())
+        GTEST_SKIP() << "no pseudo-terminal available";
+    instrument.emulator.load(makeImage({3000, 500}));
+    EmulatorFaults faults;
+    faults.wrongChecksumInPcmReply = 2; // words 2000-2999 of the first multisound, once
+    instrument.emulator.setFaults(faults);
+
+    const std::string disk = (dir / "retried.dssdsk").string();
+    const CliRun r = run({"receive", disk, "--in", instrument.path, "--out", instrument.path});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.err, "warning: Asked the DSS-1 again for the sample data of words 2000-2999 (try 2 of 3): its checksum "
+                     "did not match.\n");
+    Disk loaded;
+    loaded.load(disk);
+    expectSameImage(loaded.systemImage("New System 1"), instrument.emulator.system());
 }
 
 // Slow: the instrument is throttled to MIDI speed so that the receive is still running when the
@@ -275,7 +300,7 @@ TEST_F(Cli, BarOnATerminalShowsSafeNamesAndEndsItsLineBeforeAnError)
     image.programs[0].name = "\x1b[2JBAD!";
     instrument.emulator.load(image);
     EmulatorFaults faults;
-    faults.wrongChecksumInPcmReply = 2;
+    faults.wrongChecksumInPcmReply = FaultStrike::from(2);
     instrument.emulator.setFaults(faults);
 
     const std::vector<std::string> args = {"receive", (dir / "d.dssdsk").string(), "--in", instrument.path,
@@ -290,8 +315,10 @@ TEST_F(Cli, BarOnATerminalShowsSafeNamesAndEndsItsLineBeforeAnError)
     EXPECT_NE(shown.find("% Program: ?[2JBAD!"), std::string::npos) << shown;
     EXPECT_NE(shown.find(" left\x1b[K"), std::string::npos) << shown; // the time left, once the list is in
     EXPECT_EQ(shown.find("\x1b[2J"), std::string::npos);
-    // The terminal turns each line end into CR LF.
-    EXPECT_TRUE(shown.ends_with("\x1b[K\r\nReceived data checksum failed.\r\n")) << shown;
+    // The bar gives way to each warning on its line; the terminal turns each line end into CR LF.
+    EXPECT_NE(shown.find("\r\x1b[Kwarning: Asked the DSS-1 again for "), std::string::npos) << shown;
+    EXPECT_TRUE(shown.ends_with("(try 3 of 3): its checksum did not match.\r\nReceived data checksum failed.\r\n"))
+        << shown;
 }
 #endif
 

@@ -112,16 +112,20 @@ TEST_F(Dss1ProtocolTest, RequestBytesOnChannelsZeroAndNine)
 
         const Bytes listData = concat({Bytes{1}, Bytes{'A', 'B', 'C', 'D', 'E', 'F', 'G', 'H'}, split(100)});
         const Bytes pcmData = concat({split(4001), split(4003), Bytes{0x11, 0x22, 0x33, 0x44}});
+        // The requests that an acknowledgement does not answer are made three times.
+        const Bytes names{0xF0, 0x42, n, 0x0B, 0x17, 0xF7}, program{0xF0, 0x42, n, 0x0B, 0x10, 0x05, 0xF7},
+            list{0xF0, 0x42, n, 0x0B, 0x16, 0xF7}, multisound{0xF0, 0x42, n, 0x0B, 0x15, 0x03, 0xF7},
+            pcm = concat({Bytes{0xF0, 0x42, n, 0x0B, 0x14}, split(2000), split(2004), Bytes{0xF7}});
         const std::vector<Bytes> expected = {
             {0xF0, 0x42, 0x40, 0xF7},
             {0xF0, 0x42, 0x30, 0x0B, 0x13, 0xF7},
-            {0xF0, 0x42, n, 0x0B, 0x17, 0xF7},
-            {0xF0, 0x42, n, 0x0B, 0x10, 0x05, 0xF7},
-            {0xF0, 0x42, n, 0x0B, 0x16, 0xF7},
-            {0xF0, 0x42, n, 0x0B, 0x15, 0x03, 0xF7},
+            names, names, names,
+            program, program, program,
+            list, list, list,
+            multisound, multisound, multisound,
             concat({Bytes{0xF0, 0x42, n, 0x0B, 0x45}, listData, Bytes{dss1Checksum(listData.data(), listData.size()), 0xF7}}),
             {0xF0, 0x42, n, 0x0B, 0x44, 0x02, 0x10, 0x20, 0x32, 0xF7},
-            concat({Bytes{0xF0, 0x42, n, 0x0B, 0x14}, split(2000), split(2004), Bytes{0xF7}}),
+            pcm, pcm, pcm,
             concat({Bytes{0xF0, 0x42, n, 0x0B, 0x43}, pcmData, Bytes{dss1Checksum(pcmData.data(), pcmData.size()), 0xF7}}),
             {static_cast<std::uint8_t>(0xC0 + channel), 0x00},
         };
@@ -153,13 +157,25 @@ TEST_F(Dss1ProtocolTest, WriteProgramSendsDumpThenWriteRequest)
 TEST_F(Dss1ProtocolTest, WriteProgramFailures)
 {
     const Bytes params(80, 0);
-    replies({ack(0x24)});
-    EXPECT_EQ(errorOf([&] { protocol.writeProgram(0, "ABCDEFGH", params); }), "Program read failed.");
-    EXPECT_EQ(sent().size(), 1u); // no write request after a refused dump
-    replies({ack(0x23), ack(0x22)});
-    EXPECT_EQ(errorOf([&] { protocol.writeProgram(40, "ABCDEFGH", params); }), "Program read failed.");
-    replies({ack(0x23), Bytes{0xF0, 0x42, 0x30, 0x21, 0xF7}}); // five bytes: not an acknowledgement
-    EXPECT_EQ(errorOf([&] { protocol.writeProgram(1, "ABCDEFGH", params); }), "Program read failed.");
+    const struct {
+        Bytes dumpAnswer, writeAnswer;
+        std::size_t sent; // dumps and write requests, every one made three times before it fails
+    } cases[] = {
+        {ack(0x24), ack(0x21), 3}, // no write request after a refused dump
+        {ack(0x23), ack(0x22), 4},
+        {ack(0x23), Bytes{0xF0, 0x42, 0x30, 0x21, 0xF7}, 4}, // five bytes: not an acknowledgement
+    };
+    for (const auto& c : cases) {
+        state->sent.clear();
+        {
+            std::lock_guard lock(state->mutex);
+            state->responder = [&c](const Bytes& request) {
+                return std::vector<Bytes>{request[4] == 0x40 ? c.dumpAnswer : c.writeAnswer};
+            };
+        }
+        EXPECT_EQ(errorOf([&] { protocol.writeProgram(1, "ABCDEFGH", params); }), "Program read failed.");
+        EXPECT_EQ(sent().size(), c.sent);
+    }
 }
 
 TEST_F(Dss1ProtocolTest, IdentifyAnswers)
@@ -208,8 +224,8 @@ TEST_F(Dss1ProtocolTest, ProgramNamesTakeExactlyTheReply)
 
     Bytes longer = names;
     longer.insert(longer.end(), 10, 'X');
-    answerAll(frame(0, 0x46, longer)); // fills the 262 bytes: accepted
-    EXPECT_EQ(protocol.requestProgramNames()[31], "F       ");
+    answerAll(frame(0, 0x46, longer)); // fills the 262 bytes without its F7: not the name list
+    EXPECT_EQ(errorOf([&] { protocol.requestProgramNames(); }), "Receive error.");
 
     answerAll(frame(0, 0x46, Bytes(names.begin(), names.end() - 1))); // 261 bytes
     EXPECT_EQ(errorOf([&] { protocol.requestProgramNames(); }), "Receive error.");
@@ -227,8 +243,11 @@ TEST_F(Dss1ProtocolTest, ProgramReplyMustBe86Bytes)
 TEST_F(Dss1ProtocolTest, MultisoundListReplies)
 {
     const Bytes entry = concat({Bytes{'S', 'T', 'R', 'I', 'N', 'G', 'S', '1'}, split(1234)});
-    answerAll(frame(0, 0x45, concat({Bytes{1}, entry, Bytes{0}})));
-    EXPECT_EQ(protocol.requestMultisoundList(), concat({Bytes{1}, entry}));
+    const Bytes list = concat({Bytes{1}, entry});
+    answerAll(frame(0, 0x45, concat({list, Bytes{dss1Checksum(list.data(), list.size())}})));
+    EXPECT_EQ(protocol.requestMultisoundList(), list);
+    answerAll(frame(0, 0x45, concat({list, Bytes{static_cast<std::uint8_t>(dss1Checksum(list.data(), list.size()) ^ 1)}})));
+    EXPECT_EQ(errorOf([&] { protocol.requestMultisoundList(); }), "Receive error."); // a damaged list
 
     answerAll(frame(0, 0x45, Bytes{0, 0})); // empty list: eight bytes
     EXPECT_EQ(protocol.requestMultisoundList(), Bytes{0});
@@ -251,8 +270,12 @@ TEST_F(Dss1ProtocolTest, MultisoundBlockReplies)
     Bytes block(17 + 36, 0x01);
     block[0] = 2;
     block[15] = 0x41; // loop on, one sound
-    answerAll(frame(0, 0x44, concat({block, Bytes{0}})));
+    const auto withSum = [](const Bytes& b) { return concat({b, Bytes{dss1Checksum(b.data(), b.size())}}); };
+    answerAll(frame(0, 0x44, withSum(block)));
     EXPECT_EQ(protocol.requestMultisound(2), block);
+    EXPECT_EQ(errorOf([&] { protocol.requestMultisound(3); }), "Multisound read failed."); // multisound 2's block
+    answerAll(frame(0, 0x44, concat({block, Bytes{0}})));
+    EXPECT_EQ(errorOf([&] { protocol.requestMultisound(2); }), "Multisound read failed."); // a damaged block
 
     Bytes tooMany(17, 0);
     tooMany[15] = 17;
@@ -263,7 +286,7 @@ TEST_F(Dss1ProtocolTest, MultisoundBlockReplies)
     EXPECT_EQ(errorOf([&] { protocol.requestMultisound(0); }), "Multisound read failed.");
     Bytes twoSounds = block;
     twoSounds[15] = 0x42; // claims a second sound whose record did not come
-    answerAll(frame(0, 0x44, concat({twoSounds, Bytes{0}})));
+    answerAll(frame(0, 0x44, withSum(twoSounds)));
     EXPECT_EQ(errorOf([&] { protocol.requestMultisound(2); }), "Multisound read failed.");
     answerAll(ack(0x24));
     EXPECT_EQ(errorOf([&] { protocol.requestMultisound(0); }), "Multisound read failed.");
@@ -287,15 +310,15 @@ TEST_F(Dss1ProtocolTest, PcmRequestChecks)
     answerAll(wrongSum);
     EXPECT_EQ(errorOf([&] { protocol.requestPcm(100, 3, destination, 0); }), "Received data checksum failed.");
 
-    // A byte with bit 7 set ends the message where it stands. Here it is the last sample byte
-    // and the seven-bit sum of what came is 0, as is the checksum position that did not come:
-    // only the test for set high bits refuses it.
+    // A byte with bit 7 set ends the message where it stands: a short reply, which fails at once,
+    // even where the seven-bit sum of what came matches the checksum position that did not.
     answerAll(frame(0, 0x43, concat({split(0), split(1), Bytes{0x40, 0x80, 0x00}})));
-    EXPECT_EQ(errorOf([&] { protocol.requestPcm(0, 1, destination, 0); }), "Invalid data received.");
-    // Anywhere else such a byte leaves a short reply, which fails the checksum at once.
+    EXPECT_EQ(errorOf([&] { protocol.requestPcm(0, 1, destination, 0); }), "Received data checksum failed.");
     Bytes highBit = pcmReply(100, samples);
     highBit[17] = 0x84;
     answerAll(highBit);
+    EXPECT_EQ(errorOf([&] { protocol.requestPcm(100, 3, destination, 0); }), "Received data checksum failed.");
+    answerAll(pcmReply(101, samples)); // the words of another address range
     EXPECT_EQ(errorOf([&] { protocol.requestPcm(100, 3, destination, 0); }), "Received data checksum failed.");
 
     Bytes small(4);
@@ -316,7 +339,6 @@ TEST_F(Dss1ProtocolTest, PcmReplyThatIsNotAWholeDumpFailsTheChecksum)
         {"status byte in the header", {0xF0, 0x42, 0x90}},
         {"system-common byte in the header", {0xF0, 0x42, 0x30, 0xF3}},
         {"another message of the same length", frame(0, 0x44, concat({split(0), split(1), zeros, Bytes{0}}))},
-        {"another channel", frame(1, 0x43, concat({split(0), split(1), zeros, Bytes{0}}))},
         {"longer than the request", longer},
     };
     for (const auto& [name, reply] : cases) {
@@ -325,6 +347,13 @@ TEST_F(Dss1ProtocolTest, PcmReplyThatIsNotAWholeDumpFailsTheChecksum)
         EXPECT_EQ(errorOf([&] { protocol.requestPcm(0, 1, destination, 0); }), "Received data checksum failed.") << name;
         EXPECT_EQ(destination, Bytes(2, 0x55)) << name;
     }
+    // The instrument on another channel is told as the identity check tells it.
+    answerAll(frame(1, 0x43, concat({split(0), split(1), zeros, Bytes{0}})));
+    Bytes untouched(2, 0x55);
+    EXPECT_EQ(errorOf([&] { protocol.requestPcm(0, 1, untouched, 0); }),
+              "The DSS-1 answered on MIDI channel 2, not on channel 1 as set. Set the channel to 2, or set the DSS-1 "
+              "to channel 1.");
+    EXPECT_EQ(untouched, Bytes(2, 0x55));
     answerAll(pcmReply(0, zeros)); // the same zero samples in a whole dump are taken
     Bytes destination(2, 0x55);
     protocol.requestPcm(0, 1, destination, 0);
@@ -362,13 +391,18 @@ TEST_F(Dss1ProtocolTest, DumpAcknowledgements)
 {
     const std::vector<std::pair<Bytes, bool>> answers = {
         {ack(0x23), true}, {ack(0x24), false}, {ack(0x21), false}, {Bytes{0xF0, 0x42, 0x30, 0x23, 0xF7}, false},
-        {frame(0, 0x23, {0}), true}}; // a longer reply fills the six-byte buffer: taken as it stands
+        {frame(0, 0x23, {0}), false}, // fills the six-byte buffer without its F7
+        {ack(0x23, 1), false}};        // another channel's
     for (const auto& [answer, accepted] : answers) {
         answerAll(answer);
         const Bytes block(17, 0);
-        EXPECT_EQ(errorOf([&] { protocol.dumpMultisound(block); }), accepted ? "(no error)" : "Program read failed.");
-        EXPECT_EQ(errorOf([&] { protocol.dumpMultisoundList(0, Bytes{0}); }), accepted ? "(no error)" : "Program read failed.");
-        EXPECT_EQ(errorOf([&] { protocol.dumpPcm(0, 1, Bytes{1, 2}, 0); }), accepted ? "(no error)" : "PCM data send failed.");
+        const std::string channel = "The DSS-1 answered on MIDI channel 2, not on channel 1 as set. Set the channel to "
+                                    "2, or set the DSS-1 to channel 1.";
+        const bool otherChannel = answer == ack(0x23, 1), taken = accepted;
+        const auto failure = [&](const char* own) { return taken ? "(no error)" : otherChannel ? channel : own; };
+        EXPECT_EQ(errorOf([&] { protocol.dumpMultisound(block); }), failure("Program read failed."));
+        EXPECT_EQ(errorOf([&] { protocol.dumpMultisoundList(0, Bytes{0}); }), failure("Program read failed."));
+        EXPECT_EQ(errorOf([&] { protocol.dumpPcm(0, 1, Bytes{1, 2}, 0); }), failure("PCM data send failed."));
     }
     answerAll(ack(0x23));
     EXPECT_NE(errorOf([&] { protocol.dumpPcm(0, 2, Bytes{1, 2}, 0); }), "(no error)"); // source too short
@@ -379,6 +413,47 @@ TEST_F(Dss1ProtocolTest, DeviceErrorsPassThrough)
     state->failSends = true;
     EXPECT_EQ(errorOf([&] { protocol.sendTransferStart(); }), "Error writing to device.");
     EXPECT_EQ(errorOf([&] { protocol.selectFirstProgram(); }), "Error writing to device.");
+}
+
+} // namespace
+
+namespace {
+
+// A spoiled reply is asked for again, told to the notice, and the good one is taken; a reply
+// that stays spoiled ends with the request's own message after the third try.
+TEST_F(Dss1ProtocolTest, SpoiledRepliesAreAskedForAgain)
+{
+    std::vector<std::string> notices;
+    protocol.notice = [&](const std::string& line) { notices.push_back(line); };
+    const Bytes params(80, 0x11);
+    replies({frame(0, 0x41, params), frame(0, 0x40, Bytes(40, 0x11)), frame(0, 0x40, params)});
+    EXPECT_EQ(protocol.requestProgram(4), params);
+    EXPECT_EQ(sent().size(), 3u);
+    EXPECT_EQ(notices, (std::vector<std::string>{
+                           "Asked the DSS-1 again for program 5 (try 2 of 3): another kind of message came back.",
+                           "Asked the DSS-1 again for program 5 (try 3 of 3): it came cut short."}));
+
+    notices.clear();
+    replies({ack(0x24), ack(0x24), ack(0x24), ack(0x23)});
+    EXPECT_EQ(errorOf([&] { protocol.dumpMultisound(Bytes(17, 0)); }), "Program read failed.");
+    EXPECT_EQ(notices.size(), 2u);
+    EXPECT_EQ(sent().size(), 6u); // and the fourth answer was never asked for
+}
+
+// A MIDI Thru loop sends the request's own bytes back: that ends at once, without a retry.
+TEST_F(Dss1ProtocolTest, ARequestThatComesBackIsAThruLoop)
+{
+    state->responder = [](const Bytes& request) { return std::vector<Bytes>{request}; };
+    EXPECT_EQ(errorOf([&] { protocol.identify(); }), kThruLoopMessage);
+    EXPECT_EQ(errorOf([&] { requireDss1OnChannel(protocol, "no answer"); }), kThruLoopMessage);
+    state->sent.clear();
+    EXPECT_EQ(errorOf([&] { protocol.requestMultisoundList(); }), kThruLoopMessage);
+    Bytes destination(4000);
+    EXPECT_EQ(errorOf([&] { protocol.requestPcm(0, 2000, destination, 0); }), kThruLoopMessage);
+    // A dump longer than its acknowledgement's buffer comes back as far as the buffer holds.
+    EXPECT_EQ(errorOf([&] { protocol.dumpPcm(0, 2000, destination, 0); }), kThruLoopMessage);
+    EXPECT_EQ(sent().size(), 3u);
+    EXPECT_EQ(destination, Bytes(4000, 0));
 }
 
 } // namespace

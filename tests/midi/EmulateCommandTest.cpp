@@ -214,9 +214,15 @@ TEST_F(Emulate, ChannelAndFaults)
     };
     const std::vector<Case> cases = {
         {{"--channel", "5"}, {"receive", file("r.dssdsk"), "--channel", "5"}, 0, ""},
-        {{"--fault", "wrong-checksum=2", "--fault", "real-time-noise"}, {"receive", file("r.dssdsk")}, 1,
+        {{"--fault", "wrong-checksum=2+", "--fault", "real-time-noise"}, {"receive", file("r.dssdsk")}, 1,
+         "warning: Asked the DSS-1 again for the sample data of words 2000-3999 (try 2 of 3): its checksum did not match.\n"
+         "warning: Asked the DSS-1 again for the sample data of words 2000-3999 (try 3 of 3): its checksum did not match.\n"
          "Received data checksum failed.\n"},
+        {{"--fault", "damaged-list"}, {"receive", file("r.dssdsk")}, 0,
+         "warning: Asked the DSS-1 again for the multisound list (try 2 of 3): its checksum did not match.\n"},
         {{"--fault", "write-error"}, {"send", file("source.dssdsk"), "#1", "--yes"}, 1,
+         "warning: Sent the write request of program 1 to the DSS-1 again (try 2 of 3): it answered with a write error.\n"
+         "warning: Sent the write request of program 1 to the DSS-1 again (try 3 of 3): it answered with a write error.\n"
          "Program read failed.\nThe DSS-1 now holds only part of the System. Send the System again to complete it.\n"},
     };
     for (const auto& c : cases) {

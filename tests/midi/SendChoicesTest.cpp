@@ -194,9 +194,9 @@ TEST_F(SendChoicesTest, ASendThatStopsAfterItsFirstWriteSaysHowToRestore)
         const char* backup; // the backup's name, or none
         std::string error;
     } cases[] = {
-        {"the first block refused: nothing stored", {.dataLoadErrorOnDump = 1}, false, nullptr, "Program read failed."},
-        {"a sample dump refused", {.dataLoadErrorOnDump = 3}, false, nullptr, "PCM data send failed.\n" + partly + "."},
-        {"the same with a backup", {.dataLoadErrorOnDump = 3}, false, "Backup 2027-01-03 08:10",
+        {"the first block refused: nothing stored", {.dataLoadErrorOnDump = FaultStrike::from(1)}, false, nullptr, "Program read failed."},
+        {"a sample dump refused", {.dataLoadErrorOnDump = FaultStrike::from(3)}, false, nullptr, "PCM data send failed.\n" + partly + "."},
+        {"the same with a backup", {.dataLoadErrorOnDump = FaultStrike::from(3)}, false, "Backup 2027-01-03 08:10",
          "PCM data send failed.\n" + withBackup},
         {"a program write refused", {.writeError = true}, true, nullptr, "Program read failed.\n" + partly + "."},
     };

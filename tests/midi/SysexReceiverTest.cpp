@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <thread>
+
 namespace {
 
 using Bytes = std::vector<std::uint8_t>;
@@ -114,6 +117,40 @@ TEST(SysexReceiver, ResetHandsBackWhatIsQueued)
     EXPECT_TRUE(receiver.isDone(buffer));
     receiver.deliver({0x02, 0xF7}); // the rest of the message goes nowhere
     EXPECT_EQ(receiver.recorded(buffer), 2u);
+}
+
+} // namespace
+
+namespace {
+
+// Before a request is made again, the input is waited out until it falls quiet: bytes keep it
+// busy, real-time bytes do not.
+TEST(SysexReceiverQuiet, BytesKeepItBusyRealTimeBytesDoNot)
+{
+    using namespace std::chrono_literals;
+    SysexReceiver receiver;
+    const auto start = SysexReceiver::Clock::now();
+    EXPECT_TRUE(receiver.waitQuiet(20ms, start + 1s)); // nothing ever came
+
+    receiver.deliver(Bytes{0xF0, 0x42});
+    EXPECT_FALSE(receiver.waitQuiet(200ms, SysexReceiver::Clock::now() + 20ms));
+    std::thread chatter([&] {
+        for (int i = 0; i < 10; ++i) {
+            std::this_thread::sleep_for(5ms);
+            receiver.deliver(Bytes{0x01});
+        }
+        for (int i = 0; i < 10; ++i) {
+            std::this_thread::sleep_for(5ms);
+            receiver.deliver(Bytes{0xFE}); // active sensing
+        }
+    });
+    receiver.deliver(Bytes{0x02});
+    const auto waited = SysexReceiver::Clock::now();
+    EXPECT_TRUE(receiver.waitQuiet(40ms, waited + 5s));
+    chatter.join();
+    const auto took = SysexReceiver::Clock::now() - waited;
+    EXPECT_GE(took, 80ms); // the ten data bytes, then the quiet
+    EXPECT_LT(took, 1000ms);
 }
 
 } // namespace
