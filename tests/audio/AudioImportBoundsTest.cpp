@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // An audio file whose instrument data puts its loop past the end of its samples imports as the
-// same file with its loop ending at its last sample: nothing beyond the samples is read (the
-// converter repeats the loop from the samples it was given, so a loop longer than they are would
-// take its repetitions from past their end).
+// same file with its loop ending at its last sample (not as one without a loop, which is what
+// the layout makes of a loop that ends past the samples), or without a loop when it starts past
+// them; nothing beyond the samples is read.
 #include "AudioFileReader.h"
 #include "AudioFixtures.h"
 #include "FileFixtures.h"
@@ -18,16 +18,16 @@ Multisound imported(const std::string& path)
     return import.build("BOUNDS  ", import.wordsAtEachRate().back().rate, 0);
 }
 
-TEST(AudioImportBounds, ALoopPastTheEndOfTheSamplesIsTheLoopToTheirEnd)
+TEST(AudioImportBounds, ALoopPastTheEndOfTheSamplesIsCutToThem)
 {
     fixtures::TempDir dir;
     const std::vector<std::int16_t> tone = sineSamples(441, 24000, 300);
-    const auto wav = [&](std::uint32_t lastFrame) {
+    const auto wav = [&](std::optional<WavLoop> loop) {
         WavSpec spec;
         spec.rate = 24000;
         spec.samples = tone;
         spec.rootKey = 60;
-        spec.loop = WavLoop{100, lastFrame};
+        spec.loop = loop;
         return wavBytes(spec);
     };
     const auto aiff = [&](std::uint32_t end) {
@@ -41,8 +41,10 @@ TEST(AudioImportBounds, ALoopPastTheEndOfTheSamplesIsTheLoopToTheirEnd)
         const char* name;
         std::string pastTheEnd, toTheEnd;
     } rows[] = {
-        {"WAV, smpl loop", wav(4999), wav(299)},
+        {"WAV, smpl loop", wav(WavLoop{100, 4999}), wav(WavLoop{100, 299})},
         {"AIFF, INST sustain loop", aiff(5000), aiff(300)},
+        // Nothing of such a loop is there: the sound plays once, as a file without one does.
+        {"WAV, smpl loop that starts past the end", wav(WavLoop{10000, 19999}), wav(std::nullopt)},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.name);
