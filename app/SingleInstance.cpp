@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "SingleInstance.h"
 
+#include "HandOverMessage.h"
+
 #ifndef _WIN32
 
 #include <cerrno>
@@ -18,8 +20,6 @@
 
 namespace {
 
-// The first bytes of a hand-over; the arguments follow, each ended by a 0x00 byte.
-const std::string kMagic = "TABREL-START 1\n";
 const std::string kAck = "ok\n";
 // A command line is a few paths; anything longer is not a Tabrel start.
 constexpr std::size_t kMaxMessage = 1 << 20;
@@ -174,11 +174,7 @@ bool SingleInstance::tryHandOver(const std::vector<std::string>& arguments)
     int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
     if (fd < 0)
         return false;
-    std::string message = kMagic;
-    for (const auto& argument : arguments) {
-        message += argument;
-        message.push_back('\0');
-    }
+    const std::string message = handOverMessage(arguments);
     std::string reply;
     const bool done = ::connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0
                       && writeAll(fd, message) && ::shutdown(fd, SHUT_WR) == 0 && readAll(fd, reply, 64)
@@ -256,18 +252,10 @@ void SingleInstance::serve()
         }
 #endif
         std::string message;
-        if (readAll(client, message, kMaxMessage) && message.compare(0, kMagic.size(), kMagic) == 0) {
-            std::vector<std::string> arguments;
-            std::size_t at = kMagic.size();
-            while (at < message.size()) {
-                const auto end = message.find('\0', at);
-                if (end == std::string::npos)
-                    break;
-                arguments.push_back(message.substr(at, end - at));
-                at = end + 1;
-            }
+        std::optional<std::vector<std::string>> arguments;
+        if (readAll(client, message, kMaxMessage) && (arguments = parseHandOverMessage(message))) {
             if (handler)
-                handler(std::move(arguments));
+                handler(std::move(*arguments));
             writeAll(client, kAck);
         }
         closeFd(client);

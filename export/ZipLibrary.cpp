@@ -93,7 +93,7 @@ bool ZipLibrary::CreateLibrary(SafeOutputFile& archiveFile)
     // What the archive's own file reports outranks minizip's vaguer view of the same failure.
     const auto fail = [&](std::string diagnostic, std::string reason) {
         lastError = std::move(diagnostic);
-        lastReason = archiveFile.error() != 0 ? std::strerror(archiveFile.error()) : std::move(reason);
+        lastReason = archiveFile.error() != 0 ? fileErrorText(archiveFile.error()) : std::move(reason);
         logExportDiagnostic(lastError);
         return false;
     };
@@ -113,7 +113,7 @@ bool ZipLibrary::CreateLibrary(SafeOutputFile& archiveFile)
                                 compressionLevel) != ZIP_OK) {
             // Not in the diagnostic log: the log speaks of the files, this is the archive.
             lastError = "CreateLibrary could not add the entry " + entry + " to the zip file.";
-            lastReason = archiveFile.error() != 0 ? std::strerror(archiveFile.error()) : "the entry " + entry + " could not be added";
+            lastReason = archiveFile.error() != 0 ? fileErrorText(archiveFile.error()) : "the entry " + entry + " could not be added";
             ok = false;
             break;
         }

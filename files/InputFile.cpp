@@ -1,14 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "InputFile.h"
 
-#include <cerrno>
-#include <cstring>
-
-#ifndef _WIN32
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-#endif
+#include <algorithm>
 
 namespace {
 
@@ -35,40 +28,20 @@ std::string messageFor(FileReadError::Kind kind, const std::string& reason)
 
 FileReadError::FileReadError(Kind k, std::string r) : std::runtime_error(messageFor(k, r)), kind(k), reason(std::move(r)) {}
 
-// Opening and reading are the system's (InputFileWindows.cpp on Windows).
-#ifndef _WIN32
 InputFile::InputFile(const std::string& path)
 {
-    // O_NONBLOCK: opening a FIFO without a writer, or a serial device waiting for its carrier,
-    // returns at once instead of waiting; regular files ignore the flag.
-    do
-        fd_ = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
-    while (fd_ < 0 && errno == EINTR);
-    if (fd_ < 0) {
-        const int error = errno;
-        // A socket cannot be opened at all (ENXIO): it is refused as what it is.
-        struct stat named {};
-        if (error != ENOENT && ::stat(path.c_str(), &named) == 0 && !S_ISREG(named.st_mode))
-            throw FileReadError(FileReadError::Kind::notRegular, "it is not a regular file");
-        throw FileReadError(error == ENOENT || error == ENOTDIR ? FileReadError::Kind::missing : FileReadError::Kind::unreadable,
-                            std::strerror(error));
-    }
-    struct stat info {};
-    if (::fstat(fd_, &info) != 0) {
-        const int error = errno;
-        ::close(fd_);
-        throw FileReadError(FileReadError::Kind::unreadable, std::strerror(error));
-    }
-    if (!S_ISREG(info.st_mode)) {
-        ::close(fd_);
+    const int error = fileIo().openForReading(path, file_, size_);
+    if (error == FileIo::kNotRegularFile)
         throw FileReadError(FileReadError::Kind::notRegular, "it is not a regular file");
-    }
-    size_ = static_cast<std::uint64_t>(info.st_size);
+    if (error != 0)
+        throw FileReadError(fileerror::isMissing(error) ? FileReadError::Kind::missing : FileReadError::Kind::unreadable,
+                            fileErrorText(error));
 }
 
 InputFile::~InputFile()
 {
-    ::close(fd_);
+    if (file_ != kNoFile)
+        fileIo().close(file_);
 }
 
 std::size_t InputFile::readSomeAt(std::uint64_t offset, void* out, std::size_t count) const
@@ -76,20 +49,17 @@ std::size_t InputFile::readSomeAt(std::uint64_t offset, void* out, std::size_t c
     auto* to = static_cast<std::uint8_t*>(out);
     std::size_t done = 0;
     while (done < count) {
-        const ssize_t n = ::pread(fd_, to + done, count - done, static_cast<off_t>(offset + done));
-        if (n < 0) {
-            if (errno == EINTR)
-                continue;
-            throw FileReadError(FileReadError::Kind::unreadable, std::strerror(errno));
-        }
-        if (n == 0)
+        // At most 1 GiB a call: Windows reads at most 4 GiB - 1 at a time.
+        std::size_t got = 0;
+        const std::size_t chunk = std::min<std::size_t>(count - done, std::size_t{1} << 30);
+        if (const int error = fileIo().readAt(file_, offset + done, to + done, chunk, got); error != 0)
+            throw FileReadError(FileReadError::Kind::unreadable, fileErrorText(error));
+        if (got == 0)
             break;
-        done += static_cast<std::size_t>(n);
+        done += got;
     }
     return done;
 }
-
-#endif
 
 void InputFile::readAt(std::uint64_t offset, void* out, std::size_t count) const
 {

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "FileIo.h"
+
 #include <cstdint>
 #include <memory>
 #include <span>
@@ -22,7 +24,7 @@ public:
 
 // An open file that is known to be regular. Only regular files are read: a FIFO, a device or a
 // socket is opened without blocking, seen with fstat and refused, so that naming one never stalls
-// the program. Throws FileReadError.
+// the program. Opened and read through the file calls in use (FileIo.h). Throws FileReadError.
 class InputFile {
 public:
     explicit InputFile(const std::string& path);
@@ -39,7 +41,7 @@ public:
     std::size_t readSomeAt(std::uint64_t offset, void* out, std::size_t count) const;
 
 private:
-    int fd_ = -1;
+    FileHandle file_ = kNoFile;
     std::uint64_t size_ = 0;
 };
 

@@ -15,7 +15,10 @@
 //   once their writers are gone (see WriterLock.h).
 // Every failure throws SafeOutputError "<failureText> <path>: <reason>", with the path as the
 // caller gave it and the system's reason, removes the temporary file and leaves the target
-// untouched.
+// untouched. The service works through the file calls in use (FileIo.h), where tests inject
+// failures.
+
+#include "FileIo.h"
 
 #include <cstdint>
 #include <memory>
@@ -69,8 +72,9 @@ private:
     std::string shownPath_;
     std::string failureText_;
     std::string target_;
+    std::string directory_;
     std::string temporary_;
-    int fd_ = -1; // on Windows the file's handle (kernel handles fit in 32 bits): SafeOutputWindows.cpp
+    FileHandle fd_ = kNoFile;
     int error_ = 0;
     bool committed_ = false;
     std::uint64_t position_ = 0;

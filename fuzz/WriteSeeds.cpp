@@ -1,10 +1,15 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// Writes the seed corpora of the fuzz targets into DIR/disk, DIR/floppy and DIR/writers, from the
-// fixtures of the Files and Export tests.
+// Writes the seed corpora of the fuzz targets into DIR/disk, DIR/floppy, DIR/writers, DIR/audio,
+// DIR/handover and DIR/memory, from the fixtures of the Files, Export and audio import tests.
+#include "AudioFixtures.h"
+#include "DemoSystem.h"
 #include "Disk.h"
 #include "FileFixtures.h"
 #include "FloppyImport.h"
+#include "HandOverMessage.h"
 #include "SyntheticSystem.h"
+
+#include <sndfile.h>
 
 #include <filesystem>
 #include <iostream>
@@ -27,6 +32,58 @@ ByteVector floppyInput(const FloppySystem& floppy, const ByteVector& dms)
     ByteVector input = floppy.bytes();
     input.insert(input.end(), dms.begin(), dms.end());
     return input;
+}
+
+// A FLAC file of the samples, as libsndfile writes one (no instrument data).
+void writeFlac(const std::string& path, const std::vector<std::int16_t>& samples)
+{
+    SF_INFO info{};
+    info.samplerate = 22050;
+    info.channels = 1;
+    info.format = SF_FORMAT_FLAC | SF_FORMAT_PCM_16;
+    if (SNDFILE* file = sf_open(path.c_str(), SFM_WRITE, &info)) {
+        sf_write_short(file, samples.data(), static_cast<sf_count_t>(samples.size()));
+        sf_close(file);
+    }
+}
+
+void writeAudioSeeds(const std::filesystem::path& folder)
+{
+    std::filesystem::create_directories(folder);
+    const std::vector<std::int16_t> tone = sineSamples(441, 22050, 400);
+    WavSpec looped;
+    looped.rate = 22050;
+    looped.samples = tone;
+    looped.rootKey = 69;
+    looped.pitchFraction = 0x40000000;
+    looped.loop = WavLoop{100, 299};
+    writeBytes((folder / "smpl-loop.wav").string(), wavBytes(looped));
+    WavSpec pastTheEnd = looped;
+    pastTheEnd.loop = WavLoop{100, 4000};
+    writeBytes((folder / "loop-past-the-end.wav").string(), wavBytes(pastTheEnd));
+    pastTheEnd.loop = WavLoop{10000, 20000};
+    writeBytes((folder / "loop-beyond-the-end.wav").string(), wavBytes(pastTheEnd));
+    WavSpec stereo;
+    stereo.rate = 48000;
+    stereo.channels = 2;
+    stereo.samples = sineSamples(220, 48000, 300, 0.5, 2);
+    writeBytes((folder / "stereo.wav").string(), wavBytes(stereo));
+    AiffSpec aiff;
+    aiff.samples = tone;
+    aiff.rootKey = 48;
+    aiff.detuneCents = -12;
+    aiff.loopStart = 50;
+    aiff.loopEnd = 350;
+    writeBytes((folder / "inst-loop.aiff").string(), aiffBytes(aiff));
+    writeFlac((folder / "plain.flac").string(), tone);
+}
+
+void writeHandOverSeeds(const std::filesystem::path& folder)
+{
+    std::filesystem::create_directories(folder);
+    writeBytes((folder / "file").string(), handOverMessage({"/home/user/Disks/Piano.dssdsk"}));
+    writeBytes((folder / "none").string(), handOverMessage({}));
+    writeBytes((folder / "several").string(), handOverMessage({"--", "-odd name", "", "Ünïcødé.dssdsk"}));
 }
 
 } // namespace
@@ -69,5 +126,17 @@ int main(int argc, char** argv)
     importFloppySystem(imported, floppy.bytes(), scratch.string() + "/", "");
     writeFile((root / "disk" / "imported").string(), saveToBytes(imported));
     std::filesystem::remove_all(scratch);
+
+    writeAudioSeeds(root / "audio");
+    writeHandOverSeeds(root / "handover");
+    // The emulator's memory: the demo System as the emulator keeps it, and a Disk of two Systems,
+    // which it refuses.
+    std::filesystem::create_directories(root / "memory");
+    Disk memory("DSS-1 Emulator");
+    SystemImage demo = makeDemoSystem();
+    demo.name = "Demo";
+    memory.addSystem(demo);
+    writeFile((root / "memory" / "demo").string(), saveToBytes(memory));
+    writeFile((root / "memory" / "two-systems").string(), saveToBytes(sample));
     return 0;
 }

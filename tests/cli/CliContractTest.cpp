@@ -199,9 +199,9 @@ TEST_F(CliContract, AReceiveWaitingForAnotherProcesssLockSaysSoOnATerminalOnly)
         std::string file; // what to read back
     } cases[] = {
         {"terminal", "script -qec " + shellQuoted("sh " + dir.file("run.sh")) + " " + shellQuoted(dir.file("typescript"))
-                         + " >/dev/null 2>&1 </dev/null",
+                         + " >" + shellQuoted(dir.file("out")) + " 2>&1 </dev/null",
          dir.file("typescript")},
-        {"no terminal", "sh " + shellQuoted(dir.file("run.sh")) + " >/dev/null 2>" + shellQuoted(dir.file("err")) + " </dev/null",
+        {"no terminal", "sh " + shellQuoted(dir.file("run.sh")) + " >" + shellQuoted(dir.file("out")) + " 2>" + shellQuoted(dir.file("err")) + " </dev/null",
          dir.file("err")},
     };
     std::size_t systems = 1;
@@ -253,7 +253,7 @@ TEST_F(CliContract, DecliningSendSaysNothingWasSent)
     const std::string typescript = dir.file("typescript");
     std::ofstream(dir.file("run.sh")) << command(emulator({"send", disk, "#1"})) << "\n";
     const int s = status("printf 'n\\n' | script -qec " + shellQuoted("sh " + dir.file("run.sh")) + " " + shellQuoted(typescript)
-                         + " >/dev/null 2>&1");
+                         + " >" + shellQuoted(dir.file("out")) + " 2>&1");
     if (s == 127)
         GTEST_SKIP() << "script(1) is not available";
     EXPECT_EQ(s, 1);

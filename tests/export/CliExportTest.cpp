@@ -144,7 +144,7 @@ TEST_F(CliExportTest, DrawsAProgressBarOnlyOnATerminal)
     const std::string typescript = dir.file("typescript");
     const std::string command = std::string("'") + TABREL_CLI + "' export-wav " + shellQuoted(diskPath) + " '#1' " + shellQuoted(dir.file("t.zip"));
     writeTextFile(dir.file("run.sh"), command + "\n");
-    const int raw = std::system(("script -qec 'sh " + dir.file("run.sh") + "' " + shellQuoted(typescript) + " >/dev/null 2>&1 </dev/null").c_str());
+    const int raw = std::system(("script -qec 'sh " + dir.file("run.sh") + "' " + shellQuoted(typescript) + " >" + shellQuoted(dir.file("out")) + " 2>&1 </dev/null").c_str());
     if (!WIFEXITED(raw) || WEXITSTATUS(raw) == 127)
         GTEST_SKIP() << "script(1) is not available";
     EXPECT_EQ(WEXITSTATUS(raw), 0);

@@ -503,7 +503,7 @@ TEST(DiskFile, RunningOutOfMemoryIsALoadError)
         big.save(dir.file("out.dssdsk"));
     }
     const std::string command = "TABREL_TEST_OUT_OF_MEMORY='" + dir.file("out") + "' /proc/" + std::to_string(::getpid())
-                                + "/exe --gtest_filter=DiskFile.RunningOutOfMemoryIsALoadError >/dev/null 2>&1";
+                                + "/exe --gtest_filter=DiskFile.RunningOutOfMemoryIsALoadError >'" + dir.file("log") + "' 2>&1";
     ASSERT_EQ(std::system(command.c_str()), 0);
     const ByteVector message = readFile(dir.file("out"));
     EXPECT_EQ(std::string(message.begin(), message.end()), "There is not enough memory to load the file.");

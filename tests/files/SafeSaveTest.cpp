@@ -7,11 +7,13 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <iostream>
 #include <stdexcept>
 
 #include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -101,6 +103,8 @@ std::string saveError(Disk& disk, const std::string& path)
 
 TEST(SafeOutput, TargetsThatAreNoRegularFileAreRefusedAndLeftAsTheyAre)
 {
+    // Every special file is the test's own, in its folder: a save that went wrong replaces or
+    // fills only what the test made, never the machine's /dev/null or /dev/full.
     TempDir dir;
     Disk disk("D");
     ASSERT_EQ(::mkfifo(dir.file("fifo").c_str(), 0600), 0);
@@ -109,26 +113,35 @@ TEST(SafeOutput, TargetsThatAreNoRegularFileAreRefusedAndLeftAsTheyAre)
     ASSERT_GE(sock, 0);
     std::filesystem::create_symlink(dir.file("fifo"), dir.file("to-fifo"));
 
-    const struct {
+    struct Row {
         std::string path;
         std::string reason;
-    } rows[] = {
-        {dir.file("fifo"), "it is a FIFO, not a regular file"},
-        {dir.file("to-fifo"), "it is a FIFO, not a regular file"},
-        {socketPath, "it is a socket, not a regular file"},
-        {"/dev/full", "it is a device, not a regular file"},
-        {"/dev/null", "it is a device, not a regular file"},
+        std::filesystem::file_type type;
     };
+    std::vector<Row> rows = {
+        {dir.file("fifo"), "it is a FIFO, not a regular file", std::filesystem::file_type::fifo},
+        {dir.file("to-fifo"), "it is a FIFO, not a regular file", std::filesystem::file_type::fifo},
+        {socketPath, "it is a socket, not a regular file", std::filesystem::file_type::socket},
+    };
+    std::vector<std::string> expected = {"fifo", "socket", "to-fifo"};
+    // Device files only root may make: the numbers of the null and the full device, whose
+    // writes go nowhere should one ever be opened.
+    if (::mknod(dir.file("null").c_str(), S_IFCHR | 0666, makedev(1, 3)) == 0
+        && ::mknod(dir.file("full").c_str(), S_IFCHR | 0666, makedev(1, 7)) == 0) {
+        rows.push_back({dir.file("null"), "it is a device, not a regular file", std::filesystem::file_type::character});
+        rows.push_back({dir.file("full"), "it is a device, not a regular file", std::filesystem::file_type::character});
+        expected = {"fifo", "full", "null", "socket", "to-fifo"};
+    } else {
+        std::cout << "(no device files: only root may make them)\n";
+    }
     for (const auto& row : rows) {
         SCOPED_TRACE(row.path);
         EXPECT_EQ(saveError(disk, row.path), "Unable to write the file " + row.path + ": " + row.reason);
+        EXPECT_EQ(std::filesystem::status(row.path).type(), row.type);
     }
     ::close(sock);
-    EXPECT_EQ(std::filesystem::status(dir.file("fifo")).type(), std::filesystem::file_type::fifo);
     EXPECT_TRUE(std::filesystem::is_symlink(dir.file("to-fifo")));
-    EXPECT_EQ(std::filesystem::status(socketPath).type(), std::filesystem::file_type::socket);
-    EXPECT_EQ(std::filesystem::status("/dev/full").type(), std::filesystem::file_type::character);
-    EXPECT_EQ(filesIn(dir.path()), (std::vector<std::string>{"fifo", "socket", "to-fifo"}));
+    EXPECT_EQ(filesIn(dir.path()), expected);
 }
 
 TEST(SafeOutput, LinksAreFollowedToTheFileTheyNameEvenWhenItDoesNotExistYet)

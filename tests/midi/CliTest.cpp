@@ -260,7 +260,7 @@ TEST_F(Cli, SlowCancelledReceiveLeavesTheDiskAsItWas)
     instrument.emulator.setThrottled(true);
 
     const std::string started = commandLine({"receive", disk, "--in", instrument.path, "--out", instrument.path},
-                                            "/dev/null", (dir / "err").string());
+                                            (dir / "out").string(), (dir / "err").string());
     EXPECT_EQ(exitStatus(started + " & pid=$!; sleep 1; kill -TERM $pid; wait $pid"), 1);
     EXPECT_EQ(slurp(dir / "err"), "Cancelled.\n");
     EXPECT_EQ(slurp(disk), before);
@@ -305,7 +305,7 @@ TEST_F(Cli, BarOnATerminalShowsSafeNamesAndEndsItsLineBeforeAnError)
 
     const std::vector<std::string> args = {"receive", (dir / "d.dssdsk").string(), "--in", instrument.path,
                                            "--out", instrument.path};
-    EXPECT_EQ(exitStatus(commandLine(args, "/dev/null", terminal.slavePath())), 1);
+    EXPECT_EQ(exitStatus(commandLine(args, (dir / "out").string(), terminal.slavePath())), 1);
 
     ::fcntl(terminal.master(), F_SETFL, ::fcntl(terminal.master(), F_GETFL) | O_NONBLOCK);
     std::string shown;

@@ -121,7 +121,7 @@ TEST(SerialLine, OnlySerialPortsAreSerialAndTheSpeedIsMidis)
         GTEST_SKIP() << "no pseudo-terminal available";
     const int slave = ::open(pty.slavePath().c_str(), O_RDWR | O_NOCTTY);
     ASSERT_GE(slave, 0);
-    const int devNull = ::open("/dev/null", O_RDWR);
+    const int devNull = ::open("/dev/null", O_RDONLY);
     EXPECT_FALSE(isSerialPort(slave));
     EXPECT_FALSE(isSerialPort(pty.master()));
     EXPECT_FALSE(isSerialPort(devNull));
