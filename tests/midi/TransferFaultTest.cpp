@@ -8,6 +8,7 @@
 #include "DiskSession.h"
 #include "SyntheticSystem.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -117,9 +118,11 @@ class SpoiledReply : public EmulatorFixture, public ::testing::WithParamInterfac
 protected:
     SpoiledReply()
     {
-        dir = fs::temp_directory_path()
-              / ("tabrel-faults-" + std::to_string(std::random_device()()) + "-"
-                 + ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        // A parameterised test's name holds a "/" ("IsAskedForAgainOrStoresNothing/3"), which would
+        // make a folder inside a folder that the clean-up below leaves behind.
+        std::string test = ::testing::UnitTest::GetInstance()->current_test_info()->name();
+        std::replace(test.begin(), test.end(), '/', '-');
+        dir = fs::temp_directory_path() / ("tabrel-faults-" + std::to_string(std::random_device()()) + "-" + test);
         fs::remove_all(dir);
         fs::create_directories(dir);
         protocol.notice = [this](const std::string& line) { notices.push_back(line); };
