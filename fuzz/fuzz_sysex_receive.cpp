@@ -58,8 +58,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     MidiIoDevice device(drivers);
     device.open(FuzzedInstrumentDriver::kDeviceName, FuzzedInstrumentDriver::kDeviceName);
     Dss1Protocol protocol{&device, 0};
-    if (!protocol.identify())
-        return 0;
+    // The fuzzed instrument's replies are all there at once: no late answer to wait out before a
+    // retry, and a wait would only slow the fuzzing down.
+    protocol.settle = {};
+    try {
+        if (!protocol.identify())
+            return 0;
+    } catch (const std::runtime_error&) {
+        return 0; // a MIDI Thru loop, named as such: what the identity request must give then
+    }
 
     SystemImage image;
     bool completed = false;
