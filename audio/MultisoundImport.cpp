@@ -34,17 +34,40 @@ std::string fileStem(const std::string& path)
     return std::string(stem.begin(), stem.end());
 }
 
-MultisoundImport::MultisoundImport(const std::vector<std::string>& paths, const Options& options)
+namespace {
+
+std::vector<std::unique_ptr<SoundSource>> openFiles(const std::vector<std::string>& paths)
 {
     if (paths.empty())
         throw std::runtime_error("A multisound needs at least one audio file.");
     if (paths.size() > 16)
         throw std::runtime_error("A DSS-1 multisound holds at most 16 sounds; " + std::to_string(paths.size())
                                  + " files were given.");
-    for (const auto& path : paths) {
+    std::vector<std::unique_ptr<SoundSource>> files;
+    for (const auto& path : paths)
+        files.push_back(std::make_unique<AudioFileReader>(path));
+    return files;
+}
+
+} // namespace
+
+MultisoundImport::MultisoundImport(const std::vector<std::string>& paths, const Options& options)
+    : MultisoundImport(openFiles(paths), options)
+{
+}
+
+MultisoundImport::MultisoundImport(std::vector<std::unique_ptr<SoundSource>> files, const Options& options)
+{
+    if (files.empty())
+        throw std::runtime_error("A multisound needs at least one sound.");
+    if (files.size() > 16)
+        throw std::runtime_error("A DSS-1 multisound holds at most 16 sounds; " + std::to_string(files.size())
+                                 + " were given.");
+    for (auto& opened : files) {
         Source source;
-        source.file = std::make_unique<AudioFileReader>(path);
+        source.file = std::move(opened);
         const SoundSource& file = *source.file;
+        const std::string path = file.path();
         if (file.rootKey() && *file.rootKey() <= 127)
             source.rootKey = *file.rootKey();
         else if (const auto fromName = rootKeyFromFileName(fileStem(path)))

@@ -25,6 +25,8 @@ public:
     // else the fallback; sorts the sounds by root key. Throws std::runtime_error naming the file
     // for a file that cannot be read or has no root key, and for two files of one root key.
     MultisoundImport(const std::vector<std::string>& paths, const Options& options);
+    // The same from sources already open (the zones of an instrument file), each with its root key.
+    MultisoundImport(std::vector<std::unique_ptr<SoundSource>> files, const Options& options);
     ~MultisoundImport();
 
     std::size_t soundCount() const { return sources.size(); }

@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 // Where the samples of one new sound come from: an audio file, or a zone of an instrument file
@@ -26,6 +27,8 @@ public:
     virtual std::optional<int> rootKey() const = 0;
     virtual double detuneCents() const = 0;
     virtual std::optional<SourceLoop> loop() const = 0;
+    // The keys it plays on (lowest, highest), when its instrument data says.
+    virtual std::optional<std::pair<int,int>> keyRange() const { return std::nullopt; }
 
     // The first `count` frames (at most frames()), channels mixed to one with equal weight, full
     // scale -1 to 1. Throws std::runtime_error naming the source when its samples cannot be read.

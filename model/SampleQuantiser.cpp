@@ -22,8 +22,28 @@ double TpdfDither::next()
     return uniform() + uniform();
 }
 
+namespace {
+
+// Samples that are all 12-bit values already (a sound exported by Tabrel and imported again at its
+// own rate) are taken as they are: dither would only change a quarter of their words.
+bool onTwelveBitGrid(std::span<const float> samples)
+{
+    return std::all_of(samples.begin(), samples.end(), [](float s) {
+        const double steps = static_cast<double>(s) * 2048.0;
+        return std::isfinite(steps) && steps == std::floor(steps) && steps >= -2048.0 && steps <= 2047.0;
+    });
+}
+
+} // namespace
+
 std::vector<std::uint16_t> quantiseTo12Bits(std::span<const float> samples, std::uint32_t seed)
 {
+    if (onTwelveBitGrid(samples)) {
+        std::vector<std::uint16_t> words(samples.size());
+        for (std::size_t i = 0; i < samples.size(); ++i)
+            words[i] = static_cast<std::uint16_t>(static_cast<double>(samples[i]) * 2048.0 + 2048.0);
+        return words;
+    }
     TpdfDither dither(seed);
     std::vector<std::uint16_t> words(samples.size());
     for (std::size_t i = 0; i < samples.size(); ++i) {

@@ -156,6 +156,21 @@ TEST(QuantiseTo12Bits, RoundsWithinOneStepClipsAndIsRepeatable)
     EXPECT_NEAR(clipped[4], 2048, 1) << "not-a-number is silence";
 }
 
+TEST(QuantiseTo12Bits, SamplesOnTheTwelveBitGridKeepTheirWords)
+{
+    std::vector<float> grid;
+    std::vector<std::uint16_t> expected;
+    for (int w = 0; w < 4096; w += 5) {
+        grid.push_back(static_cast<float>((w - 2048) / 2048.0));
+        expected.push_back(static_cast<std::uint16_t>(w));
+    }
+    EXPECT_EQ(quantiseTo12Bits(grid, 1), expected) << "no dither where there is nothing to round";
+    grid.push_back(0.3f / 2048.0f);
+    const auto dithered = quantiseTo12Bits(grid, 1);
+    EXPECT_NE(std::vector<std::uint16_t>(dithered.begin(), dithered.end() - 1), expected)
+        << "one sample off the grid: the whole sound is dithered";
+}
+
 TEST(TransferForm, LowTwoBitsZeroAndDecodesBack)
 {
     const std::vector<std::uint16_t> words = {0, 1, 2048, 4095, 0x555, 0xAAA};
