@@ -14,6 +14,7 @@ enum : juce::CommandID {
     audioSetup = 0x2005,
     undo = 0x2006,
     redo = 0x2007,
+    exportSfz = 0x2008,
 };
 } // namespace CommandIDs
 

@@ -153,6 +153,7 @@ private:
     void showSystemWindow(int row);
     void exportWaveFiles();
     void exportSoundFonts();
+    void exportSfzFiles();
     void exportSelectedSystem(const juce::String& title, ExportFormat format);
     // After Open: what a floppy set could not give (nothing when all was found).
     void showLoadReport(const LoadReport& report);

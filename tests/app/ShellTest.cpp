@@ -34,6 +34,8 @@ const CommandRow kCommands[] = {
     {0x2005, "Audio Setup...", "Chooses the audio output that the System windows play their keys on.", "System", 0},
     {0x2006, "Undo", "Takes back the last edit made in a System window.", "System", 'z'},
     {0x2007, "Redo", "Makes again the last edit taken back.", "System", 'z', juce::ModifierKeys::shiftModifier},
+    {0x2008, "SFZ", "Exports all multisounds in a system as SFZ files with their Wave files packaged in a single zip file.",
+     "Export", 0},
 };
 
 // The enabled state of each item of one menu, as the menu bar would show it now.
@@ -52,7 +54,7 @@ TEST_F(AppTest, CommandTableListsItsCommandsWithTheirNamesKeysAndCategories)
 {
     juce::Array<juce::CommandID> ids;
     content->getAllCommands(ids);
-    ASSERT_EQ(ids, (juce::Array<juce::CommandID>{0x2000, 0x2001, 0x2002, 0x20032, 0x2004, 0x2005, 0x2006, 0x2007}));
+    ASSERT_EQ(ids, (juce::Array<juce::CommandID>{0x2000, 0x2001, 0x2002, 0x20032, 0x2004, 0x2005, 0x2006, 0x2007, 0x2008}));
 
     for (const auto& row : kCommands) {
         SCOPED_TRACE(row.shortName);
@@ -88,7 +90,7 @@ TEST_F(AppTest, ExportCommandsAreActiveOnlyWithASelectedSystem)
                   (sf.flags & juce::ApplicationCommandInfo::isDisabled) != 0);
         return (info.flags & juce::ApplicationCommandInfo::isDisabled) == 0;
     };
-    const std::vector<std::pair<juce::String, bool>> disabled{{"Wave", false}, {"Soundfont", false}};
+    const std::vector<std::pair<juce::String, bool>> disabled{{"Wave", false}, {"Soundfont", false}, {"SFZ", false}};
     EXPECT_FALSE(exportActive());
     EXPECT_EQ(menuItems(content->menuModel(), 2), disabled);
 
@@ -97,7 +99,7 @@ TEST_F(AppTest, ExportCommandsAreActiveOnlyWithASelectedSystem)
 
     open(writeDiskFile("two.dssdsk", {"A", "B"}));
     EXPECT_TRUE(exportActive());
-    const std::vector<std::pair<juce::String, bool>> enabled{{"Wave", true}, {"Soundfont", true}};
+    const std::vector<std::pair<juce::String, bool>> enabled{{"Wave", true}, {"Soundfont", true}, {"SFZ", true}};
     EXPECT_EQ(menuItems(content->menuModel(), 2), enabled);
 
     list().deselectAllRows();
