@@ -107,6 +107,10 @@ InstrumentImport::InstrumentImport(Instrument instrument) : remarks(std::move(in
         int top = std::min(zone.highKey, 127);
         if (n + 1 < kept.size())
             top = std::min(top, zones[kept[n + 1]].lowKey - 1);
+        // A zone of one pitch on every key plays the same from any root key: one above the sound
+        // below keeps the roots rising (drum kits often give every zone the same).
+        if (!zone.followsKeyboard && !rootKeys.empty() && zone.rootKey <= rootKeys.back() && rootKeys.back() < 127)
+            zone.rootKey = std::max(rootKeys.back() + 1, std::min(zone.lowKey, 127));
         if (!rootKeys.empty() && zone.rootKey <= rootKeys.back())
             throw std::runtime_error("The zones of " + name + " play from root keys that do not rise with their keys ("
                                      + sources.back()->path() + " from " + keyName(rootKeys.back()) + ", "
@@ -114,6 +118,7 @@ InstrumentImport::InstrumentImport(Instrument instrument) : remarks(std::move(in
                                      + "); each sound of a DSS-1 multisound needs a root key above the one below it.");
         topKeys.push_back(top);
         levels.push_back(levelForAttenuation(zone.attenuationCb));
+        keyFollow.push_back(zone.followsKeyboard);
         if (zone.attenuationCb > 1463.0 || zone.attenuationCb < 0)
             remarks.push_back(zone.name + ": its attenuation of " + std::to_string(zone.attenuationCb / 10.0).substr(0, 5)
                               + " dB is beyond the DSS-1's level range and is kept within it");
@@ -137,6 +142,8 @@ Multisound InstrumentImport::build(const std::string& multisoundName, int rate, 
         // The audio import keeps its sounds in root key order, which the zones' already are.
         record[MultisoundLayout::kTopKey] = static_cast<std::uint8_t>(topKeys[i]);
         record[MultisoundLayout::kLevel] = levels[i];
+        if (!keyFollow[i])
+            record[MultisoundLayout::kFrequency] |= 0x40;
     }
     return multisound;
 }

@@ -12,8 +12,8 @@
 // sound per key, at most 16 sounds, each from one key above the top key of the sound below: of
 // zones that share keys (velocity layers, a second layer) the ones that cover the most keys are
 // kept, the loudest layer first, and a warning names those left out. The kept zones' key ranges
-// become the top keys, their attenuation the sounds' level; placement, resampling and loops are
-// the audio import's.
+// become the top keys, their attenuation the sounds' level, a zone of one pitch on every key a
+// sound that does not follow the keyboard; placement, resampling and loops are the audio import's.
 class InstrumentImport {
 public:
     // Throws std::runtime_error when the zones kept cannot make a multisound (their root keys do
@@ -34,6 +34,7 @@ private:
     std::unique_ptr<MultisoundImport> import;
     std::vector<int> topKeys;
     std::vector<std::uint8_t> levels;
+    std::vector<bool> keyFollow;
     std::vector<int> rootKeys;
     std::vector<std::string> remarks;
     std::string name;

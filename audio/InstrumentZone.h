@@ -20,6 +20,7 @@ struct InstrumentZone {
     int rootKey = 60;         // the key at which it plays as recorded
     double detuneCents = 0;   // how much higher than recorded it plays at its root key
     double attenuationCb = 0; // centibels below full level
+    bool followsKeyboard = true; // false: the same pitch on every key
     int sampleRate = 0;
     std::vector<float> samples; // mono, full scale -1 to 1
     std::optional<SourceLoop> loop; // forward loop, end exclusive; none: plays once

@@ -17,7 +17,7 @@ namespace {
 
 const std::set<std::string> kKnownOpcodes = {
     "sample", "lokey", "hikey", "key", "pitch_keycenter", "tune", "transpose", "volume", "loop_mode", "loop_start",
-    "loop_end", "loopmode", "loopstart", "loopend", "lovel", "hivel", "default_path"};
+    "loop_end", "loopmode", "loopstart", "loopend", "lovel", "hivel", "pitch_keytrack", "default_path"};
 
 std::string withoutComments(const std::string& text)
 {
@@ -312,6 +312,13 @@ Instrument sfzInstrument(const std::string& path, const std::string& text)
             zone.highVelocity = static_cast<int>(*v);
         zone.detuneCents = numberOf("tune").value_or(0) + 100.0 * numberOf("transpose").value_or(0);
         zone.attenuationCb = -10.0 * numberOf("volume").value_or(0);
+        if (const auto track = numberOf("pitch_keytrack"); track && *track != 100) {
+            if (*track == 0)
+                zone.followsKeyboard = false;
+            else
+                instrument.notes.push_back(zone.name + ": pitch_keytrack=" + *get("pitch_keytrack")
+                                           + " becomes 100, a semitone a key, on the DSS-1");
+        }
 
         const std::optional<std::string> mode = get("loop_mode") ? get("loop_mode") : get("loopmode");
         const std::optional<double> loopStart = get("loop_start") ? numberOf("loop_start") : numberOf("loopstart");

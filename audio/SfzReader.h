@@ -31,7 +31,8 @@ std::optional<int> sfzKey(const std::string& value);
 // The SFZ file at path as an instrument: one zone per region with a sample, its WAV (or any audio
 // file libsndfile reads) read whole, paths taken relative to the SFZ file's folder and
 // default_path, "\" read as "/". Carries lokey/hikey/key, pitch_keycenter (60 by default;
-// "sample" takes the file's own root key), tune and transpose, volume, loop_mode, loop_start and
+// "sample" takes the file's own root key), tune and transpose, volume, pitch_keytrack 0 (the same
+// pitch on every key), loop_mode, loop_start and
 // loop_end (the file's own loop when the SFZ names none), hivel (to choose among layers). The
 // unknown opcodes are listed in one note. Throws std::runtime_error when the SFZ or a sample
 // cannot be read, or when no region names a sample.

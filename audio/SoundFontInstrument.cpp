@@ -150,7 +150,9 @@ Instrument soundFontInstrument(const SoundFont& font, std::size_t presetIndex)
                                  + z.signedValue(sfgen::fineTune) + p.signedValue(sfgen::fineTune) + s.pitchCorrection;
             zone.rootKey = root;
             zone.detuneCents = cents;
-            if (z.has(sfgen::scaleTuning) && z.signedValue(sfgen::scaleTuning) != 100)
+            if (z.has(sfgen::scaleTuning) && z.signedValue(sfgen::scaleTuning) == 0)
+                zone.followsKeyboard = false;
+            else if (z.has(sfgen::scaleTuning) && z.signedValue(sfgen::scaleTuning) != 100)
                 scaleTuningDropped = true;
             zone.attenuationCb = std::max(0, z.signedValue(sfgen::initialAttenuation))
                                  + p.signedValue(sfgen::initialAttenuation);
@@ -185,7 +187,8 @@ Instrument soundFontInstrument(const SoundFont& font, std::size_t presetIndex)
         result.zones.push_back(std::move(raw[i].zone));
     }
     if (scaleTuningDropped)
-        result.notes.push_back(file + ": zones that do not follow the keyboard's pitch (scaleTuning) follow it on the DSS-1");
+        result.notes.push_back(file + ": zones whose pitch follows the keyboard by other steps than semitones "
+                                      "(scaleTuning) follow it by semitones on the DSS-1");
     if (result.zones.empty())
         throw std::runtime_error("The preset " + preset.name + " of the SoundFont " + font.path() + " plays no samples.");
     return result;

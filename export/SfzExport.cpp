@@ -104,7 +104,10 @@ ExportResult exportSfzArchive(const SystemImage& image, const std::string& zipPa
         for (int i = 0; i < multisound->soundCount(); ++i) {
             const Sound sound = multisound->extractSound(static_cast<std::uint8_t>(i));
             const SoundTuning& t = tunings[static_cast<std::size_t>(i)];
-            const std::string name = names.claim(safeFileName(sound.name), ".wav") + ".wav";
+            // "=" would read as the start of an opcode in the region's sample path.
+            std::string base = safeFileName(sound.name);
+            std::replace(base.begin(), base.end(), '=', '_');
+            const std::string name = names.claim(base, ".wav") + ".wav";
             SamplerData sampler = samplerPitch(t.rootKey, t.fineTuneCents);
             if (const auto loop = soundLoop(sound); loop && loops) {
                 sampler.loopStart = static_cast<std::uint32_t>(loop->first);

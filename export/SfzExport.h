@@ -9,7 +9,7 @@
 
 // The SFZ export: for every multisound of the System, an SFZ file (its name as the SoundFont
 // export names its file, with ".sfz") followed by one WAV file per sound (named as the Wave export
-// names them), all at the top of the archive. Each region gives the sound's keys (lokey, hikey, as
+// names them, "=" made "_" as well), all at the top of the archive. Each region gives the sound's keys (lokey, hikey, as
 // the SoundFont export splits the keyboard), pitch_keycenter, tune, volume, and while the
 // multisound loops its loop (loop_start, loop_end); each WAV carries the same root key, tuning and
 // loop in a "smpl" chunk, so that samplers that read only the WAV files find them too.

@@ -4,6 +4,9 @@
 // hand with inheritance, note names and opcodes the import does not know, and the choice of at
 // most 16 zones that cover the keyboard.
 #include "AudioFixtures.h"
+#include "Chunk.h"
+#include "ChunkRecords.h"
+#include "ChunkSmpl.h"
 #include "FileFixtures.h"
 #include "InstrumentImport.h"
 #include "SfzReader.h"
@@ -160,6 +163,129 @@ TEST(SoundFontReader, DamagedFilesAreRefusedWithTheCheckThatFailed)
     const SoundFont font(bytes, "bad.sf2");
     EXPECT_NE(errorOf([&] { soundFontInstrument(font, 0); }).find("its sample [STRINGS1]_C2 (data points"),
               std::string::npos);
+}
+
+namespace {
+
+// A SoundFont built chunk by chunk: a stereo pair (left and right samples linked to each other,
+// played by two zones on keys 0-59) and a mono sample on 60-127 with its own root key, coarse tune
+// and loop; an instrument global zone with an attenuation; a preset zone on keys 0-100 with a
+// fine tune of its own.
+std::vector<std::uint8_t> stereoSoundFont()
+{
+    auto smpl = std::make_unique<Chunk_smpl>();
+    const SamplePlacement left = smpl->addSound(std::vector<std::int16_t>(100, 16384), 10, 90);
+    const SamplePlacement right = smpl->addSound(std::vector<std::int16_t>(100, -8192), 10, 90);
+    const SamplePlacement mono = smpl->addSound(std::vector<std::int16_t>(200, 4096), 50, 150);
+    auto shdr = std::make_unique<Chunk_shdr>();
+    const auto header = [&](const char* name, const SamplePlacement& p, std::uint16_t link, std::uint16_t type) {
+        SampleHeaderRecord r;
+        r.name = name;
+        r.start = p.start;
+        r.end = p.end;
+        r.loopStart = p.loopStart;
+        r.loopEnd = p.loopEnd;
+        r.sampleRate = 22050;
+        r.originalPitch = 60;
+        r.sampleLink = link;
+        r.sampleType = type;
+        shdr->records.push_back(r);
+    };
+    header("Left", left, 1, 4);
+    header("Right", right, 0, 2);
+    header("Mono", mono, 0, 1);
+    header("EOS", {}, 0, 0);
+
+    auto igen = std::make_unique<Chunk_igen>();
+    auto ibag = std::make_unique<Chunk_ibag>();
+    const auto zone = [&](std::vector<GeneratorRecord> generators) {
+        ibag->addBag(static_cast<std::uint16_t>(igen->records.size()), 0);
+        igen->records.insert(igen->records.end(), generators.begin(), generators.end());
+    };
+    zone({{sfgen::initialAttenuation, 100}}); // the global zone
+    zone({{sfgen::keyRange, 0 | (59 << 8)}, {sfgen::sampleModes, 1}, {sfgen::sampleID, 0}});
+    zone({{sfgen::keyRange, 0 | (59 << 8)}, {sfgen::sampleModes, 1}, {sfgen::sampleID, 1}});
+    zone({{sfgen::keyRange, 60 | (127 << 8)}, {sfgen::overridingRootKey, 72}, {sfgen::coarseTune, 1},
+          {sfgen::sampleModes, 3}, {sfgen::sampleID, 2}});
+    ibag->addBag(static_cast<std::uint16_t>(igen->records.size()), 0);
+    igen->records.push_back({sfgen::endOper, 0});
+    auto inst = std::make_unique<Chunk_inst>();
+    inst->records.push_back({"Stereo", 0});
+    inst->records.push_back({"EOI", 4});
+    auto imod = std::make_unique<Chunk_imod>();
+    imod->records.push_back({});
+
+    auto pgen = std::make_unique<Chunk_pgen>();
+    pgen->records = {{sfgen::keyRange, 0 | (100 << 8)}, {sfgen::fineTune, 10}, {sfgen::instrument, 0}, {0, 0}};
+    auto pbag = std::make_unique<Chunk_pbag>();
+    pbag->addBag(0);
+    pbag->addBag(3);
+    auto pmod = std::make_unique<Chunk_pmod>();
+    pmod->records.push_back({});
+    auto phdr = std::make_unique<Chunk_phdr>();
+    phdr->addPreset("Duo", 0);
+    phdr->addPreset("EOP", 1);
+
+    ChunkSFRoot root;
+    auto info = std::make_unique<ChunkSFInfo>();
+    info->add(std::make_unique<Chunk_ifil>(2, 1));
+    auto sdta = std::make_unique<ChunkSFsdta>();
+    sdta->add(std::move(smpl));
+    auto pdta = std::make_unique<ChunkSFpdta>();
+    pdta->add(std::move(phdr));
+    pdta->add(std::move(pbag));
+    pdta->add(std::move(pmod));
+    pdta->add(std::move(pgen));
+    pdta->add(std::move(inst));
+    pdta->add(std::move(ibag));
+    pdta->add(std::move(imod));
+    pdta->add(std::move(igen));
+    pdta->add(std::move(shdr));
+    root.add(std::move(info));
+    root.add(std::move(sdta));
+    root.add(std::move(pdta));
+    std::ostringstream out;
+    root.write(out);
+    const std::string text = out.str();
+    return {text.begin(), text.end()};
+}
+
+} // namespace
+
+TEST(SoundFontReader, StereoPairsAreMixedAndBothLevelsOfGeneratorsCount)
+{
+    const SoundFont font(stereoSoundFont(), "duo.sf2");
+    const Instrument duo = soundFontInstrument(font, 0);
+    EXPECT_EQ(duo.name, "Duo");
+    ASSERT_EQ(duo.zones.size(), 2u);
+    const InstrumentZone& pair = duo.zones[0];
+    EXPECT_EQ(pair.name, "duo.sf2: zone Left");
+    EXPECT_EQ(pair.lowKey, 0);
+    EXPECT_EQ(pair.highKey, 59);
+    ASSERT_EQ(pair.samples.size(), 90u);
+    EXPECT_EQ(pair.samples[0], 0.125f) << "left 0.5 and right -0.25 mixed";
+    EXPECT_EQ(pair.attenuationCb, 100) << "the global zone's";
+    EXPECT_EQ(pair.detuneCents, 10) << "the preset's fine tune";
+    EXPECT_EQ(duo.notes, std::vector<std::string>{"duo.sf2: zone Left and Right: the left and right samples are mixed "
+                                                  "to one, as a DSS-1 sound is mono"});
+
+    const InstrumentZone& mono = duo.zones[1];
+    EXPECT_EQ(mono.lowKey, 60);
+    EXPECT_EQ(mono.highKey, 100) << "the preset's keys bound the instrument's";
+    EXPECT_EQ(mono.rootKey, 72);
+    EXPECT_EQ(mono.detuneCents, 110);
+    EXPECT_EQ(mono.sampleRate, 22050);
+    EXPECT_EQ(mono.samples.size(), 200u) << "loop and release: what follows the loop is kept";
+    ASSERT_TRUE(mono.loop);
+    EXPECT_EQ(mono.loop->start, 50u);
+    EXPECT_EQ(mono.loop->end, 150u);
+
+    InstrumentImport import(duo);
+    const Multisound m = import.build("DUO     ", 24000, 0);
+    EXPECT_EQ(m.params[17 + 36 + 1], 71) << "a semitone up: one key lower";
+    EXPECT_EQ(m.params[17 + 4], 60) << "100 centibels below full level";
+    EXPECT_EQ(m.params[17], 59);
+    EXPECT_EQ(m.params[17 + 36], 100);
 }
 
 TEST(SfzReader, HandMadeFileWithInheritanceNoteNamesAndUnknownOpcodes)
@@ -330,6 +456,21 @@ TEST(InstrumentImport, OverlapsGapsTuningAndLevels)
     crossed.zones.push_back(zone("x: zone b", 61, 127, 65));
     EXPECT_NE(errorOf([&] { InstrumentImport{crossed}; }).find("do not rise with their keys (x: zone a from A#4, x: zone b from F4)"),
               std::string::npos);
+
+    // A drum kit: every zone from C4, one pitch on every key. The roots then need not stay.
+    Instrument kit;
+    kit.name = "Kit";
+    for (int key : {36, 38, 42}) {
+        kit.zones.push_back(zone("k: zone " + std::to_string(key), key, key, 60));
+        kit.zones.back().followsKeyboard = false;
+    }
+    InstrumentImport drums(kit);
+    const Multisound d = drums.build("KIT     ", 16000, 0);
+    ASSERT_EQ(d.soundCount(), 3);
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_EQ(d.params[17 + 36 * i + 1], i == 0 ? 60 : 60 + i) << "roots rise";
+        EXPECT_EQ(d.params[17 + 36 * i + 35], 0x42) << "16000 Hz, the same pitch on every key";
+    }
 }
 
 TEST(InstrumentImport, MultisoundNamesFromInstrumentNames)

@@ -21,12 +21,12 @@ std::unique_ptr<Disk> load(const std::string& path)
 }
 
 // Three sounds at 24 kHz, looping to their ends (one loop from the sound's first word), with
-// their own keys, fine tunes and levels.
+// their own keys, fine tunes and levels, the last not following the keyboard.
 Multisound strings()
 {
     return makeMultisound("STRINGS1", {{300, 47, 36, 0, 300, 0x01, 64, 64},
                                        {400, 71, 60, 200, 200, 0x01, 70, 48},
-                                       {500, 100, 84, 498, 2, 0x01, 58, 20}});
+                                       {500, 100, 84, 498, 2, 0x41, 58, 20}}); // one pitch on every key
 }
 
 // Every entry of the archive written into the folder; the paths of those with the extension.
@@ -122,7 +122,7 @@ TEST_F(InstrumentCli, SfzExportComesBackWordForWord)
               "sample=[STRINGS1]_C2.wav\n"
               "<region> lokey=48 hikey=71 pitch_keycenter=60 tune=5 volume=-36.6 loop_start=200 loop_end=399\n"
               "sample=[STRINGS1]_C4.wav\n"
-              "<region> lokey=72 hikey=100 pitch_keycenter=84 tune=-5 volume=-100.6 loop_start=498 loop_end=499\n"
+              "<region> lokey=72 hikey=100 pitch_keycenter=84 tune=-5 volume=-100.6 pitch_keytrack=0 loop_start=498 loop_end=499\n"
               "sample=[STRINGS1]_C6.wav\n");
 
     const auto sfz = unpack(dir.file("sfz.zip"), dir, ".sfz");
