@@ -13,12 +13,14 @@ namespace {
 
 constexpr std::size_t kMaxSounds = 16;
 
-// Whole semitones of a detune go into the root key, so that the fine tune holds the rest.
+// A detune beyond the fine tune's reach (-51 to +50 cents) moves the root key by whole semitones,
+// so that the fine tune holds the rest; one within it stays, so that a sound exported with its
+// fine tune at either end comes back on its own root key.
 void foldSemitones(InstrumentZone& zone, std::vector<std::string>& notes)
 {
-    const int semitones = static_cast<int>(std::lround(zone.detuneCents / 100.0));
-    if (semitones == 0)
+    if (zone.detuneCents >= -51.0 && zone.detuneCents <= 50.0)
         return;
+    const int semitones = static_cast<int>(std::lround(zone.detuneCents / 100.0));
     const int root = zone.rootKey - semitones;
     if (root < 0 || root > 127) {
         notes.push_back(zone.name + ": its tuning puts its root key outside the keyboard; it keeps the key "

@@ -21,11 +21,11 @@ std::unique_ptr<Disk> load(const std::string& path)
 }
 
 // Three sounds at 24 kHz, looping to their ends (one loop from the sound's first word), with
-// their own keys, fine tunes and levels, the last not following the keyboard.
+// their own keys, fine tunes (the lowest among them) and levels, the last not following the keyboard.
 Multisound strings()
 {
     return makeMultisound("STRINGS1", {{300, 47, 36, 0, 300, 0x01, 64, 64},
-                                       {400, 71, 60, 200, 200, 0x01, 70, 48},
+                                       {400, 71, 60, 200, 200, 0x01, 0, 48}, // -51 cents, the lowest
                                        {500, 100, 84, 498, 2, 0x41, 58, 20}}); // one pitch on every key
 }
 
@@ -120,7 +120,7 @@ TEST_F(InstrumentCli, SfzExportComesBackWordForWord)
               "loop_mode=loop_continuous\n"
               "<region> lokey=0 hikey=47 pitch_keycenter=36 tune=0 volume=0 loop_start=0 loop_end=299\n"
               "sample=[STRINGS1]_C2.wav\n"
-              "<region> lokey=48 hikey=71 pitch_keycenter=60 tune=5 volume=-36.6 loop_start=200 loop_end=399\n"
+              "<region> lokey=48 hikey=71 pitch_keycenter=60 tune=-51 volume=-36.6 loop_start=200 loop_end=399\n"
               "sample=[STRINGS1]_C4.wav\n"
               "<region> lokey=72 hikey=100 pitch_keycenter=84 tune=-5 volume=-100.6 pitch_keytrack=0 loop_start=498 loop_end=499\n"
               "sample=[STRINGS1]_C6.wav\n");
