@@ -127,7 +127,7 @@ int SystemEditor::importAudio(unsigned system)
         return -1;
     const juce::File folder(settings.getValue(SettingsKeys::lastDirectory));
     const std::vector<juce::File> files = dialogs.chooseFilesToOpen(
-        "Choose the audio files of the new multisound, one sound each, or one SoundFont or SFZ file...", folder,
+        "Choose audio files, one sound each, or a SoundFont or SFZ file...", folder,
         "*.wav;*.aif;*.aiff;*.flac;*.sf2;*.sfz");
     if (files.empty())
         return -1;
