@@ -4,6 +4,7 @@
 #include "InstrumentZone.h"
 
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 

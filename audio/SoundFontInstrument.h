@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <string>
+#include <vector>
 
 // A SoundFont preset as an instrument of zones: every instrument zone that one of the preset's
 // zones plays, with the key range both give, the root key (the zone's overridingRootKey, else the
