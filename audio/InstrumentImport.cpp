@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <optional>
 #include <stdexcept>
 
 namespace {
@@ -51,35 +52,119 @@ std::string multisoundNameFor(const std::string& instrumentName)
     return newMultisoundName(name);
 }
 
+namespace {
+
+bool sameSound(const InstrumentZone& a, const InstrumentZone& b)
+{
+    const bool sameLoop = a.loop.has_value() == b.loop.has_value()
+                          && (!a.loop || (a.loop->start == b.loop->start && a.loop->end == b.loop->end));
+    return a.sampleRate == b.sampleRate && a.rootKey == b.rootKey && a.detuneCents == b.detuneCents
+           && a.attenuationCb == b.attenuationCb && a.followsKeyboard == b.followsKeyboard
+           && a.highVelocity == b.highVelocity && sameLoop && a.samples == b.samples;
+}
+
+// How well a chain of zones (ordered by lowest key, each cut short below the next one's lowest
+// key) covers the keyboard: keys covered first, then the least transposition (summed over the keys,
+// of how far each key lies from the root of the zone that plays it: a finer multisample wins over
+// one sample stretched across the keyboard), then the louder layers.
+struct Coverage {
+    int keys = 0;
+    long long distance = 0;
+    int loudness = 0;
+
+    bool betterThan(const Coverage& o) const
+    {
+        if (keys != o.keys)
+            return keys > o.keys;
+        if (distance != o.distance)
+            return distance < o.distance;
+        return loudness > o.loudness;
+    }
+};
+
+// The keys [from, to] played by the zone: their count and transposition.
+Coverage keysOf(const InstrumentZone& z, int from, int to)
+{
+    Coverage c;
+    for (int k = std::max(from, 0); k <= std::min(to, 127); ++k) {
+        ++c.keys;
+        c.distance += z.followsKeyboard ? std::abs(k - z.rootKey) : 0;
+    }
+    return c;
+}
+
+} // namespace
+
+void mergeNeighbouringZones(std::vector<InstrumentZone>& zones)
+{
+    for (bool merged = true; merged;) {
+        merged = false;
+        for (std::size_t i = 0; i < zones.size() && !merged; ++i)
+            for (std::size_t j = 0; j < zones.size() && !merged; ++j)
+                if (j != i && zones[j].lowKey == zones[i].highKey + 1 && sameSound(zones[i], zones[j])) {
+                    zones[i].highKey = zones[j].highKey;
+                    zones.erase(zones.begin() + static_cast<std::ptrdiff_t>(j));
+                    merged = true;
+                }
+    }
+}
+
 std::vector<std::size_t> zonesThatCoverTheKeyboard(const std::vector<InstrumentZone>& zones)
 {
-    std::array<bool, 128> covered{};
-    std::vector<std::size_t> kept;
-    std::vector<bool> taken(zones.size(), false);
-    while (kept.size() < kMaxSounds) {
-        std::size_t best = zones.size();
-        int bestGain = 0;
-        for (std::size_t i = 0; i < zones.size(); ++i) {
-            if (taken[i])
+    std::vector<std::size_t> order(zones.size());
+    for (std::size_t i = 0; i < order.size(); ++i)
+        order[i] = i;
+    std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
+        return zones[a].lowKey != zones[b].lowKey ? zones[a].lowKey < zones[b].lowKey : zones[a].highKey < zones[b].highKey;
+    });
+    // best[n][c]: the best chain of c + 1 zones that ends with order[n]; from[n][c] its zone before.
+    const std::size_t n = order.size();
+    std::vector<std::array<std::optional<Coverage>, kMaxSounds>> best(n);
+    std::vector<std::array<std::size_t, kMaxSounds>> from(n);
+    for (std::size_t i = 0; i < n; ++i) {
+        const InstrumentZone& cur = zones[order[i]];
+        const Coverage alone = keysOf(cur, cur.lowKey, cur.highKey);
+        if (alone.keys == 0)
+            continue;
+        best[i][0] = Coverage{alone.keys, alone.distance, cur.highVelocity};
+        from[i][0] = n;
+        for (std::size_t j = 0; j < i; ++j) {
+            const InstrumentZone& prev = zones[order[j]];
+            if (prev.lowKey >= cur.lowKey || cur.highKey <= prev.highKey
+                || (prev.followsKeyboard && cur.followsKeyboard && prev.rootKey >= cur.rootKey))
                 continue;
-            int gain = 0;
-            for (int k = std::max(0, zones[i].lowKey); k <= std::min(127, zones[i].highKey); ++k)
-                gain += covered[static_cast<std::size_t>(k)] ? 0 : 1;
-            if (gain > bestGain || (gain == bestGain && gain > 0 && zones[i].highVelocity > zones[best].highVelocity)) {
-                best = i;
-                bestGain = gain;
+            // The zone before gives up its keys from this one's lowest on.
+            const Coverage lost = keysOf(prev, cur.lowKey, prev.highKey);
+            const Coverage gained = keysOf(cur, cur.lowKey, cur.highKey);
+            for (std::size_t c = 1; c < kMaxSounds; ++c) {
+                if (!best[j][c - 1])
+                    continue;
+                Coverage chain = *best[j][c - 1];
+                chain.keys += gained.keys - lost.keys;
+                chain.distance += gained.distance - lost.distance;
+                chain.loudness += cur.highVelocity;
+                if (!best[i][c] || chain.betterThan(*best[i][c])) {
+                    best[i][c] = chain;
+                    from[i][c] = j;
+                }
             }
         }
-        if (best == zones.size())
-            break;
-        taken[best] = true;
-        kept.push_back(best);
-        for (int k = std::max(0, zones[best].lowKey); k <= std::min(127, zones[best].highKey); ++k)
-            covered[static_cast<std::size_t>(k)] = true;
     }
-    std::sort(kept.begin(), kept.end(), [&](std::size_t a, std::size_t b) {
-        return zones[a].lowKey != zones[b].lowKey ? zones[a].lowKey < zones[b].lowKey : a < b;
-    });
+    std::size_t end = n, count = 0;
+    for (std::size_t i = 0; i < n; ++i)
+        for (std::size_t c = 0; c < kMaxSounds; ++c)
+            if (best[i][c] && (end == n || best[i][c]->betterThan(*best[end][count]))) {
+                end = i;
+                count = c;
+            }
+    std::vector<std::size_t> kept;
+    for (std::size_t i = end, c = count; i != n; --c) {
+        kept.push_back(order[i]);
+        if (c == 0)
+            break;
+        i = from[i][c];
+    }
+    std::reverse(kept.begin(), kept.end());
     return kept;
 }
 
@@ -88,6 +173,9 @@ InstrumentImport::InstrumentImport(Instrument instrument) : remarks(std::move(in
     std::vector<InstrumentZone>& zones = instrument.zones;
     if (zones.empty())
         throw std::runtime_error("The instrument " + name + " has no zones to make sounds of.");
+    for (InstrumentZone& zone : zones)
+        foldSemitones(zone, remarks);
+    mergeNeighbouringZones(zones);
     const std::vector<std::size_t> kept = zonesThatCoverTheKeyboard(zones);
     std::vector<std::string> leftOut;
     for (std::size_t i = 0; i < zones.size(); ++i)
@@ -95,7 +183,8 @@ InstrumentImport::InstrumentImport(Instrument instrument) : remarks(std::move(in
             leftOut.push_back(zones[i].name + " (" + keyName(zones[i].lowKey) + "-" + keyName(zones[i].highKey) + ")");
     if (!leftOut.empty()) {
         std::string text = std::to_string(leftOut.size()) + " of the " + std::to_string(zones.size())
-                           + " zones are left out (a DSS-1 multisound plays one sound per key, 16 at most): ";
+                           + " zones are left out (a DSS-1 multisound plays one sound per key, 16 at most, their root "
+                             "keys rising with their keys): ";
         for (std::size_t i = 0; i < leftOut.size(); ++i)
             text += (i == 0 ? "" : ", ") + leftOut[i];
         remarks.push_back(text);
@@ -104,16 +193,22 @@ InstrumentImport::InstrumentImport(Instrument instrument) : remarks(std::move(in
     std::vector<std::unique_ptr<SoundSource>> sources;
     for (std::size_t n = 0; n < kept.size(); ++n) {
         InstrumentZone zone = std::move(zones[kept[n]]);
-        foldSemitones(zone, remarks);
         // Each sound reaches up to the key below the next one's lowest.
         int top = std::min(zone.highKey, 127);
         if (n + 1 < kept.size())
             top = std::min(top, zones[kept[n + 1]].lowKey - 1);
         // A zone of one pitch on every key plays the same from any root key: one above the sound
         // below keeps the roots rising (drum kits often give every zone the same).
-        if (!zone.followsKeyboard && !rootKeys.empty() && zone.rootKey <= rootKeys.back() && rootKeys.back() < 127)
-            zone.rootKey = std::max(rootKeys.back() + 1, std::min(zone.lowKey, 127));
-        if (!rootKeys.empty() && zone.rootKey <= rootKeys.back())
+        if (!zone.followsKeyboard) {
+            const int below = rootKeys.empty() ? -1 : rootKeys.back();
+            int above = 128;
+            for (std::size_t m = n + 1; m < kept.size() && above == 128; ++m)
+                if (zones[kept[m]].followsKeyboard)
+                    above = zones[kept[m]].rootKey;
+            if (zone.rootKey <= below || zone.rootKey >= above)
+                zone.rootKey = below + 1;
+        }
+        if (zone.rootKey > 127 || (!rootKeys.empty() && zone.rootKey <= rootKeys.back()))
             throw std::runtime_error("The zones of " + name + " play from root keys that do not rise with their keys ("
                                      + sources.back()->path() + " from " + keyName(rootKeys.back()) + ", "
                                      + zone.name + " from " + keyName(zone.rootKey)

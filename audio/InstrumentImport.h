@@ -9,15 +9,17 @@
 #include <vector>
 
 // A multisound from an instrument's zones (a SoundFont preset, an SFZ file). The DSS-1 plays one
-// sound per key, at most 16 sounds, each from one key above the top key of the sound below: of
-// zones that share keys (velocity layers, a second layer) the ones that cover the most keys are
-// kept, the loudest layer first, and a warning names those left out. The kept zones' key ranges
+// sound per key, at most 16 sounds, each from one key above the top key of the sound below, with
+// root keys that rise: whole semitones of a zone's tuning go into its root key, neighbouring zones
+// of one sound played alike are merged, and of zones that share keys (velocity layers, a second
+// layer) the ones that cover the keyboard best are kept (see zonesThatCoverTheKeyboard); a
+// warning names those left out. The kept zones' key ranges
 // become the top keys, their attenuation the sounds' level, a zone of one pitch on every key a
 // sound that does not follow the keyboard; placement, resampling and loops are the audio import's.
 class InstrumentImport {
 public:
-    // Throws std::runtime_error when the zones kept cannot make a multisound (their root keys do
-    // not rise with their keys).
+    // Throws std::runtime_error when the zones kept cannot make a multisound (zones of one pitch on
+    // every key leave no root key free between those around them).
     explicit InstrumentImport(Instrument instrument);
 
     std::size_t soundCount() const { return import->soundCount(); }
@@ -40,9 +42,17 @@ private:
     std::string name;
 };
 
-// The zones a DSS-1 multisound keeps of these (at most 16, no two on one key): the zone that adds
-// the most keys not yet covered first (on a tie the louder layer, then the earlier zone), until 16
-// are kept or no zone adds a key. Returns the kept zones' indices ordered by their lowest key.
+// Zones that play one sample the same way (root, tuning, level, loop, velocities) on neighbouring
+// keys become one: SoundFonts often cut a sample's range into many zones that differ only in what
+// a DSS-1 sound does not have (filters, envelopes, modulators).
+void mergeNeighbouringZones(std::vector<InstrumentZone>& zones);
+
+// The zones a DSS-1 multisound keeps of these: at most 16, ordered by their lowest keys, each cut
+// short below the next one's lowest key, root keys rising with the keys (among the zones that
+// follow the keyboard). Of all such chains the one that covers the most keys; of those, the one
+// that plays the keys closest to their zones' roots (a finer multisample over one sample stretched
+// across the keyboard); then the louder layers; then the first found. Returns the kept zones'
+// indices ordered by their lowest key.
 std::vector<std::size_t> zonesThatCoverTheKeyboard(const std::vector<InstrumentZone>& zones);
 
 // The level byte (64 = full) for an attenuation in centibels, the inverse of the SoundFont

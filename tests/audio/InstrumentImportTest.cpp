@@ -151,7 +151,7 @@ TEST(InstrumentImport, KeepsTheSixteenZonesThatCoverTheKeyboardBestAndSaysWhichA
     EXPECT_EQ(import.soundCount(), 16u);
     ASSERT_FALSE(import.notes().empty());
     EXPECT_EQ(import.notes()[0], "6 of the 22 zones are left out (a DSS-1 multisound plays one sound per key, 16 at "
-                                 "most): p.sf2: zone soft0 (C-1-F-1), p.sf2: zone loud16 (C7-F7), p.sf2: zone loud17 "
+                                 "most, their root keys rising with their keys): p.sf2: zone soft0 (C-1-F-1), p.sf2: zone loud16 (C7-F7), p.sf2: zone loud17 "
                                  "(F#7-B7), p.sf2: zone loud18 (C8-F8), p.sf2: zone loud19 (F#8-B8), p.sf2: zone "
                                  "inner (C#-1-D-1)");
 
@@ -161,6 +161,36 @@ TEST(InstrumentImport, KeepsTheSixteenZonesThatCoverTheKeyboardBestAndSaysWhichA
         EXPECT_EQ(m.params[17 + 36 * i], 6 * i + 5) << "top key of sound " << i;
         EXPECT_EQ(m.params[17 + 36 * i + 1], 6 * i + 2) << "root key of sound " << i;
     }
+}
+
+TEST(InstrumentImport, LayersSplitFinerWinAndZonesOfOneSoundOnNeighbouringKeysMerge)
+{
+    Instrument strings;
+    strings.name = "Strings";
+    strings.zones.push_back(zone("s: zone pad", 0, 127, 60));  // one sample across the keyboard
+    strings.zones.push_back(zone("s: zone low", 0, 41, 20));   // a layer of three
+    strings.zones.push_back(zone("s: zone mid", 42, 83, 62));
+    strings.zones.push_back(zone("s: zone high", 84, 127, 105));
+    EXPECT_EQ(zonesThatCoverTheKeyboard(strings.zones), (std::vector<std::size_t>{1, 2, 3}));
+
+    // A SoundFont's one sample cut into zones that differ in nothing the DSS-1 has: one sound.
+    Instrument piano;
+    piano.name = "Piano";
+    piano.zones.push_back(zone("p: zone C4", 50, 59, 60));
+    piano.zones.push_back(zone("p: zone C4", 60, 62, 60));
+    piano.zones.push_back(zone("p: zone C4", 63, 70, 60));
+    piano.zones.push_back(zone("p: zone C5", 71, 90, 72));
+    piano.zones[2].attenuationCb = 10; // not the same sound any more
+    mergeNeighbouringZones(piano.zones);
+    ASSERT_EQ(piano.zones.size(), 3u);
+    EXPECT_EQ(piano.zones[0].lowKey, 50);
+    EXPECT_EQ(piano.zones[0].highKey, 62);
+    EXPECT_EQ(piano.zones[1].lowKey, 63);
+    // Two sounds of one root cannot both be kept: the one that covers more is.
+    InstrumentImport import(piano);
+    EXPECT_EQ(import.soundCount(), 2u);
+    ASSERT_FALSE(import.notes().empty());
+    EXPECT_NE(import.notes()[0].find(": p: zone C4 (D#4-A#4)"), std::string::npos) << import.notes()[0];
 }
 
 TEST(InstrumentImport, OverlapsGapsTuningAndLevels)
@@ -189,12 +219,15 @@ TEST(InstrumentImport, OverlapsGapsTuningAndLevels)
                         "o: zone c: its attenuation of 500.0 dB is beyond the DSS-1's level range and is kept within it"),
               import.notes().end());
 
+    // Roots that fall where the keys rise: the zone that covers more is kept.
     Instrument crossed;
     crossed.name = "X";
     crossed.zones.push_back(zone("x: zone a", 0, 60, 70));
     crossed.zones.push_back(zone("x: zone b", 61, 127, 65));
-    EXPECT_NE(errorOf([&] { InstrumentImport{crossed}; }).find("do not rise with their keys (x: zone a from A#4, x: zone b from F4)"),
-              std::string::npos);
+    InstrumentImport one(crossed);
+    EXPECT_EQ(one.soundCount(), 1u);
+    EXPECT_EQ(one.notes()[0].substr(0, 28), "1 of the 2 zones are left ou");
+    EXPECT_NE(one.notes()[0].find("x: zone a (C-1-C4)"), std::string::npos) << one.notes()[0];
 
     // A drum kit: every zone from C4, one pitch on every key. The roots then need not stay.
     Instrument kit;
