@@ -5,7 +5,7 @@ juce::Array<juce::CommandID> contentCommandIds()
 {
     return {CommandIDs::midiSetup, CommandIDs::exportWave, CommandIDs::exportSoundfont, CommandIDs::about,
             CommandIDs::showSystem, CommandIDs::audioSetup, CommandIDs::undo, CommandIDs::redo,
-            CommandIDs::sendProgramsOnly};
+            CommandIDs::sendProgramsOnly, CommandIDs::exportSfz};
 }
 
 bool fillCommandInfo(juce::CommandID id, juce::ApplicationCommandInfo& info, bool systemSelected, bool canUndo,
@@ -28,6 +28,12 @@ bool fillCommandInfo(juce::CommandID id, juce::ApplicationCommandInfo& info, boo
                      "Exports all multisounds in a system as a set of Soundfont 2 files packaged in a single zip file.",
                      "Export", 0);
         info.addDefaultKeypress('s', ctrl);
+        info.setActive(systemSelected);
+        return true;
+    case CommandIDs::exportSfz:
+        info.setInfo("SFZ",
+                     "Exports all multisounds in a system as SFZ files with their Wave files packaged in a single zip file.",
+                     "Export", 0);
         info.setActive(systemSelected);
         return true;
     case CommandIDs::about:

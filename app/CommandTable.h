@@ -15,6 +15,7 @@ enum : juce::CommandID {
     undo = 0x2006,
     redo = 0x2007,
     sendProgramsOnly = 0x2008,
+    exportSfz = 0x2009,
 };
 } // namespace CommandIDs
 

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// The Export menu's commands: the selected System as a ZIP file of WAV or SoundFont 2 files.
+// The Export menu's commands: the selected System as a ZIP file of WAV, SoundFont 2 or SFZ files.
 #include "MainContentComponent.h"
 
 #include "Settings.h"
@@ -26,6 +26,11 @@ void MainContentComponent::exportWaveFiles()
 void MainContentComponent::exportSoundFonts()
 {
     exportSelectedSystem("Choose a ZIP file to save Multisounds as Soundfonts...", ExportFormat::soundFont);
+}
+
+void MainContentComponent::exportSfzFiles()
+{
+    exportSelectedSystem("Choose a ZIP file to save Multisounds as SFZ files...", ExportFormat::sfz);
 }
 
 void MainContentComponent::exportSelectedSystem(const juce::String& title, ExportFormat format)

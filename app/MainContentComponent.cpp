@@ -132,6 +132,9 @@ bool MainContentComponent::perform(const InvocationInfo& info)
         case CommandIDs::exportSoundfont:
             exportSoundFonts();
             return true;
+        case CommandIDs::exportSfz:
+            exportSfzFiles();
+            return true;
         case CommandIDs::about:
             showAbout(dialogs);
             return true;

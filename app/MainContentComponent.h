@@ -155,6 +155,7 @@ private:
     void showSystemWindow(int row);
     void exportWaveFiles();
     void exportSoundFonts();
+    void exportSfzFiles();
     void exportSelectedSystem(const juce::String& title, ExportFormat format);
     // After Open: what the floppy set or Disk file could not give (nothing when all was found).
     void showLoadReport(const LoadReport& report);

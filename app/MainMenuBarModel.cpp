@@ -34,6 +34,7 @@ juce::PopupMenu MainMenuBarModel::getMenuForIndex(int topLevelMenuIndex, const j
     case 2:
         menu.addCommandItem(commandManager, CommandIDs::exportWave);
         menu.addCommandItem(commandManager, CommandIDs::exportSoundfont);
+        menu.addCommandItem(commandManager, CommandIDs::exportSfz);
         break;
     case 3:
         menu.addCommandItem(commandManager, CommandIDs::showSystem);

@@ -11,8 +11,11 @@
 #include "DiskSession.h"
 #include "KeyLayout.h"
 #include "KeyNames.h"
+#include "InstrumentImport.h"
 #include "MultisoundImport.h"
 #include "MultisoundName.h"
+#include "SfzReader.h"
+#include "SoundFontInstrument.h"
 #include "SystemLimits.h"
 
 #include <algorithm>
@@ -29,6 +32,11 @@ DiskEdit::Change keepingPool(std::function<void(Disk&)> change)
     };
 }
 
+bool isInstrumentFile(const juce::File& file)
+{
+    return file.hasFileExtension("sf2") || file.hasFileExtension("sfz");
+}
+
 juce::String rateText(int rate)
 {
     return juce::String(rate) + " Hz";
@@ -39,8 +47,8 @@ juce::String rateText(int rate)
 // thread uses.
 class ImportTask : public juce::ThreadWithProgressWindow {
 public:
-    ImportTask(MultisoundImport& source, std::string multisoundName, int sampleRate, std::uint8_t listPosition)
-        : juce::ThreadWithProgressWindow("Importing Audio", true, true, 10000), import(source),
+    ImportTask(const SystemEditor::BuildMultisound& buildIt, std::string multisoundName, int sampleRate, std::uint8_t listPosition)
+        : juce::ThreadWithProgressWindow("Importing Audio", true, true, 10000), build(buildIt),
           name(std::move(multisoundName)), rate(sampleRate), number(listPosition)
     {
     }
@@ -48,7 +56,7 @@ public:
     void run() override
     {
         try {
-            result = import.build(name, rate, number, [this](std::string text, std::uint32_t done, std::uint32_t total, bool) {
+            result = build(name, rate, number, [this](std::string text, std::uint32_t done, std::uint32_t total, bool) {
                 setProgress(total > 0 ? static_cast<double>(done) / total : 1.0);
                 setStatusMessage(toJuceString(text));
                 return !threadShouldExit();
@@ -62,7 +70,7 @@ public:
     std::string error;
 
 private:
-    MultisoundImport& import;
+    const SystemEditor::BuildMultisound& build;
     std::string name;
     int rate;
     std::uint8_t number;
@@ -119,11 +127,20 @@ int SystemEditor::importAudio(unsigned system)
         return -1;
     const juce::File folder(settings.getValue(SettingsKeys::lastDirectory));
     const std::vector<juce::File> files = dialogs.chooseFilesToOpen(
-        "Choose the audio files of the new multisound, one sound each...", folder, "*.wav;*.aif;*.aiff;*.flac");
+        "Choose audio files, one sound each, or a SoundFont or SFZ file...", folder,
+        "*.wav;*.aif;*.aiff;*.flac;*.sf2;*.sfz");
     if (files.empty())
         return -1;
     settings.setValue(SettingsKeys::lastDirectory,
                       files.front().getParentDirectory().getFullPathName() + juce::File::getSeparatorString());
+    if (std::any_of(files.begin(), files.end(), isInstrumentFile)) {
+        if (files.size() != 1) {
+            dialogs.showError("A SoundFont or SFZ file makes a multisound of its own: choose it alone, without other "
+                              "files.");
+            return -1;
+        }
+        return importInstrument(system, files.front());
+    }
 
     try {
         std::vector<std::string> paths;
@@ -153,10 +170,72 @@ int SystemEditor::importAudio(unsigned system)
             }
         }
 
-        MultisoundImport import(paths, options);
+        auto import = std::make_shared<MultisoundImport>(paths, options);
+        return planAndAdd(system, import->soundCount(), [import] { return import->notes(); }, import->wordsAtEachRate(),
+                          import->sufficientRate(), proposedMultisoundName(stems),
+                          [import](const std::string& name, int rate, std::uint8_t number, const ProgressCallback& progress) {
+                              return import->build(name, rate, number, progress);
+                          });
+    } catch (const std::exception& e) {
+        dialogs.showError(toJuceString(e.what()));
+        return -1;
+    }
+}
+
+int SystemEditor::importInstrument(unsigned system, const juce::File& file)
+{
+    try {
+        const std::string path = file.getFullPathName().toStdString();
+        std::optional<Instrument> instrument;
+        if (file.hasFileExtension("sfz")) {
+            instrument = sfzInstrument(path);
+        } else {
+            const SoundFont font(path);
+            if (font.presets.empty())
+                throw std::runtime_error("The SoundFont " + path + " holds no presets.");
+            const std::vector<std::size_t> order = presetsInOrder(font);
+            std::size_t preset = order.front();
+            if (order.size() > 1) {
+                juce::AlertWindow ask("SoundFont Preset",
+                                      "The SoundFont " + file.getFileName() + " holds " + juce::String(order.size())
+                                          + " presets. Make the multisound of the preset:",
+                                      juce::MessageBoxIconType::QuestionIcon);
+                juce::StringArray names;
+                for (const std::size_t i : order)
+                    names.add(juce::String(font.presets[i].preset) + " (bank " + juce::String(font.presets[i].bank)
+                              + "): " + toJuceString(font.presets[i].name));
+                ask.addComboBox("preset", names, "Preset:");
+                ask.addButton("OK", 1, juce::KeyPress(juce::KeyPress::returnKey));
+                ask.addButton("Cancel", 0, juce::KeyPress(juce::KeyPress::escapeKey));
+                if (dialogs.runCustom(ask) != 1)
+                    return -1;
+                const int item = ask.getComboBoxComponent("preset")->getSelectedItemIndex();
+                preset = order[static_cast<std::size_t>(std::clamp(item, 0, static_cast<int>(order.size()) - 1))];
+            }
+            instrument = soundFontInstrument(font, preset);
+        }
+        auto import = std::make_shared<InstrumentImport>(std::move(*instrument));
+        std::string proposal = multisoundNameFor(import->instrumentName());
+        while (!proposal.empty() && proposal.back() == ' ')
+            proposal.pop_back();
+        return planAndAdd(system, import->soundCount(), [import] { return import->notes(); }, import->wordsAtEachRate(),
+                          import->sufficientRate(), proposal,
+                          [import](const std::string& name, int rate, std::uint8_t number, const ProgressCallback& progress) {
+                              return import->build(name, rate, number, progress);
+                          });
+    } catch (const std::exception& e) {
+        dialogs.showError(toJuceString(e.what()));
+        return -1;
+    }
+}
+
+int SystemEditor::planAndAdd(unsigned system, std::size_t soundCount, const ImportNotes& importNotes,
+                             const std::vector<RateNeed>& needs, int enough, const std::string& proposedName,
+                             const BuildMultisound& build)
+{
+    try {
         const System& target = session.disk().systems[system];
-        const ImportPlan plan{import.wordsAtEachRate(), systemWordsFree(target, session.disk())};
-        const int enough = import.sufficientRate();
+        const ImportPlan plan{needs, systemWordsFree(target, session.disk())};
         const std::optional<int> best = plan.choose(std::nullopt, enough);
         if (!best) {
             dialogs.showError("The new multisound does not fit into the System " + toJuceString(target.name)
@@ -164,16 +243,17 @@ int SystemEditor::importAudio(unsigned system)
             return -1;
         }
 
-        juce::String message = juce::String(static_cast<int>(import.soundCount()))
-                               + (import.soundCount() == 1 ? " sound" : " sounds") + " into the System "
+        juce::String message = juce::String(static_cast<int>(soundCount))
+                               + (soundCount == 1 ? " sound" : " sounds") + " into the System "
                                + toJuceString(target.name) + ". Words needed at each rate:\n\n"
                                + toJuceString(plan.text());
-        for (const auto& note : import.notes())
+        const std::vector<std::string> notes = importNotes();
+        for (const auto& note : notes)
             message += "\n" + toJuceString(note) + ".";
-        const std::size_t notesShown = import.notes().size();
+        const std::size_t notesShown = notes.size();
         juce::AlertWindow confirm("Import Audio", message, juce::MessageBoxIconType::QuestionIcon);
         confirm.setDescription(message); // what a screen reader reads out
-        confirm.addTextEditor("name", toJuceString(proposedMultisoundName(stems)), "Name (8 characters):");
+        confirm.addTextEditor("name", toJuceString(proposedName), "Name (8 characters):");
         juce::StringArray rates;
         std::vector<int> rateOfItem;
         rates.add("Auto: " + rateText(*best)
@@ -193,7 +273,7 @@ int SystemEditor::importAudio(unsigned system)
         const int item = confirm.getComboBoxComponent("rate")->getSelectedItemIndex();
         const int rate = rateOfItem[static_cast<std::size_t>(std::clamp(item, 0, static_cast<int>(rateOfItem.size()) - 1))];
 
-        ImportTask task(import, name, rate, static_cast<std::uint8_t>(target.multisoundList.size()));
+        ImportTask task(build, name, rate, static_cast<std::uint8_t>(target.multisoundList.size()));
         const bool completed = task.runThread();
         if (!task.error.empty() && task.error != "Cancelled.")
             throw std::runtime_error(task.error);
@@ -205,8 +285,9 @@ int SystemEditor::importAudio(unsigned system)
                    })))
             return -1;
         juce::String found; // what the import found in the samples themselves
-        for (std::size_t i = notesShown; i < import.notes().size(); ++i)
-            found += (found.isEmpty() ? "" : "\n") + toJuceString(import.notes()[i]) + ".";
+        const std::vector<std::string> after = importNotes();
+        for (std::size_t i = notesShown; i < after.size(); ++i)
+            found += (found.isEmpty() ? "" : "\n") + toJuceString(after[i]) + ".";
         if (found.isNotEmpty())
             dialogs.showWarning("Import Audio", found);
         return static_cast<int>(session.disk().systems[system].multisoundList.size()) - 1;

@@ -2,6 +2,8 @@
 #pragma once
 
 #include "DiskEdit.h"
+#include "Multisound.h"
+#include "RateChoice.h"
 
 #include <juce_data_structures/juce_data_structures.h>
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -25,7 +27,9 @@ public:
 
     // "Import Audio...": chooses the files (one sound each), asks for a root key when a file names
     // none, shows the plan with the rate that fits and a name to confirm, and adds the multisound
-    // to the System's list. Returns its list position, or -1 when nothing was added.
+    // to the System's list. A SoundFont or an SFZ file, chosen alone, makes the multisound of its
+    // zones (a SoundFont of several presets asks which first). Returns its list position, or -1
+    // when nothing was added.
     int importAudio(unsigned system);
     // "Copy to System...": the multisound joins the list of another System, chosen in a dialog.
     bool copyToOtherSystem(unsigned system, const std::string& multisound);
@@ -41,7 +45,21 @@ public:
     // One edit through the undo manager; false (the error shown) when the change throws.
     bool apply(const juce::String& description, DiskEdit::Change change);
 
+    // How an import makes its multisound once the name and rate are chosen (on the import's thread).
+    using BuildMultisound =
+        std::function<Multisound(const std::string& name, int rate, std::uint8_t number, const ProgressCallback&)>;
+
 private:
+    int importInstrument(unsigned system, const juce::File& file);
+    // The plan with the rate that fits and the name to confirm, then the build behind a progress
+    // window and the edit that adds the multisound.
+    // What the import knows so far it could not carry over: before the build, and after it with
+    // what the build found in the samples themselves (clipping, say).
+    using ImportNotes = std::function<std::vector<std::string>()>;
+    // enough: the lowest rate that keeps the sounds' bandwidth, which Auto proposes when it fits.
+    int planAndAdd(unsigned system, std::size_t soundCount, const ImportNotes& notes, const std::vector<RateNeed>& needs,
+                   int enough, const std::string& proposedName, const BuildMultisound& build);
+
     DiskSession& session;
     juce::UndoManager& undoManager;
     Dialogs& dialogs;

@@ -100,7 +100,8 @@ SystemViewComponent::SystemViewComponent(SystemImage systemImage, AuditionOutput
         if (onImportAudio)
             onImportAudio();
     };
-    importButton.setTooltip("Make a new multisound of audio files (WAV, AIFF, FLAC), one sound each, in this System.");
+    importButton.setTooltip("Make a new multisound of audio files (WAV, AIFF, FLAC), one sound each, or of a SoundFont "
+                           "preset or an SFZ file, in this System.");
     copyButton.onClick = [this] {
         if (onCopyToSystem && !selectedMultisoundName().empty())
             onCopyToSystem(selectedMultisoundName());

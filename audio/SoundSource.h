@@ -26,7 +26,6 @@ public:
     virtual std::optional<int> rootKey() const = 0;
     virtual double detuneCents() const = 0;
     virtual std::optional<SourceLoop> loop() const = 0;
-
     // The keys the instrument data means the sound for, when it names fewer than all 128.
     virtual std::optional<KeyRange> keyRange() const { return std::nullopt; }
 

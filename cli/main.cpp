@@ -16,6 +16,7 @@ const char* const kUsage =
     "       tabrel-cli convert IN OUT\n"
     "       tabrel-cli export-wav DISK SYSTEM OUT\n"
     "       tabrel-cli export-sf2 DISK SYSTEM OUT\n"
+    "       tabrel-cli export-sfz DISK SYSTEM OUT\n"
     "       tabrel-cli devices\n"
     "       tabrel-cli receive DISK [--in NAME] [--out NAME] [--channel N] [--name SYSTEM_NAME]\n"
     "       tabrel-cli send DISK SYSTEM [--in NAME] [--out NAME] [--channel N] [--yes] [--verify] [--backup] [--programs-only]\n"
@@ -23,6 +24,9 @@ const char* const kUsage =
     "       tabrel-cli plan DISK SYSTEM [--json]\n"
     "       tabrel-cli render DISK SYSTEM MULTISOUND KEY OUT [--seconds S] [--rate HZ]\n"
     "       tabrel-cli import-wav DISK SYSTEM NAME FILE... [--rate auto|48000|32000|24000|16000] [--root KEY] [--gain DB] [--no-loop]\n"
+    "       tabrel-cli import-sf2 DISK SYSTEM FILE [--preset N|NAME] [--name NAME] [--rate auto|48000|32000|24000|16000]\n"
+    "       tabrel-cli import-sf2 FILE --list\n"
+    "       tabrel-cli import-sfz DISK SYSTEM FILE [--name NAME] [--rate auto|48000|32000|24000|16000]\n"
     "       tabrel-cli copy-multisound DISK FROM TO NAME\n"
     "       tabrel-cli remove-multisound DISK SYSTEM NAME\n"
     "       tabrel-cli copy-program DISK FROM P TO Q\n"
@@ -37,6 +41,8 @@ const char* const kHelp =
     "  convert IN OUT            write IN (a Disk file or a DSS-1 floppy .DS1 file) as the Disk file OUT\n"
     "  export-wav DISK SYSTEM OUT  export a System's sounds as WAV files in the ZIP archive OUT\n"
     "  export-sf2 DISK SYSTEM OUT  export a System's multisounds as SoundFont 2 files in the ZIP archive OUT\n"
+    "  export-sfz DISK SYSTEM OUT  export a System's multisounds as SFZ files with their WAV files in the\n"
+    "                            ZIP archive OUT\n"
     "  devices                   list the MIDI inputs and outputs\n"
     "  receive DISK [...]        receive the System in the DSS-1 and add it to DISK\n"
     "  send DISK SYSTEM [...]    send a System of DISK to the DSS-1; --verify reads it back and compares,\n"
@@ -50,6 +56,11 @@ const char* const kHelp =
     "                            at HZ (44100); KEY is 0-127 or a note name such as C4, F#2, Bb3\n"
     "  import-wav DISK SYSTEM NAME FILE...  build the multisound NAME from audio files (WAV, AIFF, FLAC)\n"
     "                            and add it to SYSTEM (made when missing)\n"
+    "  import-sf2 DISK SYSTEM FILE [--preset N|NAME] [--name NAME] [--rate ...]\n"
+    "                            build a multisound from a SoundFont preset (the first without --preset)\n"
+    "                            and add it to SYSTEM; import-sf2 FILE --list prints the presets\n"
+    "  import-sfz DISK SYSTEM FILE [--name NAME] [--rate ...]\n"
+    "                            build a multisound from an SFZ file's regions and add it to SYSTEM\n"
     "  copy-multisound DISK FROM TO NAME  add a multisound of FROM to TO's multisound list\n"
     "  remove-multisound DISK SYSTEM NAME  take a multisound out of a System's list\n"
     "  copy-program DISK FROM P TO Q  copy program P of FROM to program Q of TO\n"
@@ -111,6 +122,11 @@ int main(int argc, char** argv)
                      {"--seconds", "--rate"}}},
         {"import-wav", {runImportWav, "tabrel-cli import-wav DISK SYSTEM NAME FILE... [--rate auto|48000|32000|24000|16000] [--root KEY] [--gain DB] [--no-loop]",
                          {"--rate", "--root", "--gain"}}},
+        {"import-sf2", {runImportSf2, "tabrel-cli import-sf2 DISK SYSTEM FILE [--preset N|NAME] [--name NAME] [--rate auto|48000|32000|24000|16000] | import-sf2 FILE --list",
+                         {"--preset", "--name", "--rate"}}},
+        {"import-sfz", {runImportSfz, "tabrel-cli import-sfz DISK SYSTEM FILE [--name NAME] [--rate auto|48000|32000|24000|16000]",
+                         {"--name", "--rate"}}},
+        {"export-sfz", {runExportSfz, "tabrel-cli export-sfz DISK SYSTEM OUT"}},
         {"copy-multisound", {runCopyMultisound, "tabrel-cli copy-multisound DISK FROM TO NAME"}},
         {"remove-multisound", {runRemoveMultisound, "tabrel-cli remove-multisound DISK SYSTEM NAME"}},
         {"copy-program", {runCopyProgram, "tabrel-cli copy-program DISK FROM P TO Q"}},

@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// Writes the seed corpora of the fuzz targets into DIR/disk, DIR/floppy, DIR/writers, DIR/audio,
-// DIR/handover and DIR/memory, from the fixtures of the Files, Export and audio import tests.
+// Writes the seed corpora of the fuzz targets into DIR/disk, DIR/floppy, DIR/writers, DIR/instruments,
+// DIR/audio, DIR/handover and DIR/memory, from the fixtures of the Files, Export and audio import tests.
 #include "AudioFixtures.h"
 #include "DemoSystem.h"
 #include "Disk.h"
@@ -13,6 +13,7 @@
 
 #include <filesystem>
 #include <iostream>
+#include <sstream>
 
 using namespace fixtures;
 
@@ -98,6 +99,7 @@ int main(int argc, char** argv)
     std::filesystem::create_directories(root / "disk");
     std::filesystem::create_directories(root / "floppy");
     std::filesystem::create_directories(root / "writers");
+    std::filesystem::create_directories(root / "instruments");
 
     // Loops at the edges, an empty loop, a loop past its sound, every rate code, no sounds.
     writeFile((root / "writers" / "variety").string(),
@@ -105,6 +107,21 @@ int main(int argc, char** argv)
                                                         {50, 127, 84, 2, 2, 0x42, 127, 127}, {26, 127, 72, 20, 50, 0x83, 70, 20}})));
     writeFile((root / "writers" / "empty-loop").string(), writerInput(::makeMultisound("A.B/C:D ", {{25, 59, 48, 5, 0, 0x02}}, false)));
     writeFile((root / "writers" / "no-sounds").string(), writerInput(::makeMultisound("NOSOUNDS", {})));
+
+    // The SoundFont export's files, and an SFZ file, for the instrument readers.
+    const auto soundFont = [](const Multisound& m) {
+        std::ostringstream out;
+        m.writeSoundFont(out);
+        const std::string text = out.str();
+        return ByteVector(text.begin(), text.end());
+    };
+    writeFile((root / "instruments" / "strings.sf2").string(),
+              soundFont(::makeMultisound("STRINGS1", {{30, 47, 36, 0, 30, 0x00, 64, 64}, {40, 71, 60, 12, 20, 0x41, 0, 40}})));
+    writeFile((root / "instruments" / "empty.sf2").string(), soundFont(::makeMultisound("NOSOUNDS", {})));
+    const std::string sfz = "<control> default_path=../\n<global> volume=-6 // comment\n<group> tune=10 /* block */\n"
+                            "<region> sample=a b.wav lokey=c2 hikey=db4 pitch_keycenter=C#3 loop_start=1 loop_end=9\n"
+                            "<region> sample=x.wav key=60 cutoff=100\n<effect> type=reverb\n#define $X 1\n";
+    writeFile((root / "instruments" / "kit.sfz").string(), ByteVector(sfz.begin(), sfz.end()));
 
     Disk empty("Empty");
     writeFile((root / "disk" / "empty").string(), saveToBytes(empty));

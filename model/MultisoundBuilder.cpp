@@ -3,6 +3,7 @@
 
 #include "KeyLayout.h"
 #include "SampleQuantiser.h"
+#include "SoundLayout.h"
 #include "SplitValue.h"
 #include "SystemLimits.h"
 
@@ -20,6 +21,10 @@ std::uint8_t fineTuneForCents(double cents)
 
 RootAndDetune nearestRootKey(int rootKey, double detuneCents)
 {
+    // Within the fine tune's reach (about -51 to +50 cents) the root stays: a DSS-1 sound tuned to
+    // its lowest fine tune comes back byte for byte from an export.
+    if (fineTuneReaches(detuneCents))
+        return {rootKey, detuneCents};
     // A detune of -99 cents plays the sound lower: it was recorded almost a semitone high.
     const int shift = static_cast<int>(std::clamp(std::round(-detuneCents / 100.0), -127.0, 127.0));
     const int key = std::clamp(rootKey + shift, 0, 127);

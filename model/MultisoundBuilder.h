@@ -25,9 +25,10 @@ struct NewSound {
 // the cents the players read from it (round((tune - 64) * 50 / 63)).
 std::uint8_t fineTuneForCents(double cents);
 
-// The root key that a sound detuned by `detuneCents` from `rootKey` plays in tune at: the nearest
-// key, the rest (-50 to +50 cents) as detune. A sound recorded 99 cents above its root (detune
-// -99) gets the key above and +1 cent, since the fine tune reaches only half a semitone. The key
+// The root key that a sound detuned by `detuneCents` from `rootKey` plays in tune at: the same
+// key while the fine tune reaches the detune (fineTuneReaches: about -51 to +50 cents), else the
+// nearest key, the rest (-50 to +50 cents) as detune. A sound recorded 99 cents above its root
+// (detune -99) gets the key above and +1 cent, since the fine tune reaches only half a semitone. The key
 // stays within 0-127; what lies beyond is left in the detune.
 struct RootAndDetune {
     int rootKey = 60;

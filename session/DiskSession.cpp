@@ -4,6 +4,7 @@
 #include "AtomicFile.h"
 #include "DiskFile.h"
 #include "DiskFileLock.h"
+#include "SfzExport.h"
 #include "Utf8Path.h"
 
 #include <cerrno>
@@ -190,8 +191,15 @@ ExportResult DiskSession::exportRow(unsigned row, ExportFormat format, const std
     checkTarget(zipPath, true);
     // The System of the row, even when an earlier System bears the same name.
     const SystemImage image = disk_->systemImageAt(row);
-    return format == ExportFormat::soundFont ? exportSoundFontArchive(image, zipPath, progress)
-                                             : exportWaveArchive(image, zipPath, progress);
+    switch (format) {
+    case ExportFormat::soundFont:
+        return exportSoundFontArchive(image, zipPath, progress);
+    case ExportFormat::sfz:
+        return exportSfzArchive(image, zipPath, progress);
+    case ExportFormat::wave:
+        break;
+    }
+    return exportWaveArchive(image, zipPath, progress);
 }
 
 void checkWritable(const std::string& path)

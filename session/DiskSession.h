@@ -17,7 +17,7 @@ class DiskFileLock;
 inline constexpr const char* kLoadFailedMessage =
     "Unable to load the file. It may be corrupted or it may not be a Tabrel file.";
 
-enum class ExportFormat { wave, soundFont };
+enum class ExportFormat { wave, soundFont, sfz };
 
 // The document as both faces use it: the current Disk, the file it came from or was last saved
 // to, whether it changed since, and what that file was when it was loaded. Every file rule lives

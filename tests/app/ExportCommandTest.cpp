@@ -91,6 +91,22 @@ TEST_F(ExportCommandTest, WaveAndSoundfontWriteArchivesOfTheSelectedSystem)
     EXPECT_EQ(dir.findChildFiles(juce::File::findFiles, false, "*.zip").size(), 2);
 }
 
+TEST_F(ExportCommandTest, SfzWritesEachMultisoundsSfzFileFollowedByItsWaveFiles)
+{
+    exportAs(CommandIDs::exportSfz, dir.getChildFile("instruments.zip"));
+    ASSERT_TRUE(dialogs.errors.empty()) << dialogs.errors[0];
+    EXPECT_EQ(dialogs.fileRequests.back().title, "Choose a ZIP file to save Multisounds as SFZ files...");
+    const auto entries = zipEntryNames(dir.getChildFile("instruments.zip"));
+    std::vector<std::string> expected;
+    for (const auto& m : image.multisounds) {
+        expected.push_back(juce::String(m->name()).replaceCharacter('.', '_').toStdString() + ".sfz");
+        for (int i = 0; i < m->soundCount(); ++i)
+            expected.push_back(m->extractSound(static_cast<std::uint8_t>(i)).name + ".wav");
+    }
+    EXPECT_EQ(entries, expected);
+    EXPECT_TRUE(dialogs.infos.empty());
+}
+
 TEST_F(ExportCommandTest, NothingToExportIsSaidPlainly)
 {
     list().selectRow(1); // "Empty"

@@ -36,6 +36,8 @@ const CommandRow kCommands[] = {
     {0x2007, "Redo", "Makes again the last edit taken back.", "System", 'z', juce::ModifierKeys::shiftModifier},
     {0x2008, "Send Programs Only",
      "Sends the 32 programs of the selected System alone, when the DSS-1 holds its multisounds already.", "MIDI", 0},
+    {0x2009, "SFZ", "Exports all multisounds in a system as SFZ files with their Wave files packaged in a single zip file.",
+     "Export", 0},
 };
 
 // The enabled state of each item of one menu, as the menu bar would show it now.
@@ -54,7 +56,7 @@ TEST_F(AppTest, CommandTableListsItsCommandsWithTheirNamesKeysAndCategories)
 {
     juce::Array<juce::CommandID> ids;
     content->getAllCommands(ids);
-    ASSERT_EQ(ids, (juce::Array<juce::CommandID>{0x2000, 0x2001, 0x2002, 0x20032, 0x2004, 0x2005, 0x2006, 0x2007, 0x2008}));
+    ASSERT_EQ(ids, (juce::Array<juce::CommandID>{0x2000, 0x2001, 0x2002, 0x20032, 0x2004, 0x2005, 0x2006, 0x2007, 0x2008, 0x2009}));
 
     for (const auto& row : kCommands) {
         SCOPED_TRACE(row.shortName);
@@ -90,7 +92,7 @@ TEST_F(AppTest, ExportCommandsAreActiveOnlyWithASelectedSystem)
                   (sf.flags & juce::ApplicationCommandInfo::isDisabled) != 0);
         return (info.flags & juce::ApplicationCommandInfo::isDisabled) == 0;
     };
-    const std::vector<std::pair<juce::String, bool>> disabled{{"Wave", false}, {"Soundfont", false}};
+    const std::vector<std::pair<juce::String, bool>> disabled{{"Wave", false}, {"Soundfont", false}, {"SFZ", false}};
     EXPECT_FALSE(exportActive());
     EXPECT_EQ(menuItems(content->menuModel(), 2), disabled);
 
@@ -99,7 +101,7 @@ TEST_F(AppTest, ExportCommandsAreActiveOnlyWithASelectedSystem)
 
     open(writeDiskFile("two.dssdsk", {"A", "B"}));
     EXPECT_TRUE(exportActive());
-    const std::vector<std::pair<juce::String, bool>> enabled{{"Wave", true}, {"Soundfont", true}};
+    const std::vector<std::pair<juce::String, bool>> enabled{{"Wave", true}, {"Soundfont", true}, {"SFZ", true}};
     EXPECT_EQ(menuItems(content->menuModel(), 2), enabled);
 
     list().deselectAllRows();

@@ -14,6 +14,8 @@
 #include "DiskComposition.h"
 #include "SyntheticSystem.h"
 
+#include <sstream>
+
 namespace {
 
 class SystemEditTest : public AppTest {
@@ -103,6 +105,109 @@ TEST_F(SystemEditTest, ImportAudioShowsThePlanAddsTheMultisoundHeardAtOnceAndUnd
     waitForTransfer();
     ASSERT_TRUE(dialogs.errors.empty()) << dialogs.errors[0];
     EXPECT_EQ(emulator->multisoundList().back().name, "ORGAN   ");
+}
+
+namespace {
+
+// The export's SoundFont of the multisound with a second preset "SECOND" (bank 0, preset 1) that
+// plays nothing, so that the file has two presets to choose from.
+std::string twoPresetSoundFont(const Multisound& multisound)
+{
+    std::ostringstream out;
+    multisound.writeSoundFont(out);
+    std::string bytes = out.str();
+    const auto le32 = [&](std::size_t at) {
+        return static_cast<std::uint32_t>(static_cast<std::uint8_t>(bytes[at]) | (static_cast<std::uint8_t>(bytes[at + 1]) << 8)
+                                          | (static_cast<std::uint8_t>(bytes[at + 2]) << 16)
+                                          | (static_cast<std::uint32_t>(static_cast<std::uint8_t>(bytes[at + 3])) << 24));
+    };
+    const auto grow = [&](std::size_t at) {
+        const std::uint32_t size = le32(at) + 38;
+        for (int i = 0; i < 4; ++i)
+            bytes[at + static_cast<std::size_t>(i)] = static_cast<char>(size >> (8 * i));
+    };
+    const std::size_t phdr = bytes.find("phdr");
+    const std::size_t pdta = bytes.find("pdta");
+    std::string second(38, '\0');
+    second.replace(0, 6, "SECOND");
+    second[20] = 1; // preset 1
+    second[24] = 1; // its bags start where the closing record's do: none
+    const std::size_t eop = phdr + 8 + le32(phdr + 4) - 38;
+    bytes.insert(eop, second);
+    grow(phdr + 4);
+    grow(pdta - 4);
+    grow(4);
+    return bytes;
+}
+
+} // namespace
+
+TEST_F(SystemEditTest, ImportOfASoundFontAsksForThePresetAndAnSfzFileImportsAlone)
+{
+    SystemViewComponent& view = openWithWindow();
+    const Multisound strings = makeMultisound("STRINGS1", {{300, 47, 36, 0, 300, 0x01, 64, 64},
+                                                           {400, 127, 60, 200, 200, 0x01, 64, 48}});
+    const juce::File font = dir.getChildFile("Strings.sf2");
+    writeBytes(font.getFullPathName().toStdString(), twoPresetSoundFont(strings));
+
+    juce::StringArray presets;
+    dialogs.fileLists.push_back({font});
+    dialogs.customAnswers.push_back([&](juce::AlertWindow& window) {
+        auto* combo = window.getComboBoxComponent("preset");
+        for (int i = 0; i < combo->getNumItems(); ++i)
+            presets.add(combo->getItemText(i));
+        combo->setSelectedItemIndex(0);
+        return 1;
+    });
+    juce::String proposed;
+    dialogs.customAnswers.push_back([&](juce::AlertWindow& window) {
+        proposed = window.getTextEditor("name")->getText();
+        window.getComboBoxComponent("rate")->setSelectedItemIndex(3); // 24000 Hz, its own rate
+        return 1;
+    });
+    click(view.importButton);
+    ASSERT_TRUE(dialogs.errors.empty()) << dialogs.errors[0];
+    EXPECT_EQ(dialogs.customTitles[0], "SoundFont Preset");
+    EXPECT_EQ(presets, (juce::StringArray{"0 (bank 0): STRINGS1", "1 (bank 0): SECOND"}));
+    EXPECT_EQ(proposed, "STRINGS1");
+    const Multisound* imported = disk().findMultisound("STRINGS1");
+    ASSERT_NE(imported, nullptr);
+    EXPECT_EQ(imported->pcmData, strings.pcmData) << "at its own rate, word for word";
+    EXPECT_EQ(imported->params[17 + 36], 127);
+    EXPECT_EQ(imported->params[17 + 36 + 4], 48);
+    EXPECT_EQ(listOf(0).back(), "STRINGS1");
+
+    // An SFZ file of two regions, named by its file, beside a WAV file: refused together, imported alone.
+    WavSpec spec;
+    spec.rate = 32000;
+    spec.samples = sineSamples(400, 32000, 3200);
+    writeWav(dir.getChildFile("tone.wav").getFullPathName().toStdString(), spec);
+    const juce::File sfz = dir.getChildFile("Soft Pad.sfz");
+    writeBytes(sfz.getFullPathName().toStdString(), "<region> sample=tone.wav hikey=59 pitch_keycenter=c3 cutoff=100\n"
+                                                     "<region> sample=tone.wav lokey=60 pitch_keycenter=c5\n");
+    dialogs.fileLists.push_back({sfz, dir.getChildFile("tone.wav")});
+    click(view.importButton);
+    ASSERT_EQ(dialogs.errors.size(), 1u);
+    EXPECT_EQ(dialogs.errors[0], "A SoundFont or SFZ file makes a multisound of its own: choose it alone, without other files.");
+
+    juce::String message;
+    dialogs.fileLists.push_back({sfz});
+    dialogs.customAnswers.push_back([&](juce::AlertWindow& window) {
+        message = window.getDescription();
+        proposed = window.getTextEditor("name")->getText();
+        return 1;
+    });
+    click(view.importButton);
+    ASSERT_EQ(dialogs.errors.size(), 1u) << dialogs.errors.back();
+    EXPECT_EQ(proposed, "Soft Pad");
+    EXPECT_TRUE(message.contains("2 sounds into the System One.")) << message;
+    EXPECT_TRUE(message.contains("Soft Pad.sfz: these opcodes are not carried over: cutoff.")) << message;
+    const Multisound* pad = disk().findMultisound("Soft Pad");
+    ASSERT_NE(pad, nullptr);
+    EXPECT_EQ(pad->params[17], 59);
+    EXPECT_EQ(pad->params[17 + 36 + 1], 72);
+    EXPECT_TRUE(press(view, false)) << "undone as any import";
+    EXPECT_EQ(disk().findMultisound("Soft Pad"), nullptr);
 }
 
 TEST_F(SystemEditTest, ImportCancelledOrTooLargeChangesNothingAndAKeylessFileAsksItsRootKey)

@@ -71,7 +71,7 @@ with Session("new_sounds") as s:
 
     # Import Audio...: the file chooser, then the plan to confirm with Return (Import).
     s.click(*sw.screen(*IMPORT_BUTTON))
-    title = "Choose the audio files of the new multisound, one sound each..."
+    title = "Choose audio files, one sound each, or a SoundFont or SFZ file..."
     dialog = s.wait_window(title)
     s.screenshot("audio-file-chooser")
     choose_listed_file(s, title, (dialog.x + 90, dialog.y + 86))

@@ -377,7 +377,9 @@ TEST(FineTuneForCents, InvertsThePlayersReadingAndADetuneBeyondItMovesTheRootKey
         int movedRoot;
         double rest;
     } moves[] = {
-        {60, -99, 61, 1},  {60, 99, 59, -1},   {60, -50, 61, 50}, {60, 50, 59, -50}, {60, 49, 60, 49},
+        {60, -99, 61, 1},  {60, 99, 59, -1},   {60, 49, 60, 49},
+        // Within the fine tune's reach the root stays, so that a DSS-1 sound comes back as it was.
+        {60, -50, 60, -50}, {60, 50, 60, 50}, {60, -51, 60, -51}, {60, -52, 61, 48}, {60, 51, 59, -49},
         {60, -300, 63, 0}, {60, 1250, 47, -50}, {127, -99, 127, -99}, {0, 130, 0, 130},
     };
     for (const auto& m : moves) {

@@ -1,0 +1,114 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "InstrumentImportCommand.h"
+
+#include "CliSupport.h"
+#include "DiskComposition.h"
+#include "DiskSession.h"
+#include "MultisoundName.h"
+#include "ProgressBar.h"
+#include "SystemLimits.h"
+
+#include <iostream>
+#include <stdexcept>
+
+namespace {
+
+// The System that SYSTEM names, or none when no System has that name (it is then made). "#N"
+// names a row that must exist.
+std::optional<unsigned> existingSystem(const Disk& disk, const std::string& argument)
+{
+    if (argument.size() > 1 && argument[0] == '#')
+        return resolveSystemIndex(disk, argument);
+    for (std::size_t i = 0; i < disk.systems.size(); ++i)
+        if (disk.systems[i].name == argument)
+            return static_cast<unsigned>(i);
+    return std::nullopt;
+}
+
+} // namespace
+
+std::optional<InstrumentImportArgs> parseInstrumentImportArgs(
+    const CommandArgs& args, const std::function<bool(const CommandArgs&, std::size_t&)>& extra)
+{
+    InstrumentImportArgs parsed;
+    std::vector<std::string> positional;
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        const std::string& arg = args[i];
+        if (extra && extra(args, i))
+            continue;
+        if (arg == "--rate" || arg == "--name") {
+            if (i + 1 >= args.size())
+                return std::nullopt;
+            const std::string& value = args[++i];
+            if (arg == "--name")
+                parsed.name = value;
+            else if (value == "auto")
+                parsed.rate.reset();
+            else if (value == "48000" || value == "32000" || value == "24000" || value == "16000")
+                parsed.rate = std::stoi(value);
+            else
+                return std::nullopt;
+        } else if (arg.size() > 1 && arg[0] == '-' && arg[1] == '-') {
+            return std::nullopt;
+        } else {
+            positional.push_back(arg);
+        }
+    }
+    if (positional.size() != 3)
+        return std::nullopt;
+    parsed.disk = positional[0];
+    parsed.system = positional[1];
+    parsed.file = positional[2];
+    return parsed;
+}
+
+int runInstrumentImport(const InstrumentImportArgs& args, const std::function<Instrument()>& load,
+                        const std::string& nextStep)
+{
+    // A name given is checked before anything is read.
+    const std::optional<std::string> given = args.name ? std::optional(newMultisoundName(*args.name)) : std::nullopt;
+
+    DiskSession session;
+    openForChange(session, args.disk, nextStep);
+    printLoadWarnings(session.loadReport());
+    Disk& disk = session.disk();
+    const std::optional<unsigned> systemIndex = existingSystem(disk, args.system);
+    System system;
+    system.name = args.system;
+    if (systemIndex)
+        system = disk.systems[*systemIndex];
+    if (system.multisoundList.size() >= kMaxMultisoundsPerSystem)
+        throw std::runtime_error("The System named " + system.name + " holds 16 multisounds already, as many as the DSS-1 "
+                                 "holds.");
+
+    InstrumentImport import(load());
+    const std::string name = given ? *given : multisoundNameFor(import.instrumentName());
+    if (system.usesMultisound(name))
+        throw std::runtime_error("The System named " + system.name + " already holds a multisound named " + name + ".");
+    for (const auto& note : import.notes())
+        std::cerr << "warning: " << terminalSafe(note) << '\n';
+    const std::size_t notesPrinted = import.notes().size();
+
+    const ImportPlan plan{import.wordsAtEachRate(), systemWordsFree(system, disk)};
+    const std::optional<int> rate = plan.choose(args.rate, args.rate ? 48000 : import.sufficientRate());
+    if (!rate)
+        throw std::runtime_error("The multisound " + name + " does not fit into the System named " + system.name
+                                 + (args.rate ? " at " + std::to_string(*args.rate) + " Hz" : " at any rate")
+                                 + ":\n" + plan.text().substr(0, plan.text().size() - 1));
+
+    Multisound multisound;
+    {
+        CancelOnInterrupt cancel;
+        multisound = import.build(name, *rate, static_cast<std::uint8_t>(system.multisoundList.size()),
+                                  terminalProgress(cancel.flag()));
+    }
+    for (std::size_t i = notesPrinted; i < import.notes().size(); ++i) // found in the samples themselves
+        std::cerr << "warning: " << terminalSafe(import.notes()[i]) << '\n';
+    const unsigned row = addNewMultisound(disk, systemIndex, args.system, multisound);
+    session.save();
+    std::cout << "Added " << escapedName(name) << " (" << import.soundCount()
+              << (import.soundCount() == 1 ? " sound, " : " sounds, ") << *rate << " Hz, "
+              << multisound.lengthInWords() << " words) to the System " << escapedName(disk.systems[row].name) << "; "
+              << systemWordsFree(disk.systems[row], disk) << " words free.\n";
+    return 0;
+}
