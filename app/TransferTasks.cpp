@@ -18,7 +18,7 @@ ProgressCallback progressFor(juce::ThreadWithProgressWindow& window)
         // A step count of 0 would divide by zero: show nothing done, or all done.
         window.setProgress(total != 0 ? static_cast<double>(current) / static_cast<double>(total)
                                       : (done ? 1.0 : 0.0));
-        window.setStatusMessage(done ? juce::String("Done") : toJuceString(message));
+        window.setStatusMessage(done ? juce::String("Done") : displayText(message));
         return !window.threadShouldExit();
     };
 }

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "DiskSession.h"
+#include "ShownText.h"
 
 #include <string>
 
@@ -17,11 +18,16 @@ std::string escapedName(const std::string& name);
 // The same between double quotes: a JSON string.
 inline std::string jsonQuoted(const std::string& text) { return "\"" + escapedName(text) + "\""; }
 
-// Text for standard error: valid UTF-8 (a path, a message) stays as it is, while control bytes
-// (but the line end), DEL and bytes that are not UTF-8 are written as info writes them, \u00XX.
+// A whole text for standard output or standard error (a message, a report): valid UTF-8 stays, and
+// so do its own line ends, while the other control characters (C0, DEL, C1 such as U+009B, the
+// bidirectional controls such as U+202E) and bytes that are not UTF-8 are written as \uXXXX
+// (shownText). A name or path put into such a text is escaped as it is put in, with shownName
+// (ShownText.h) or escapedName, so that a line end inside it cannot split or forge a line:
+// std::cerr << terminalSafe("Wrote " + shownName(path) + ".\n").
 std::string terminalSafe(const std::string& text);
 
-// What a load could not carry over, one "warning: " line each on standard error.
+// What a load could not carry over, one "warning: " line each on standard error (a line end
+// inside a line is escaped: each warning stays one line).
 void printLoadWarnings(const LoadReport& report);
 
 // session.openForChange for a command that changes DISK. While another tabrel-cli holds DISK's

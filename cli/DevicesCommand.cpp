@@ -4,6 +4,7 @@
 #include "BuiltInEmulator.h"
 #include "DefaultMidiDrivers.h"
 #include "MidiDrivers.h"
+#include "ShownText.h"
 
 #include <iostream>
 
@@ -14,9 +15,9 @@ int runDevices(const CommandArgs& args)
     const auto drivers = makeDefaultMidiDrivers(builtInEmulatorBackend());
     std::cout << "Inputs:\n";
     for (const auto& name : midiInputNames(*drivers))
-        std::cout << name << '\n';
+        std::cout << shownName(name) << '\n';
     std::cout << "Outputs:\n";
     for (const auto& name : midiOutputNames(*drivers))
-        std::cout << name << '\n';
+        std::cout << shownName(name) << '\n';
     return 0;
 }

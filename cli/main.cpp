@@ -1,5 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "CliSupport.h"
+
+#include "ShownText.h"
 #include "Commands.h"
 #include "Console.h"
 #include "TabrelVersion.h"
@@ -112,7 +114,7 @@ int main(int argc, char** argv)
     };
     const auto found = commands.find(command);
     if (found == commands.end()) {
-        std::cerr << "tabrel-cli: unknown command '" << terminalSafe(command) << "'\n" << kUsage;
+        std::cerr << "tabrel-cli: unknown command '" << shownName(command) << "'\n" << kUsage;
         return 2;
     }
     const CommandArgs args(arguments.begin() + 1, arguments.end());

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "EmulatorFaultNames.h"
 
+#include "ShownText.h"
+
 #include <stdexcept>
 
 namespace {
@@ -41,7 +43,7 @@ void applyEmulatorFault(EmulatorFaults& faults, const std::string& given)
         if (name != known.name)
             continue;
         if (!known.counted && equals != std::string::npos)
-            throw std::invalid_argument("The fault " + name + " takes no count.");
+            throw std::invalid_argument("The fault " + shownName(name) + " takes no count.");
         const int count = countOf(given, equals);
         if (name == "no-answer")
             faults.noAnswer = true;
@@ -61,5 +63,5 @@ void applyEmulatorFault(EmulatorFaults& faults, const std::string& given)
             faults.realTimeNoise = true;
         return;
     }
-    throw std::invalid_argument("The emulator knows no fault named " + name + ".");
+    throw std::invalid_argument("The emulator knows no fault named " + shownName(name) + ".");
 }

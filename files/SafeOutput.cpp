@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "SafeOutput.h"
 
+#include "ShownText.h"
 #include "TemporaryNames.h"
 
 #include "Utf8Path.h"
@@ -245,7 +246,7 @@ SafeOutputFile::~SafeOutputFile()
 
 void SafeOutputFile::fail(const std::string& reason) const
 {
-    throw SafeOutputError(failureText_ + " " + shownPath_ + ": " + reason, reason);
+    throw SafeOutputError(failureText_ + " " + shownName(shownPath_) + ": " + reason, reason);
 }
 
 void SafeOutputFile::failErrno(int error) const

@@ -22,6 +22,8 @@ TEST(TerminalSafe, KeepsTextAndUtf8AndEscapesWhatATerminalWouldObey)
         {"carriage return, tab, DEL", "a\rb\tc\x7F", "a\\u000Db\\u0009c\\u007F"},
         {"a Latin-1 byte from the instrument", "CAF\xC9", "CAF\\u00C9"},
         {"C1 control as a lone byte", "x\x9B" "2J", "x\\u009B2J"},
+        {"C1 control as UTF-8 (CSI)", "x\xC2\x9B" "2J", "x\\u009B2J"},
+        {"bidirectional override", "a\xE2\x80\xAE" "b", "a\\u202Eb"},
         {"overlong and cut sequences", "\xC0\xAF \xE2\x82", "\\u00C0\\u00AF \\u00E2\\u0082"},
     };
     for (const auto& c : cases) {
@@ -36,14 +38,17 @@ TEST(LoadWarnings, OneWarningLineForEachProblemSafeForTheTerminal)
 {
     LoadReport report;
     report.floppy = true;
-    report.problems = {{"PIANO.DMS", "missing", "an empty multisound"}, {"ST\x1B[1m.DMS", "shorter than its header", ""}};
+    report.problems = {{"PIANO.DMS", "missing", "an empty multisound"},
+                       {"ST\x1B[1m.DMS", "shorter than its header", ""},
+                       {"A\nwarning: B.DMS", "missing", "an empty multisound"}};
     std::ostringstream captured;
     auto* old = std::cerr.rdbuf(captured.rdbuf());
     printLoadWarnings(report);
     printLoadWarnings(LoadReport{}); // all found: nothing at all
     std::cerr.rdbuf(old);
     EXPECT_EQ(captured.str(), "warning: PIANO.DMS: missing; kept: an empty multisound\n"
-                              "warning: ST\\u001B[1m.DMS: shorter than its header\n");
+                              "warning: ST\\u001B[1m.DMS: shorter than its header\n"
+                              "warning: A\\u000Awarning: B.DMS: missing; kept: an empty multisound\n"); // one line each
 }
 
 } // namespace

@@ -152,7 +152,7 @@ TEST(FloppyImport, NamesThatAreNotUtf8OrThatWindowsForbidsAreLookedForAsTheSyste
     EXPECT_EQ(disk.multisounds[0]->lengthInWords(), 10);
     EXPECT_EQ(disk.multisounds[3]->lengthInWords(), 10);
     // The name's Latin-1 byte is no MIDI data byte: said as for any name.
-    std::vector<std::string> expected = {dir.file("CAF\xC9.DMS") + ": The multisound CAF\xC9     holds the byte 0xC9 at byte 4"
+    std::vector<std::string> expected = {dir.file("CAF\xC9.DMS") + ": The multisound CAF\\u00C9     holds the byte 0xC9 at byte 4"
                                                                     " of its parameter block, which MIDI cannot carry; kept: the data as it is; Send refuses it"};
 #ifdef _WIN32
     // No file of Windows can bear these names: the warning says so, and under which name it was looked for.
