@@ -40,13 +40,18 @@ std::string escapedName(const std::string& name)
 
 std::string terminalSafe(const std::string& text)
 {
+    return shownName(text);
+}
+
+std::string terminalMessage(const std::string& text)
+{
     return shownText(text);
 }
 
 void printLoadWarnings(const LoadReport& report)
 {
     for (const auto& line : report.lines())
-        std::cerr << "warning: " << shownName(line) << '\n'; // one line each, whatever a name in it holds
+        std::cerr << "warning: " << terminalSafe(line) << '\n'; // one line each, whatever a name in it holds
     std::cerr << std::flush;
 }
 
@@ -61,7 +66,7 @@ const LoadReport& openForChange(DiskSession& session, const std::string& path, c
         }
     } notice;
     return session.openForChange(path, nextStep, [&] {
-        showWaitingStatus("Waiting for " + shownName(path) + ", which another tabrel-cli is changing...");
+        showWaitingStatus("Waiting for " + terminalSafe(path) + ", which another tabrel-cli is changing...");
         notice.shown = true;
     });
 }

@@ -18,13 +18,18 @@ std::string escapedName(const std::string& name);
 // The same between double quotes: a JSON string.
 inline std::string jsonQuoted(const std::string& text) { return "\"" + escapedName(text) + "\""; }
 
-// A whole text for standard output or standard error (a message, a report): valid UTF-8 stays, and
-// so do its own line ends, while the other control characters (C0, DEL, C1 such as U+009B, the
-// bidirectional controls such as U+202E) and bytes that are not UTF-8 are written as \uXXXX
-// (shownText). A name or path put into such a text is escaped as it is put in, with shownName
-// (ShownText.h) or escapedName, so that a line end inside it cannot split or forge a line:
-// std::cerr << terminalSafe("Wrote " + shownName(path) + ".\n").
+// A name, a path or a line for standard output or standard error: valid UTF-8 stays, while line
+// ends and the other control characters (C0, DEL, C1 such as U+009B, the bidirectional controls
+// such as U+202E) and bytes that are not UTF-8 are written as \uXXXX (shownName), so that the
+// text stays on its line and cannot drive the terminal. Names and paths are escaped as they are
+// put into a message, so that the message's own line ends stay and theirs cannot split or forge
+// a line: throw std::runtime_error("The file " + terminalSafe(path) + " is ..."); the library
+// escapes the names in its messages the same way (shownName, ShownText.h).
 std::string terminalSafe(const std::string& text);
+
+// A whole message (an error's text, which may run over several lines): its own line ends stay,
+// everything else is escaped as terminalSafe escapes it (shownText). For what() of an error.
+std::string terminalMessage(const std::string& text);
 
 // What a load could not carry over, one "warning: " line each on standard error (a line end
 // inside a line is escaped: each warning stays one line).

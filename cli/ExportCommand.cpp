@@ -3,7 +3,6 @@
 
 #include "ExportLog.h"
 #include "ProgressBar.h"
-#include "ShownText.h"
 
 #include <iostream>
 #include <stdexcept>
@@ -31,6 +30,6 @@ int runExportCommand(const CommandArgs& args, const std::string& usageLine, Expo
         result.warnings.insert(result.warnings.begin(), text);
     }
     for (const auto& warning : result.warnings)
-        std::cerr << "warning: " << shownName(warning) << "\n";
+        std::cerr << "warning: " << terminalSafe(warning) << "\n";
     return 0;
 }

@@ -2,7 +2,6 @@
 // tabrel-cli import-wav DISK SYSTEM NAME FILE... [--rate auto|48000|32000|24000|16000] [--root KEY]
 // [--no-loop]: a new multisound from audio files, one sound per file, added to SYSTEM.
 #include "CliSupport.h"
-#include "ShownText.h"
 #include "Commands.h"
 #include "DiskComposition.h"
 #include "DiskSession.h"
@@ -95,19 +94,19 @@ int runImportWav(const CommandArgs& args)
     if (systemIndex)
         system = disk.systems[*systemIndex];
     if (system.usesMultisound(name))
-        throw std::runtime_error("The System named " + shownName(system.name) + " already holds a multisound named " + shownName(name) + ".");
+        throw std::runtime_error("The System named " + terminalSafe(system.name) + " already holds a multisound named " + terminalSafe(name) + ".");
     if (system.multisoundList.size() >= kMaxMultisoundsPerSystem)
-        throw std::runtime_error("The System named " + shownName(system.name) + " holds 16 multisounds already, as many as the DSS-1 "
+        throw std::runtime_error("The System named " + terminalSafe(system.name) + " holds 16 multisounds already, as many as the DSS-1 "
                                  "holds.");
 
     MultisoundImport import(files, {options->rootKey, options->loops});
     for (const auto& note : import.notes())
-        std::cerr << "warning: " << shownName(note) << '\n';
+        std::cerr << "warning: " << terminalSafe(note) << '\n';
 
     const ImportPlan plan{import.wordsAtEachRate(), systemWordsFree(system, disk)};
     const std::optional<int> rate = plan.choose(options->rate);
     if (!rate)
-        throw std::runtime_error("The multisound " + shownName(name) + " does not fit into the System named " + shownName(system.name)
+        throw std::runtime_error("The multisound " + terminalSafe(name) + " does not fit into the System named " + terminalSafe(system.name)
                                  + (options->rate ? " at " + std::to_string(*options->rate) + " Hz" : " at any rate")
                                  + ":\n" + plan.text().substr(0, plan.text().size() - 1));
 

@@ -1,7 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "CliSupport.h"
 
-#include "ShownText.h"
 #include "Commands.h"
 #include "Console.h"
 #include "TabrelVersion.h"
@@ -114,7 +113,7 @@ int main(int argc, char** argv)
     };
     const auto found = commands.find(command);
     if (found == commands.end()) {
-        std::cerr << "tabrel-cli: unknown command '" << shownName(command) << "'\n" << kUsage;
+        std::cerr << "tabrel-cli: unknown command '" << terminalSafe(command) << "'\n" << kUsage;
         return 2;
     }
     const CommandArgs args(arguments.begin() + 1, arguments.end());
@@ -132,7 +131,7 @@ int main(int argc, char** argv)
         return found->second.run(args);
     } catch (const std::exception& e) {
         // Messages carry names from the instrument and from files: no control sequences reach the terminal.
-        std::cerr << terminalSafe(e.what()) << '\n';
+        std::cerr << terminalMessage(e.what()) << '\n';
         return 1;
     }
 }

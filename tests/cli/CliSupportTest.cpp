@@ -16,7 +16,8 @@ TEST(TerminalSafe, KeepsTextAndUtf8AndEscapesWhatATerminalWouldObey)
         std::string in;
         std::string out;
     } cases[] = {
-        {"plain text and line ends", "Unable to load.\nReason.", "Unable to load.\nReason."},
+        {"plain text", "Unable to load: reason.", "Unable to load: reason."},
+        {"a line end in a name", "A\nwarning: forged", "A\\u000Awarning: forged"},
         {"UTF-8 path", "/home/j\xC3\xBCrgen/Bl\xC3\xA5.dssdsk", "/home/j\xC3\xBCrgen/Bl\xC3\xA5.dssdsk"},
         {"escape sequence and bell", "Disk \x1B[2J\x07!", "Disk \\u001B[2J\\u0007!"},
         {"carriage return, tab, DEL", "a\rb\tc\x7F", "a\\u000Db\\u0009c\\u007F"},
@@ -30,6 +31,9 @@ TEST(TerminalSafe, KeepsTextAndUtf8AndEscapesWhatATerminalWouldObey)
         SCOPED_TRACE(c.name);
         EXPECT_EQ(terminalSafe(c.in), c.out);
     }
+    // A whole message keeps its own line ends, and escapes the rest as terminalSafe does.
+    EXPECT_EQ(terminalMessage("Unable to load.\nThe file " + terminalSafe("a\nb") + " is \x1B[1mdamaged.\r"),
+              "Unable to load.\nThe file a\\u000Ab is \\u001B[1mdamaged.\\u000D");
     // A name as info writes it: quotes and backslashes escaped, and everything outside ASCII.
     EXPECT_EQ(escapedName("A \"B\" \\ \x1B\xC3\xA9"), "A \\\"B\\\" \\\\ \\u001B\\u00C3\\u00A9");
 }
