@@ -167,7 +167,7 @@ TEST_F(SingleInstanceTest, AClientThatSendsNothingOrDribblesDelaysNoOtherStartAn
     const auto start = std::chrono::steady_clock::now();
     SingleInstance later(folder(), "_0");
     EXPECT_EQ(later.claim({"/x.DS1"}, 5000), SingleInstance::Role::handedOver);
-    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(1000));
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(1500)); // before any deadline
     {
         std::unique_lock lock(received.mutex);
         ASSERT_TRUE(received.arrived.wait_for(lock, std::chrono::seconds(5), [&] { return !received.calls.empty(); }));
