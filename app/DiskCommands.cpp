@@ -103,7 +103,7 @@ void MainContentComponent::showDiskName(const std::string& name)
     placeLabel(hintLabel, {25, 40, 90, 24}, "Disk name:");
     hintLabel.setEditable(false, false, false);
 
-    placeLabel(diskNameLabel, {115, 40, 400, 24}, toJuceString(name));
+    placeLabel(diskNameLabel, {115, 40, 400, 24}, displayName(name));
     diskNameLabel.setEditable(true, false, false);
     diskNameLabel.setTooltip("Click the Disk name to edit it.");
     if (!listeningToDiskName) {
@@ -199,7 +199,7 @@ void MainContentComponent::showLoadReport(const LoadReport& report)
         return;
     juce::String message = toJuceString(report.heading()) + "\n";
     for (const auto& line : report.lines())
-        message += "\n" + toJuceString(line);
+        message += "\n" + displayName(line);
     dialogs.showWarning("Rescue report", message);
 }
 
@@ -213,7 +213,7 @@ void MainContentComponent::saveDisk()
         saveDiskAs();
         return;
     }
-    const juce::String path = toJuceString(session.path());
+    const juce::String path = displayName(session.path());
     if (!dialogs.askQuestion("Save Disk", "Save Disk to file  " + path + " ?", "OK", "Cancel", this))
         return;
     auto ifChanged = DiskSession::IfChanged::refuse;
@@ -235,7 +235,7 @@ bool MainContentComponent::confirmOverwriteOfAppended(const juce::File& file)
     if (!file.exists())
         return true;
     return dialogs.askQuestion("File already exists",
-                               "There's already a file called " + file.getFullPathName() +
+                               "There's already a file called " + displayName(file.getFullPathName()) +
                                    ". Are you sure you want to overwrite it?",
                                "Overwrite", "Cancel", this);
 }
@@ -277,7 +277,7 @@ void MainContentComponent::renameSelectedSystem()
         return;
     juce::AlertWindow window("Rename System", juce::String(), juce::MessageBoxIconType::NoIcon, nullptr);
     const std::string oldName = session.disk().systemName(static_cast<unsigned>(row));
-    window.addTextEditor("SystemNameTextbox", toJuceString(oldName), "System Name:");
+    window.addTextEditor("SystemNameTextbox", displayName(oldName), "System Name:");
     window.getTextEditor("SystemNameTextbox")->setInputRestrictions(64, juce::String());
     window.addButton("Ok", 1, juce::KeyPress(juce::KeyPress::returnKey));
     window.addButton("Cancel", 0, juce::KeyPress(juce::KeyPress::escapeKey));
@@ -295,7 +295,7 @@ void MainContentComponent::renameSelectedSystem()
     // Compared as shown: a stored name that is not UTF-8 is shown byte by byte, and Ok alone must
     // keep its bytes rather than store their UTF-8 spelling.
     const juce::String typed = window.getTextEditor("SystemNameTextbox")->getText();
-    if (typed == toJuceString(oldName))
+    if (typed == displayName(oldName))
         return;
     const std::string newName = typed.toStdString();
     session.disk().renameSystem(static_cast<unsigned>(row), newName);
@@ -312,7 +312,7 @@ void MainContentComponent::removeSelectedSystem()
         return;
     const std::string name = session.disk().systemName(static_cast<unsigned>(row));
     const juce::String message =
-        "Are you sure you want to remove the system named " + toJuceString(name) + " from the Disk?";
+        "Are you sure you want to remove the system named " + displayName(name) + " from the Disk?";
     juce::AlertWindow window("Remove System", message, juce::MessageBoxIconType::NoIcon, nullptr);
     window.setDescription(message); // what a screen reader reads out
     window.addButton("Ok", 1, juce::KeyPress(juce::KeyPress::returnKey));

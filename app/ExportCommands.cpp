@@ -58,18 +58,18 @@ void MainContentComponent::exportSelectedSystem(const juce::String& title, Expor
         const WaitCursor waitCursor;
         result = session.exportRow(static_cast<unsigned>(row), format, zipPath.toStdString());
     } catch (const std::exception& e) {
-        dialogs.showError(toJuceString(e.what()));
+        dialogs.showError(displayText(e.what()));
         return;
     }
     // The archive is in place; what could not be tidied away afterwards is said, not hidden.
     if (!result.warnings.empty()) {
         juce::String text;
         for (const auto& warning : result.warnings)
-            text << toJuceString(warning) << "\n";
+            text << displayName(warning) << "\n";
         dialogs.showInfo("Export finished", text.trimEnd());
     }
     if (result.entries == 0)
-        dialogs.showInfo("Nothing to export", "The System " + toJuceString(session.disk().systemName(static_cast<unsigned>(row))) +
+        dialogs.showInfo("Nothing to export", "The System " + displayName(session.disk().systemName(static_cast<unsigned>(row))) +
                                                   " holds no multisounds, so there is nothing to export. No file "
                                                   "was written.");
 }

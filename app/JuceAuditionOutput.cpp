@@ -3,6 +3,7 @@
 
 #include "Dialogs.h"
 #include "Settings.h"
+#include "Utf8.h"
 
 JuceAuditionOutput::JuceAuditionOutput(juce::PropertiesFile& settingsFile, std::unique_ptr<juce::AudioIODeviceType> deviceType)
     : settings(settingsFile)
@@ -135,7 +136,7 @@ void JuceAuditionOutput::showSetup(Dialogs& dialogs)
         setup.useDefaultOutputChannels = true;
         openError = devices.setAudioDeviceSetup(setup, true);
         if (openError.isNotEmpty())
-            dialogs.showError("The audio output " + labels[index] + " could not be opened: " + openError);
+            dialogs.showError("The audio output " + displayName(labels[index]) + " could not be opened: " + displayText(openError.toStdString()));
         storeDevice();
     }
     if (onChange)

@@ -157,7 +157,7 @@ bool MainContentComponent::perform(const InvocationInfo& info)
             return false;
         }
     } catch (const std::exception& e) {
-        dialogs.showError(toJuceString(e.what()));
+        dialogs.showError(displayText(e.what()));
     } catch (...) {
         dialogs.showError("Unknown exception");
     }
@@ -207,7 +207,7 @@ void MainContentComponent::runCommand(const std::function<void()>& command)
     try {
         command();
     } catch (const std::exception& e) {
-        dialogs.showError(toJuceString(e.what()));
+        dialogs.showError(displayText(e.what()));
     } catch (...) {
         dialogs.showError("Unknown exception");
     }
@@ -218,7 +218,7 @@ juce::String MainContentComponent::documentTitle() const
 {
     juce::String title = "Tabrel";
     if (!session.path().empty())
-        title += " - " + juce::File::getCurrentWorkingDirectory().getChildFile(toJuceString(session.path())).getFileName();
+        title += " - " + displayName(juce::File::getCurrentWorkingDirectory().getChildFile(toJuceString(session.path())).getFileName());
     if (session.modified())
         title += " *";
     return title;

@@ -2,6 +2,7 @@
 #include "MainMenuBarModel.h"
 
 #include "CommandTable.h"
+#include "Utf8.h"
 
 MainMenuBarModel::MainMenuBarModel(juce::ApplicationCommandManager* manager) : commandManager(manager) {}
 
@@ -18,8 +19,8 @@ juce::PopupMenu MainMenuBarModel::getMenuForIndex(int topLevelMenuIndex, const j
         juce::PopupMenu recent;
         const juce::StringArray files = recentFiles ? recentFiles() : juce::StringArray();
         for (int i = 0; i < files.size(); ++i)
-            recent.addItem(kRecentBase + i, juce::File(files[i]).getFileName() + "   (" +
-                                                 juce::File(files[i]).getParentDirectory().getFullPathName() + ")");
+            recent.addItem(kRecentBase + i, displayName(juce::File(files[i]).getFileName()) + "   ("
+                                                 + displayName(juce::File(files[i]).getParentDirectory().getFullPathName()) + ")");
         if (!files.isEmpty()) {
             recent.addSeparator();
             recent.addItem(kClearRecent, "Clear Recent Files");

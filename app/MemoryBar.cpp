@@ -29,7 +29,7 @@ void MemoryBar::setHighlighted(int multisound)
 
 juce::String MemoryBar::caption() const
 {
-    return toJuceString(memoryCaption(memory));
+    return displayText(memoryCaption(memory));
 }
 
 void MemoryBar::paint(juce::Graphics& g)

@@ -30,13 +30,13 @@ bool addDeviceCombo(juce::AlertWindow& window, const juce::String& name, const j
     juce::StringArray items;
     int preselected = 0;
     for (std::size_t i = 0; i < devices.size(); ++i) {
-        items.add(toJuceString(devices[i]));
+        items.add(displayName(devices[i]));
         if (devices[i] == stored)
             preselected = static_cast<int>(i); // the last equal name wins
     }
     if (isRawPort(stored) && std::find(devices.begin(), devices.end(), stored) == devices.end()) {
         devices.push_back(stored);
-        items.add(toJuceString(stored));
+        items.add(displayName(stored));
         preselected = items.size() - 1;
     }
     if (items.isEmpty())
@@ -92,7 +92,7 @@ void testConnection(juce::AlertWindow& window, MidiDrivers& drivers, Dialogs& di
             channel->setSelectedItemIndex(*answered, juce::dontSendNotification);
     } catch (const std::exception& e) {
         juce::MouseCursor::hideWaitCursor();
-        dialogs.showError(toJuceString(e.what()));
+        dialogs.showError(displayText(e.what()));
     }
 }
 

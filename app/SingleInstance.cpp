@@ -5,6 +5,7 @@
 
 #ifndef _WIN32
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <cstdlib>
@@ -20,10 +21,18 @@
 
 namespace {
 
+using Clock = std::chrono::steady_clock;
+
 const std::string kAck = "ok\n";
 // A command line is a few paths; anything longer is not a Tabrel start.
 constexpr std::size_t kMaxMessage = 1 << 20;
+// A later start waits this long for its whole exchange with the running instance.
 constexpr int kIoTimeoutMs = 3000;
+// The running instance gives each hand-over this long to arrive whole; a client that sends less
+// (or nothing) is dropped then. Hand-overs are served side by side, so a stuck one delays no other.
+constexpr int kHandOverDeadlineMs = 2000;
+// Connections served at once; more wait in the listen queue.
+constexpr std::size_t kMaxClients = 16;
 
 // A folder of this user's that nobody else can write to (so nobody else can plant the socket).
 bool privateFolder(const std::string& path)
@@ -40,21 +49,27 @@ void closeFd(int& fd)
     fd = -1;
 }
 
-bool waitFor(int fd, short events, int timeoutMs)
+int msUntil(Clock::time_point deadline)
+{
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
+    return left <= 0 ? 0 : static_cast<int>(std::min<long long>(left, 60 * 1000));
+}
+
+bool waitFor(int fd, short events, Clock::time_point deadline)
 {
     pollfd p{fd, events, 0};
     int r;
     do
-        r = ::poll(&p, 1, timeoutMs);
+        r = ::poll(&p, 1, msUntil(deadline));
     while (r < 0 && errno == EINTR);
     return r > 0 && (p.revents & (events | POLLHUP)) != 0;
 }
 
-bool writeAll(int fd, const std::string& bytes)
+bool writeAll(int fd, const std::string& bytes, Clock::time_point deadline)
 {
     std::size_t done = 0;
     while (done < bytes.size()) {
-        if (!waitFor(fd, POLLOUT, kIoTimeoutMs))
+        if (!waitFor(fd, POLLOUT, deadline))
             return false;
         const ssize_t n = ::send(fd, bytes.data() + done, bytes.size() - done, MSG_NOSIGNAL);
         if (n < 0 && errno == EINTR)
@@ -66,13 +81,12 @@ bool writeAll(int fd, const std::string& bytes)
     return true;
 }
 
-// Everything up to the peer's end of writing, at most `limit` bytes; nullopt-like false on a
-// time-out or an error.
-bool readAll(int fd, std::string& out, std::size_t limit)
+// Everything up to the peer's end of writing, at most `limit` bytes; false on the deadline or an error.
+bool readAll(int fd, std::string& out, std::size_t limit, Clock::time_point deadline)
 {
     char buffer[4096];
     for (;;) {
-        if (!waitFor(fd, POLLIN, kIoTimeoutMs))
+        if (!waitFor(fd, POLLIN, deadline))
             return false;
         const ssize_t n = ::recv(fd, buffer, sizeof buffer, 0);
         if (n < 0 && errno == EINTR)
@@ -95,6 +109,24 @@ bool fillAddress(const std::string& path, sockaddr_un& address)
         return false;
     std::memcpy(address.sun_path, path.c_str(), path.size() + 1);
     return true;
+}
+
+// A hand-over connection being read, with the time by which it must have arrived whole.
+struct Client {
+    int fd = -1;
+    std::string message;
+    Clock::time_point deadline;
+};
+
+bool fromThisUser([[maybe_unused]] int fd)
+{
+#ifdef SO_PEERCRED
+    ucred peer{};
+    socklen_t size = sizeof peer;
+    return ::getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &peer, &size) == 0 && peer.uid == ::geteuid();
+#else
+    return true;
+#endif
 }
 
 } // namespace
@@ -145,6 +177,7 @@ SingleInstance::~SingleInstance()
         listener.join();
     }
     // The socket goes before the lock, so a start that takes the lock next binds a fresh one.
+    // Only the lock's holder ever binds it: the socket removed here is this instance's own.
     if (socketBound)
         ::unlink(socketPath.c_str());
     closeFd(listenFd);
@@ -163,7 +196,8 @@ bool SingleInstance::tryLock()
     do
         r = ::flock(lockFd, LOCK_EX | LOCK_NB);
     while (r != 0 && errno == EINTR);
-    return r == 0;
+    locked = r == 0;
+    return locked;
 }
 
 bool SingleInstance::tryHandOver(const std::vector<std::string>& arguments)
@@ -175,10 +209,11 @@ bool SingleInstance::tryHandOver(const std::vector<std::string>& arguments)
     if (fd < 0)
         return false;
     const std::string message = handOverMessage(arguments);
+    const auto deadline = Clock::now() + std::chrono::milliseconds(kIoTimeoutMs);
     std::string reply;
     const bool done = ::connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0
-                      && writeAll(fd, message) && ::shutdown(fd, SHUT_WR) == 0 && readAll(fd, reply, 64)
-                      && reply == kAck;
+                      && writeAll(fd, message, deadline) && ::shutdown(fd, SHUT_WR) == 0
+                      && readAll(fd, reply, 64, deadline) && reply == kAck;
     closeFd(fd);
     return done;
 }
@@ -187,7 +222,7 @@ SingleInstance::Role SingleInstance::claim(const std::vector<std::string>& argum
 {
     if (lockPath.empty())
         return Role::alone;
-    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+    const auto end = Clock::now() + std::chrono::milliseconds(timeoutMs);
     for (;;) {
         if (tryLock())
             return Role::first;
@@ -195,7 +230,7 @@ SingleInstance::Role SingleInstance::claim(const std::vector<std::string>& argum
             return Role::alone; // the lock file cannot be made: nothing to coordinate with
         if (tryHandOver(arguments))
             return Role::handedOver;
-        if (std::chrono::steady_clock::now() >= end)
+        if (Clock::now() >= end)
             return Role::alone;
         ::usleep(100 * 1000);
     }
@@ -204,11 +239,12 @@ SingleInstance::Role SingleInstance::claim(const std::vector<std::string>& argum
 bool SingleInstance::listen(Handler onHandOver)
 {
     sockaddr_un address;
-    if (lockFd < 0 || listener.joinable() || !fillAddress(socketPath, address))
+    // Without the lock the socket is another instance's: a start that runs alone must not take it.
+    if (!locked || listener.joinable() || !fillAddress(socketPath, address))
         return false;
     // Holding the lock makes any socket file there a leftover of an instance that is gone.
     ::unlink(socketPath.c_str());
-    listenFd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    listenFd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
     if (listenFd < 0)
         return false;
     if (::bind(listenFd, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0) {
@@ -229,37 +265,66 @@ bool SingleInstance::listen(Handler onHandOver)
 
 void SingleInstance::serve()
 {
+    std::vector<Client> clients;
+    const auto drop = [](Client& client) { closeFd(client.fd); };
     for (;;) {
-        pollfd fds[2] = {{listenFd, POLLIN, 0}, {wakeRead, POLLIN, 0}};
-        if (::poll(fds, 2, -1) < 0) {
+        std::vector<pollfd> fds = {{wakeRead, POLLIN, 0}, {listenFd, static_cast<short>(clients.size() < kMaxClients ? POLLIN : 0), 0}};
+        int timeoutMs = -1;
+        for (const Client& client : clients) {
+            fds.push_back({client.fd, POLLIN, 0});
+            const int left = msUntil(client.deadline);
+            timeoutMs = timeoutMs < 0 ? left : std::min(timeoutMs, left);
+        }
+        if (::poll(fds.data(), fds.size(), timeoutMs) < 0) {
             if (errno == EINTR)
                 continue;
-            return;
+            break;
         }
-        if (fds[1].revents != 0)
-            return;
-        if ((fds[0].revents & POLLIN) == 0)
-            continue;
-        int client = ::accept4(listenFd, nullptr, nullptr, SOCK_CLOEXEC);
-        if (client < 0)
-            continue;
-#ifdef SO_PEERCRED
-        ucred peer{};
-        socklen_t size = sizeof peer;
-        if (::getsockopt(client, SOL_SOCKET, SO_PEERCRED, &peer, &size) != 0 || peer.uid != ::geteuid()) {
-            closeFd(client);
-            continue;
+        if (fds[0].revents != 0)
+            break;
+
+        for (std::size_t i = 0; i < clients.size(); ++i) {
+            Client& client = clients[i];
+            if ((fds[2 + i].revents & (POLLIN | POLLHUP | POLLERR)) == 0)
+                continue;
+            char buffer[4096];
+            const ssize_t n = ::recv(client.fd, buffer, sizeof buffer, MSG_DONTWAIT);
+            if (n < 0 && (errno == EINTR || errno == EAGAIN || errno == EWOULDBLOCK))
+                continue;
+            if (n > 0 && client.message.size() + static_cast<std::size_t>(n) <= kMaxMessage) {
+                client.message.append(buffer, static_cast<std::size_t>(n));
+                continue;
+            }
+            // n == 0: the whole message is here.
+            std::optional<std::vector<std::string>> arguments;
+            if (n == 0 && (arguments = parseHandOverMessage(client.message))) {
+                if (handler)
+                    handler(std::move(*arguments));
+                // Three bytes into an empty socket buffer: this never waits.
+                [[maybe_unused]] const ssize_t sent = ::send(client.fd, kAck.data(), kAck.size(), MSG_DONTWAIT | MSG_NOSIGNAL);
+            }
+            drop(client);
         }
-#endif
-        std::string message;
-        std::optional<std::vector<std::string>> arguments;
-        if (readAll(client, message, kMaxMessage) && (arguments = parseHandOverMessage(message))) {
-            if (handler)
-                handler(std::move(*arguments));
-            writeAll(client, kAck);
-        }
-        closeFd(client);
+        const auto now = Clock::now();
+        for (Client& client : clients)
+            if (client.fd >= 0 && client.deadline <= now)
+                drop(client);
+        std::erase_if(clients, [](const Client& client) { return client.fd < 0; });
+
+        if ((fds[1].revents & POLLIN) != 0)
+            while (clients.size() < kMaxClients) {
+                int fd = ::accept4(listenFd, nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK);
+                if (fd < 0)
+                    break;
+                if (!fromThisUser(fd)) {
+                    closeFd(fd);
+                    continue;
+                }
+                clients.push_back({fd, {}, Clock::now() + std::chrono::milliseconds(kHandOverDeadlineMs)});
+            }
     }
+    for (Client& client : clients)
+        drop(client);
 }
 
 #else // _WIN32

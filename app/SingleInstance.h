@@ -45,8 +45,10 @@ public:
     // holder is still starting (it holds the lock but does not listen yet) or just ending.
     Role claim(const std::vector<std::string>& arguments, int timeoutMs = 5000);
 
-    // First instance only: listens for later starts until destruction. False when the socket
-    // cannot be made (later starts then run alone).
+    // First instance only (the lock's holder): listens for later starts until destruction. False
+    // without the lock (a start that runs alone leaves the running instance's socket alone) or when
+    // the socket cannot be made (later starts then run alone). Each hand-over has a deadline to
+    // arrive whole, and several are served side by side: a client that sends nothing delays no other.
     bool listen(Handler handler);
 
 private:
@@ -56,6 +58,7 @@ private:
 
     std::string lockPath, socketPath;
     int lockFd = -1;
+    bool locked = false; // this process holds the lock
     int listenFd = -1;
     int wakeRead = -1, wakeWrite = -1;
     bool socketBound = false;

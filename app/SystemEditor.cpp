@@ -58,7 +58,7 @@ public:
         try {
             result = build(name, rate, number, [this](std::string text, std::uint32_t done, std::uint32_t total, bool) {
                 setProgress(total > 0 ? static_cast<double>(done) / total : 1.0);
-                setStatusMessage(toJuceString(text));
+                setStatusMessage(displayText(text));
                 return !threadShouldExit();
             });
         } catch (const std::exception& e) {
@@ -105,7 +105,7 @@ bool SystemEditor::apply(const juce::String& description, DiskEdit::Change chang
     std::string error;
     undoManager.beginNewTransaction(description);
     if (!undoManager.perform(new DiskEditAction(session.disk(), std::move(change), changed, error))) {
-        dialogs.showError(toJuceString(error));
+        dialogs.showError(displayText(error));
         return false;
     }
     return true;
@@ -238,18 +238,18 @@ int SystemEditor::planAndAdd(unsigned system, std::size_t soundCount, const Impo
         const ImportPlan plan{needs, systemWordsFree(target, session.disk())};
         const std::optional<int> best = plan.choose(std::nullopt, enough);
         if (!best) {
-            dialogs.showError("The new multisound does not fit into the System " + toJuceString(target.name)
-                              + " at any rate:\n" + toJuceString(plan.text()));
+            dialogs.showError("The new multisound does not fit into the System " + displayName(target.name)
+                              + " at any rate:\n" + displayText(plan.text()));
             return -1;
         }
 
         juce::String message = juce::String(static_cast<int>(soundCount))
                                + (soundCount == 1 ? " sound" : " sounds") + " into the System "
-                               + toJuceString(target.name) + ". Words needed at each rate:\n\n"
-                               + toJuceString(plan.text());
+                               + displayName(target.name) + ". Words needed at each rate:\n\n"
+                               + displayText(plan.text());
         const std::vector<std::string> notes = importNotes();
         for (const auto& note : notes)
-            message += "\n" + toJuceString(note) + ".";
+            message += "\n" + displayName(note) + ".";
         const std::size_t notesShown = notes.size();
         juce::AlertWindow confirm("Import Audio", message, juce::MessageBoxIconType::QuestionIcon);
         confirm.setDescription(message); // what a screen reader reads out
@@ -292,7 +292,7 @@ int SystemEditor::planAndAdd(unsigned system, std::size_t soundCount, const Impo
             dialogs.showWarning("Import Audio", found);
         return static_cast<int>(session.disk().systems[system].multisoundList.size()) - 1;
     } catch (const std::exception& e) {
-        dialogs.showError(toJuceString(e.what()));
+        dialogs.showError(displayText(e.what()));
         return -1;
     }
 }
@@ -306,7 +306,7 @@ bool SystemEditor::copyToOtherSystem(unsigned system, const std::string& multiso
     std::vector<unsigned> rows;
     for (unsigned i = 0; i < disk.systems.size(); ++i)
         if (i != system) {
-            choices.add(juce::String(i + 1) + ": " + toJuceString(disk.systems[i].name));
+            choices.add(juce::String(i + 1) + ": " + displayName(disk.systems[i].name));
             rows.push_back(i);
         }
     if (rows.empty()) {
@@ -314,7 +314,7 @@ bool SystemEditor::copyToOtherSystem(unsigned system, const std::string& multiso
         return false;
     }
     juce::AlertWindow ask("Copy to System",
-                          "Add the multisound " + toJuceString(multisound).trimEnd()
+                          "Add the multisound " + displayName(multisound).trimEnd()
                               + " to the multisound list of the System:",
                           juce::MessageBoxIconType::QuestionIcon);
     ask.addComboBox("system", choices, "System:");
@@ -347,11 +347,11 @@ bool SystemEditor::chooseOscillator(unsigned system, unsigned program, int oscil
     juce::StringArray choices;
     std::vector<std::string> names = target.multisoundNames();
     for (const auto& name : names)
-        choices.add(toJuceString(name).trimEnd());
+        choices.add(displayName(name).trimEnd());
     for (const auto& pooled : disk.multisounds)
         if (!target.usesMultisound(pooled->name())) {
             names.push_back(pooled->name());
-            choices.add(toJuceString(pooled->name()).trimEnd() + " (joins the list)");
+            choices.add(displayName(pooled->name()).trimEnd() + " (joins the list)");
         }
     if (names.empty()) {
         dialogs.showError("The Disk holds no multisound to play: import audio or receive a System first.");
@@ -363,7 +363,7 @@ bool SystemEditor::chooseOscillator(unsigned system, unsigned program, int oscil
 
     juce::AlertWindow ask("Choose Multisound",
                           "Oscillator " + juce::String(oscillator) + " of program " + juce::String(program + 1) + " ("
-                              + toJuceString(p.name).trimEnd() + ") plays:",
+                              + displayName(p.name).trimEnd() + ") plays:",
                           juce::MessageBoxIconType::QuestionIcon);
     ask.addComboBox("multisound", choices, "Multisound:");
     if (current >= 0)

@@ -21,7 +21,7 @@ void SystemListboxModel::paintListBoxItem(int row, juce::Graphics& g, int width,
     g.setColour(juce::Colours::black);
     g.setFont(0.7f * static_cast<float>(height));
     if (disk != nullptr) {
-        const auto name = toJuceString(disk->systemName(static_cast<unsigned>(row)))
+        const auto name = displayName(disk->systemName(static_cast<unsigned>(row)))
                               .substring(0, kMaxShownCharacters);
         g.drawText(name, 5, 0, width, height, juce::Justification::centredLeft, true);
     }
@@ -39,7 +39,7 @@ int SystemListboxModel::widestNameWidth() const
     if (disk != nullptr) {
         const juce::Font font(kRowFontHeight);
         for (const auto& system : disk->systems)
-            widest = std::max(widest, font.getStringWidth(toJuceString(system.name)));
+            widest = std::max(widest, font.getStringWidth(displayName(system.name)));
     }
     return widest + 10;
 }

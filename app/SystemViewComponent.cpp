@@ -206,7 +206,7 @@ void SystemViewComponent::selectMultisound(int index)
         return;
     }
     playable = std::make_shared<const PlayableMultisound>(*m);
-    soundsLabel.setText("Sounds of " + toJuceString(m->name()).trimEnd() + (m->loopSwitch() ? " (loop on)" : " (loop off)"),
+    soundsLabel.setText("Sounds of " + displayName(m->name()).trimEnd() + (m->loopSwitch() ? " (loop on)" : " (loop off)"),
                         juce::dontSendNotification);
     sounds.setRows(cellsOf(soundRows(*m)));
     keyboard.setTunings(playable->tunings());
@@ -361,13 +361,13 @@ void SystemViewComponent::exportSelectedSound()
         if (checkExportTarget)
             checkExportTarget(target);
     } catch (const std::exception& e) {
-        dialogs.showError(toJuceString(e.what()));
+        dialogs.showError(displayText(e.what()));
         return;
     }
     // The chooser warned about the name typed, not about the one with ".wav" added.
     if (appended && file.exists()
         && !dialogs.askQuestion("File already exists",
-                                "There's already a file called " + file.getFullPathName()
+                                "There's already a file called " + displayName(file.getFullPathName())
                                     + ". Are you sure you want to overwrite it?",
                                 "Overwrite", "Cancel", this))
         return;
@@ -377,7 +377,7 @@ void SystemViewComponent::exportSelectedSound()
         const std::string bytes = wav.str();
         writeFileAtomically(target, std::vector<std::uint8_t>(bytes.begin(), bytes.end()));
     } catch (const std::exception& e) {
-        dialogs.showError(toJuceString(e.what()));
+        dialogs.showError(displayText(e.what()));
     }
 }
 

@@ -12,7 +12,7 @@ namespace {
 
 juce::String titleFor(const std::string& name)
 {
-    return "System " + toJuceString(name);
+    return "System " + displayName(name);
 }
 
 // The same System apart from its name: programs, bytes and multisound list alike.

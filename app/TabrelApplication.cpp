@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "TabrelApplication.h"
 
+#include "HandOverCommandLine.h"
 #include "MainContentComponent.h"
 #include "NoDisplayMessage.h"
 #include "RaiseWindow.h"
@@ -13,14 +14,13 @@
 #include "MidiDrivers.h"
 
 #include <cstdlib>
+#include <cstring>
 #include <iostream>
 
 namespace {
 
-#if !JUCE_WINDOWS
 // The command line as handed over: paths made absolute against this start's working directory,
-// since the running instance has a working directory of its own. (Windows hands over through the
-// framework's own single-instance mechanism.)
+// since the running instance has a working directory of its own.
 std::vector<std::string> handOverArguments(const juce::StringArray& parameters)
 {
     std::vector<std::string> arguments;
@@ -32,20 +32,39 @@ std::vector<std::string> handOverArguments(const juce::StringArray& parameters)
     }
     return arguments;
 }
-#endif
 
 } // namespace
+
+#if JUCE_WINDOWS
+// The framework's one instance per machine, with its lock and its broadcast, but handing over
+// what handOverArguments makes of the command line: the framework's own hand-over sends the
+// command line as it was typed, whose relative paths the running instance would look for in its
+// own folder.
+struct TabrelApplication::WindowsInstance : juce::ActionListener {
+    static constexpr const char* kPrefix = "Tabrel/";
+    juce::InterProcessLock lock{"juceAppLock_Tabrel"};
+    bool listening = false;
+
+    ~WindowsInstance() override
+    {
+        if (listening)
+            juce::MessageManager::getInstance()->deregisterBroadcastListener(this);
+    }
+    void actionListenerCallback(const juce::String& message) override
+    {
+        if (message.startsWith(kPrefix))
+            if (auto* application = dynamic_cast<TabrelApplication*>(juce::JUCEApplication::getInstance()))
+                application->anotherInstanceStarted(message.substring(static_cast<int>(std::strlen(kPrefix))));
+    }
+};
+#endif
 
 TabrelApplication::TabrelApplication() = default;
 TabrelApplication::~TabrelApplication() = default;
 
 bool TabrelApplication::moreThanOneInstanceAllowed()
 {
-#if JUCE_WINDOWS
-    return false;
-#else
     return true;
-#endif
 }
 
 void TabrelApplication::initialise(const juce::String&)
@@ -58,7 +77,19 @@ void TabrelApplication::initialise(const juce::String&)
         return;
     }
 
-#if !JUCE_WINDOWS
+#if JUCE_WINDOWS
+    windowsInstance = std::make_unique<WindowsInstance>();
+    if (!windowsInstance->lock.enter(0)) {
+        const std::string commandLine = windowsCommandLine(handOverArguments(getCommandLineParameterArray()));
+        juce::MessageManager::broadcastMessage(WindowsInstance::kPrefix + juce::String::fromUTF8(commandLine.c_str()));
+        windowsInstance.reset();
+        setApplicationReturnValue(0);
+        quit();
+        return;
+    }
+    juce::MessageManager::getInstance()->registerBroadcastListener(windowsInstance.get());
+    windowsInstance->listening = true;
+#else
     instance = std::make_unique<SingleInstance>(SingleInstance::defaultFolder(),
                                                 SingleInstance::displayKey(std::getenv("DISPLAY")));
     const auto role = instance->claim(handOverArguments(getCommandLineParameterArray()));
@@ -100,13 +131,20 @@ void TabrelApplication::shutdown()
 {
     // Later starts stop handing over before the window goes.
     instance = nullptr;
+#if JUCE_WINDOWS
+    windowsInstance = nullptr;
+#endif
     mainWindow = nullptr;
     xEvents = nullptr;
 }
 
 void TabrelApplication::anotherInstanceStarted(const juce::String& commandLine)
 {
-    takeHandOver(juce::StringArray::fromTokens(commandLine, true));
+    // One string, quoted as Windows quotes a command line.
+    juce::StringArray arguments;
+    for (const auto& word : windowsCommandLineWords(commandLine.toStdString()))
+        arguments.add(juce::String::fromUTF8(word.data(), static_cast<int>(word.size())));
+    takeHandOver(arguments);
 }
 
 void TabrelApplication::takeHandOver(const juce::StringArray& arguments)

@@ -27,11 +27,13 @@ public:
     const juce::String getApplicationName() override { return "Tabrel"; }
     const juce::String getApplicationVersion() override { return TABREL_VERSION; }
     // The framework's own lock is one for the whole machine (and its Linux hand-over does nothing):
-    // SingleInstance scopes it to the user and the display instead. Windows keeps the framework's.
+    // SingleInstance scopes it to the user and the display instead. Windows keeps the framework's
+    // lock and broadcast, made here so that paths go over absolute (WindowsInstance).
     bool moreThanOneInstanceAllowed() override;
     void initialise(const juce::String& commandLine) override;
     void shutdown() override;
-    // The framework's hand-over (Windows): as a hand-over through SingleInstance.
+    // A hand-over on Windows (a command line quoted as Windows quotes it): as a hand-over through
+    // SingleInstance.
     void anotherInstanceStarted(const juce::String& commandLine) override;
     // Ctrl+Q and the operating system's quit request: with unsaved changes, ask first.
     void systemRequestedQuit() override;
@@ -44,6 +46,10 @@ private:
     void openFirstFileOf(const juce::StringArray& arguments);
 
     std::unique_ptr<SingleInstance> instance;
+#if JUCE_WINDOWS
+    struct WindowsInstance;
+    std::unique_ptr<WindowsInstance> windowsInstance;
+#endif
     std::unique_ptr<XEventQueueWatch> xEvents;
     // The program's one set of MIDI drivers (with the built-in DSS-1 emulator), alive as long as the window.
     std::unique_ptr<MidiDrivers> midiDrivers;

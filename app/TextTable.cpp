@@ -34,7 +34,7 @@ juce::String TextTable::cell(int row, int column) const
     if (row < 0 || static_cast<std::size_t>(row) >= cells.size() || column < 0
         || static_cast<std::size_t>(column) >= cells[static_cast<std::size_t>(row)].size())
         return {};
-    return toJuceString(cells[static_cast<std::size_t>(row)][static_cast<std::size_t>(column)]);
+    return displayName(cells[static_cast<std::size_t>(row)][static_cast<std::size_t>(column)]);
 }
 
 void TextTable::selectRow(int row)

@@ -94,7 +94,7 @@ void MainContentComponent::onSendComplete(bool)
     // Released when this step ends, whatever happens in it.
     const std::unique_ptr<SendTask> task = std::move(sendTask);
     if (!task->errorMessage.empty()) {
-        dialogs.showError(toJuceString(task->errorMessage));
+        dialogs.showError(displayText(task->errorMessage));
         return;
     }
     // A Send stopped after its first write says what the DSS-1 holds now.
@@ -108,7 +108,7 @@ void MainContentComponent::onReceiveComplete(bool)
 {
     const std::unique_ptr<ReceiveTask> task = std::move(receiveTask);
     if (!task->errorMessage.empty()) {
-        dialogs.showError(toJuceString(task->errorMessage));
+        dialogs.showError(displayText(task->errorMessage));
         return;
     }
     if (task->succeeded && session.isOpen()) {
@@ -117,7 +117,7 @@ void MainContentComponent::onReceiveComplete(bool)
             undo.clearUndoHistory(); // the System windows' edits cannot be taken back past this
         } catch (const std::exception& e) {
             // A different multisound of the same name is already in the Disk; the Disk is unchanged.
-            dialogs.showError(toJuceString(e.what()));
+            dialogs.showError(displayText(e.what()));
             updateButtons();
             return;
         }

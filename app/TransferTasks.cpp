@@ -44,7 +44,7 @@ private:
         std::string text = step_;
         for (const auto& line : notices_)
             text += "\n" + line;
-        window_.setStatusMessage(toJuceString(text));
+        window_.setStatusMessage(displayText(text));
         status_.set(std::move(text));
     }
 

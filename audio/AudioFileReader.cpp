@@ -2,6 +2,7 @@
 #include "AudioFileReader.h"
 
 #include "InputFile.h"
+#include "ShownText.h"
 
 #include <sndfile.h>
 
@@ -133,17 +134,17 @@ AudioFileReader::AudioFileReader(const std::string& path) : handle(std::make_uni
     try {
         handle->input = std::make_unique<InputFile>(path);
     } catch (const FileReadError& e) {
-        throw std::runtime_error("Unable to open the audio file " + path + ": " + withoutFinalStop(e.reason) + ".");
+        throw std::runtime_error("Unable to open the audio file " + shownName(path) + ": " + withoutFinalStop(e.reason) + ".");
     }
 
     SF_VIRTUAL_IO io{&Handle::getLength, &Handle::seek, &Handle::read, &Handle::write, &Handle::tell};
     SF_INFO info{};
     handle->file = sf_open_virtual(&io, SFM_READ, &info, handle.get());
     if (handle->file == nullptr)
-        throw std::runtime_error("The file " + path + " is no audio file that Tabrel reads (WAV, AIFF or FLAC): "
+        throw std::runtime_error("The file " + shownName(path) + " is no audio file that Tabrel reads (WAV, AIFF or FLAC): "
                                  + withoutFinalStop(sf_strerror(nullptr)) + ".");
     if (info.frames <= 0 || info.channels <= 0 || info.samplerate <= 0)
-        throw std::runtime_error("The audio file " + path + " holds no samples.");
+        throw std::runtime_error("The audio file " + shownName(path) + " holds no samples.");
     rate = info.samplerate;
     channelCount = info.channels;
     frameCount = static_cast<std::size_t>(info.frames);
@@ -202,7 +203,7 @@ std::vector<float> AudioFileReader::monoSamples(std::size_t count)
 {
     count = std::min(count, frameCount);
     if (sf_seek(handle->file, 0, SEEK_SET) < 0)
-        throw std::runtime_error("The samples of the audio file " + filePath + " cannot be read.");
+        throw std::runtime_error("The samples of the audio file " + shownName(filePath) + " cannot be read.");
     std::vector<float> mono(count);
     const std::size_t channels = static_cast<std::size_t>(channelCount);
     std::vector<float> block(4096 * channels);
@@ -211,7 +212,7 @@ std::vector<float> AudioFileReader::monoSamples(std::size_t count)
         const std::size_t want = std::min<std::size_t>(4096, count - done);
         const sf_count_t got = sf_readf_float(handle->file, block.data(), static_cast<sf_count_t>(want));
         if (got <= 0)
-            throw std::runtime_error("The audio file " + filePath + " ends before its header says: "
+            throw std::runtime_error("The audio file " + shownName(filePath) + " ends before its header says: "
                                      + std::to_string(done) + " of " + std::to_string(frameCount) + " frames.");
         for (std::size_t f = 0; f < static_cast<std::size_t>(got); ++f) {
             float sum = 0;

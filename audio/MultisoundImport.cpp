@@ -8,6 +8,7 @@
 #include "Resampler.h"
 #include "SampleQuantiser.h"
 #include "UnrolledLoop.h"
+#include "ShownText.h"
 
 #include <algorithm>
 #include <cmath>
@@ -135,7 +136,7 @@ void MultisoundImport::open(const Options& options)
         } else if (options.fallbackRootKey) {
             source.rootKey = *options.fallbackRootKey;
         } else {
-            throw std::runtime_error("The root key of " + path + " is not known: its file holds no instrument data "
+            throw std::runtime_error("The root key of " + shownName(path) + " is not known: its file holds no instrument data "
                                      "and its name no key such as \"C4\" or \"060\". Give one with --root.");
         }
         const RootAndDetune placed = nearestRootKey(source.rootKey, detune);
@@ -146,7 +147,7 @@ void MultisoundImport::open(const Options& options)
     std::stable_sort(sources.begin(), sources.end(), [](const Source& a, const Source& b) { return a.rootKey < b.rootKey; });
     for (std::size_t i = 1; i < sources.size(); ++i)
         if (sources[i].rootKey == sources[i - 1].rootKey)
-            throw std::runtime_error("The files " + sources[i - 1].file->path() + " and " + sources[i].file->path()
+            throw std::runtime_error("The files " + shownName(sources[i - 1].file->path()) + " and " + shownName(sources[i].file->path())
                                      + " both have the root key " + keyName(sources[i].rootKey)
                                      + "; each sound of a multisound needs a root key of its own.");
 

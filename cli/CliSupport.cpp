@@ -2,6 +2,7 @@
 #include "CliSupport.h"
 
 #include "ProgressBar.h"
+#include "ShownText.h"
 
 #include <algorithm>
 #include <cctype>
@@ -16,25 +17,6 @@ std::string escapedByte(unsigned char byte)
     char escape[8];
     std::snprintf(escape, sizeof escape, "\\u%04X", byte);
     return escape;
-}
-
-// The length of the valid UTF-8 sequence at text[at] (a character of two to four bytes), or 0.
-std::size_t utf8SequenceAt(const std::string& text, std::size_t at)
-{
-    const auto lead = static_cast<unsigned char>(text[at]);
-    const std::size_t length = lead >= 0xC2 && lead <= 0xDF ? 2 : lead >= 0xE0 && lead <= 0xEF ? 3
-                               : lead >= 0xF0 && lead <= 0xF4                                 ? 4
-                                                                                              : 0;
-    if (length == 0 || at + length > text.size())
-        return 0;
-    for (std::size_t i = 1; i < length; ++i)
-        if ((static_cast<unsigned char>(text[at + i]) & 0xC0) != 0x80)
-            return 0;
-    const auto second = static_cast<unsigned char>(text[at + 1]);
-    if ((lead == 0xE0 && second < 0xA0) || (lead == 0xED && second > 0x9F) || (lead == 0xF0 && second < 0x90)
-        || (lead == 0xF4 && second > 0x8F))
-        return 0; // overlong, surrogate or beyond U+10FFFF
-    return length;
 }
 
 } // namespace
@@ -58,30 +40,18 @@ std::string escapedName(const std::string& name)
 
 std::string terminalSafe(const std::string& text)
 {
-    std::string out;
-    for (std::size_t i = 0; i < text.size();) {
-        const auto byte = static_cast<unsigned char>(text[i]);
-        if (byte >= 0x80) {
-            if (const std::size_t length = utf8SequenceAt(text, i); length != 0) {
-                out.append(text, i, length);
-                i += length;
-                continue;
-            }
-            out += escapedByte(byte);
-        } else if ((byte < 0x20 && byte != '\n') || byte == 0x7F) {
-            out += escapedByte(byte);
-        } else {
-            out.push_back(static_cast<char>(byte));
-        }
-        ++i;
-    }
-    return out;
+    return shownName(text);
+}
+
+std::string terminalMessage(const std::string& text)
+{
+    return shownText(text);
 }
 
 void printLoadWarnings(const LoadReport& report)
 {
     for (const auto& line : report.lines())
-        std::cerr << "warning: " << terminalSafe(line) << '\n';
+        std::cerr << "warning: " << terminalSafe(line) << '\n'; // one line each, whatever a name in it holds
     std::cerr << std::flush;
 }
 
@@ -96,7 +66,7 @@ const LoadReport& openForChange(DiskSession& session, const std::string& path, c
         }
     } notice;
     return session.openForChange(path, nextStep, [&] {
-        showWaitingStatus("Waiting for " + path + ", which another tabrel-cli is changing...");
+        showWaitingStatus("Waiting for " + terminalSafe(path) + ", which another tabrel-cli is changing...");
         notice.shown = true;
     });
 }

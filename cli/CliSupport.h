@@ -2,6 +2,7 @@
 #pragma once
 
 #include "DiskSession.h"
+#include "ShownText.h"
 
 #include <string>
 
@@ -17,11 +18,21 @@ std::string escapedName(const std::string& name);
 // The same between double quotes: a JSON string.
 inline std::string jsonQuoted(const std::string& text) { return "\"" + escapedName(text) + "\""; }
 
-// Text for standard error: valid UTF-8 (a path, a message) stays as it is, while control bytes
-// (but the line end), DEL and bytes that are not UTF-8 are written as info writes them, \u00XX.
+// A name, a path or a line for standard output or standard error: valid UTF-8 stays, while line
+// ends and the other control characters (C0, DEL, C1 such as U+009B, the bidirectional controls
+// such as U+202E) and bytes that are not UTF-8 are written as \uXXXX (shownName), so that the
+// text stays on its line and cannot drive the terminal. Names and paths are escaped as they are
+// put into a message, so that the message's own line ends stay and theirs cannot split or forge
+// a line: throw std::runtime_error("The file " + terminalSafe(path) + " is ..."); the library
+// escapes the names in its messages the same way (shownName, ShownText.h).
 std::string terminalSafe(const std::string& text);
 
-// What a load could not carry over, one "warning: " line each on standard error.
+// A whole message (an error's text, which may run over several lines): its own line ends stay,
+// everything else is escaped as terminalSafe escapes it (shownText). For what() of an error.
+std::string terminalMessage(const std::string& text);
+
+// What a load could not carry over, one "warning: " line each on standard error (a line end
+// inside a line is escaped: each warning stays one line).
 void printLoadWarnings(const LoadReport& report);
 
 // session.openForChange for a command that changes DISK. While another tabrel-cli holds DISK's

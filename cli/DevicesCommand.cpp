@@ -1,4 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
+#include "CliSupport.h"
 #include "Commands.h"
 
 #include "BuiltInEmulator.h"
@@ -14,9 +15,9 @@ int runDevices(const CommandArgs& args)
     const auto drivers = makeDefaultMidiDrivers(builtInEmulatorBackend());
     std::cout << "Inputs:\n";
     for (const auto& name : midiInputNames(*drivers))
-        std::cout << name << '\n';
+        std::cout << terminalSafe(name) << '\n';
     std::cout << "Outputs:\n";
     for (const auto& name : midiOutputNames(*drivers))
-        std::cout << name << '\n';
+        std::cout << terminalSafe(name) << '\n';
     return 0;
 }

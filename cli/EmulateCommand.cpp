@@ -67,7 +67,7 @@ std::optional<EmulateOptions> parseEmulateOptions(const CommandArgs& args)
             try {
                 applyEmulatorFault(options.faults, value);
             } catch (const std::invalid_argument& e) {
-                std::cerr << terminalSafe(e.what()) << '\n';
+                std::cerr << terminalMessage(e.what()) << '\n';
                 return std::nullopt;
             }
         }
@@ -182,7 +182,7 @@ int runEmulate(const CommandArgs& args)
     if (options->state) {
         memory = std::make_unique<EmulatorMemoryFile>(emulator, *options->state, [&](const std::string& failure) {
             std::lock_guard lock(errMutex);
-            std::cerr << "warning: " << terminalSafe(failure) << std::endl;
+            std::cerr << "warning: " << terminalSafe(failure) << std::endl; // one line
         });
         memory->acquire();
     }
@@ -198,7 +198,7 @@ int runEmulate(const CommandArgs& args)
     if (memory) {
         if (const auto failure = memory->release()) {
             std::lock_guard lock(errMutex);
-            std::cerr << terminalSafe(*failure) << '\n';
+            std::cerr << terminalMessage(*failure) << '\n';
             return 1;
         }
     }

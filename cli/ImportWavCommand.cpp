@@ -114,9 +114,9 @@ int runImportWav(const CommandArgs& args)
     if (systemIndex)
         system = disk.systems[*systemIndex];
     if (system.usesMultisound(name))
-        throw std::runtime_error("The System named " + system.name + " already holds a multisound named " + name + ".");
+        throw std::runtime_error("The System named " + terminalSafe(system.name) + " already holds a multisound named " + terminalSafe(name) + ".");
     if (system.multisoundList.size() >= kMaxMultisoundsPerSystem)
-        throw std::runtime_error("The System named " + system.name + " holds 16 multisounds already, as many as the DSS-1 "
+        throw std::runtime_error("The System named " + terminalSafe(system.name) + " holds 16 multisounds already, as many as the DSS-1 "
                                  "holds.");
 
     MultisoundImport::Options importOptions;
@@ -134,7 +134,7 @@ int runImportWav(const CommandArgs& args)
     const ImportPlan plan{import.wordsAtEachRate(), systemWordsFree(system, disk)};
     const std::optional<int> rate = plan.choose(options->rate, options->rate ? 48000 : import.sufficientRate());
     if (!rate)
-        throw std::runtime_error("The multisound " + name + " does not fit into the System named " + system.name
+        throw std::runtime_error("The multisound " + terminalSafe(name) + " does not fit into the System named " + terminalSafe(system.name)
                                  + (options->rate ? " at " + std::to_string(*options->rate) + " Hz" : " at any rate")
                                  + ":\n" + plan.text().substr(0, plan.text().size() - 1));
 

@@ -37,7 +37,7 @@ std::optional<double> number(const std::string& text)
 
 int argumentError(const std::string& text)
 {
-    std::cerr << "tabrel-cli render: " << text << '\n';
+    std::cerr << "tabrel-cli render: " << terminalSafe(text) << '\n';
     return usageError(kUsageLine);
 }
 
@@ -64,11 +64,11 @@ int runRender(const CommandArgs& args)
             const std::optional<double> value = number(args[++i]);
             if (arg == "--seconds") {
                 if (!value || *value < 0 || *value > kMaxSeconds)
-                    return argumentError("--seconds takes a number of seconds from 0 to 60, not \"" + args[i] + "\".");
+                    return argumentError("--seconds takes a number of seconds from 0 to 60, not \"" + terminalSafe(args[i]) + "\".");
                 seconds = *value;
             } else {
                 if (!value || *value != std::floor(*value) || *value < kMinRate || *value > kMaxRate)
-                    return argumentError("--rate takes a whole number of Hz from 8000 to 192000, not \"" + args[i] + "\".");
+                    return argumentError("--rate takes a whole number of Hz from 8000 to 192000, not \"" + terminalSafe(args[i]) + "\".");
                 rate = static_cast<int>(*value);
             }
         } else if (arg.size() > 1 && arg[0] == '-' && arg[1] == '-') {
@@ -82,7 +82,7 @@ int runRender(const CommandArgs& args)
     const std::optional<int> key = parseKey(positional[3]);
     if (!key)
         return argumentError("KEY is a MIDI note number 0-127 or a note name such as C4, F#2 or Bb3 (C4 = 60), not \""
-                             + positional[3] + "\".");
+                             + terminalSafe(positional[3]) + "\".");
 
     DiskSession session;
     session.open(positional[0]);
@@ -94,11 +94,11 @@ int runRender(const CommandArgs& args)
     const std::string name = resolveMultisoundName(system, positional[2]);
     const Multisound* multisound = disk->findMultisound(name);
     if (multisound == nullptr)
-        throw std::runtime_error("The multisound " + name + " of the System named " + system.name
+        throw std::runtime_error("The multisound " + terminalSafe(name) + " of the System named " + terminalSafe(system.name)
                                  + " is not on the Disk.");
     const PlayableMultisound playable(*multisound);
     if (!playable.soundForKey(*key))
-        throw std::runtime_error("No sound of the multisound " + name + " plays the key " + keyName(*key) + " ("
+        throw std::runtime_error("No sound of the multisound " + terminalSafe(name) + " plays the key " + keyName(*key) + " ("
                                  + std::to_string(*key) + ").");
 
     const std::vector<float> note = renderHeldKey(playable, *key, rate, seconds);

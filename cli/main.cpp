@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "CliSupport.h"
+
 #include "Commands.h"
 #include "Console.h"
 #include "TabrelVersion.h"
@@ -153,7 +154,7 @@ int main(int argc, char** argv)
         return found->second.run(args);
     } catch (const std::exception& e) {
         // Messages carry names from the instrument and from files: no control sequences reach the terminal.
-        std::cerr << terminalSafe(e.what()) << '\n';
+        std::cerr << terminalMessage(e.what()) << '\n';
         return 1;
     }
 }

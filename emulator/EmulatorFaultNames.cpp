@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "EmulatorFaultNames.h"
 
+#include "ShownText.h"
+
 #include <stdexcept>
 
 namespace {
@@ -60,7 +62,7 @@ void applyEmulatorFault(EmulatorFaults& faults, const std::string& given)
         if (name != known.name)
             continue;
         if (!known.counted && equals != std::string::npos)
-            throw std::invalid_argument("The fault " + name + " takes no count.");
+            throw std::invalid_argument("The fault " + shownName(name) + " takes no count.");
         if (known.repeats) {
             const FaultStrike strike = strikeOf(given, equals);
             FaultStrike EmulatorFaults::*const field = name == "wrong-checksum"    ? &EmulatorFaults::wrongChecksumInPcmReply
@@ -93,5 +95,5 @@ void applyEmulatorFault(EmulatorFaults& faults, const std::string& given)
             faults.realTimeNoise = true;
         return;
     }
-    throw std::invalid_argument("The emulator knows no fault named " + name + ".");
+    throw std::invalid_argument("The emulator knows no fault named " + shownName(name) + ".");
 }

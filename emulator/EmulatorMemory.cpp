@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "Dss1Emulator.h"
 
+#include "ShownText.h"
 #include "SplitValue.h"
 
 #include <algorithm>
@@ -65,9 +66,9 @@ void Dss1Emulator::load(const SystemImage& image)
     for (std::size_t i = 0; i < image.multisounds.size(); ++i) {
         const Multisound& m = *image.multisounds[i];
         if (m.params.size() < 17 || blockSizeFor(m.params) != m.params.size())
-            throw std::runtime_error("Multisound " + m.name() + " has a parameter block that does not fit its sounds.");
+            throw std::runtime_error("Multisound " + shownName(m.name()) + " has a parameter block that does not fit its sounds.");
         if (m.soundCount() > static_cast<int>(kMaxSounds))
-            throw std::runtime_error("Multisound " + m.name() + " has more than 16 sounds.");
+            throw std::runtime_error("Multisound " + shownName(m.name()) + " has more than 16 sounds.");
         const auto words = static_cast<std::size_t>(m.lengthInWords());
         if (address + words > kWaveWords)
             throw std::runtime_error("The System's data is too large to fit into a standard DSS-1.");

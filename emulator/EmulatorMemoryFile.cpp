@@ -4,6 +4,7 @@
 #include "Disk.h"
 #include "DiskFileLock.h"
 #include "DiskSession.h"
+#include "ShownText.h"
 #include "Utf8Path.h"
 
 #include <cstdlib>
@@ -31,7 +32,7 @@ bool sameImage(const SystemImage& a, const SystemImage& b)
 // moved away, never deleted, to make room for the demo System.
 std::string unusable(const std::string& path, const std::string& reason)
 {
-    return "The emulator's memory file " + path
+    return "The emulator's memory file " + shownName(path)
            + " cannot be used; move it elsewhere, or name another, to start from the demo System.\n" + reason;
 }
 
@@ -66,7 +67,7 @@ void EmulatorMemoryFile::acquire()
         return;
     auto fileLock = std::make_unique<DiskFileLock>(path_, DiskFileLock::Wait::no);
     if (!fileLock->held())
-        throw std::runtime_error("The emulator's memory file " + path_
+        throw std::runtime_error("The emulator's memory file " + shownName(path_)
                                  + " is in use by another program (another emulator, or tabrel-cli changing it).");
     const auto identity = fileIdentity(path_);
     const bool unchanged = identity && identity == known_; // the emulator holds this file's memory already

@@ -3,6 +3,7 @@
 
 #include "SafeFileNames.h"
 #include "SafeOutput.h"
+#include "ShownText.h"
 #include "WriterLock.h"
 
 #include <boost/filesystem/fstream.hpp>
@@ -56,13 +57,13 @@ fs::path createTempDirectory()
     try {
         p = fs::temp_directory_path() / fs::unique_path("DSS-%%%%-%%%%-%%%%");
     } catch (const fs::filesystem_error& e) {
-        throw std::runtime_error("Could not create temporary directory: " + e.path1().string() + " : " + e.code().message());
+        throw std::runtime_error("Could not create temporary directory: " + shownName(e.path1().string()) + " : " + e.code().message());
     }
     const bool created = fs::create_directories(p, error);
     if (!error && !created)
         error = boost::system::errc::make_error_code(boost::system::errc::file_exists);
     if (error)
-        throw std::runtime_error("Could not create temporary directory: " + p.string() + " : " + error.message());
+        throw std::runtime_error("Could not create temporary directory: " + shownName(p.string()) + " : " + error.message());
     return p;
 }
 
@@ -93,7 +94,7 @@ TempDirectory::TempDirectory(std::string archivePath) : archive(std::move(archiv
         lockFd = -1;
 #endif
     }
-    throw std::runtime_error("Could not create temporary directory: " + directory.string() + " : it was removed while it was made");
+    throw std::runtime_error("Could not create temporary directory: " + shownName(directory.string()) + " : it was removed while it was made");
 }
 
 namespace {
@@ -131,7 +132,7 @@ fs::path TempDirectory::writeFile(const std::string& fileName, const std::functi
 {
     // Names are made safe before they get here; this keeps every file inside the directory even so.
     if (!isPlainFileName(fileName))
-        throw std::runtime_error("Could not write the file " + fileName + " : the name is not a plain file name.");
+        throw std::runtime_error("Could not write the file " + shownName(fileName) + " : the name is not a plain file name.");
     const fs::path file = directory / fileName;
     ignoreFileSizeLimitSignal();
     errno = 0;
@@ -145,9 +146,9 @@ fs::path TempDirectory::writeFile(const std::string& fileName, const std::functi
         // The stream keeps no reason; errno holds that of the call that failed, if one did.
         const std::string reason = errno != 0 ? std::strerror(errno) : "the file could not be written whole";
         if (!archive.empty())
-            throw std::runtime_error("Could not write the ZIP file " + archive + ": " + reason + " (in the temporary folder "
-                                     + directory.parent_path().string() + ")");
-        throw std::runtime_error("Could not write the file " + file.string() + ": " + reason + ".");
+            throw std::runtime_error("Could not write the ZIP file " + shownName(archive) + ": " + reason + " (in the temporary folder "
+                                     + shownName(directory.parent_path().string()) + ")");
+        throw std::runtime_error("Could not write the file " + shownName(file.string()) + ": " + reason + ".");
     }
     return file;
 }

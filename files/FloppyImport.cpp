@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <set>
+#include <string_view>
 
 namespace {
 
@@ -126,6 +127,21 @@ System importSlot(const ByteVector& data, std::size_t slot, const std::vector<Mu
     return system;
 }
 
+// Windows forbids these characters in file names, and control characters ("?" has become "!"):
+// there the file cannot exist under the name the directory gives it (and ":" would name a stream
+// of another file).
+bool windowsCannotName([[maybe_unused]] const std::string& fileName)
+{
+#ifdef _WIN32
+    return std::any_of(fileName.begin(), fileName.end(), [](char c) {
+        return static_cast<unsigned char>(c) < 0x20 || std::string_view("*:<>|\"?").find(c) != std::string_view::npos;
+    });
+#else
+    return false;
+#endif
+}
+const char* const kWindowsCannotName = "\", which Windows cannot open: its file names cannot hold * : < > | \" ? or control characters";
+
 } // namespace
 
 std::string floppyFileName(const std::string& entryName)
@@ -189,13 +205,14 @@ void importFloppySystem(Disk& disk, const ByteVector& data, const std::string& d
 
     for (std::size_t e = 0; e < entries.size(); ++e) {
         const std::string fileName = floppyFileName(entries[e].name);
-        const std::string path = findFloppyFile(directory, fileName);
         std::unique_ptr<Multisound> multisound;
+        const bool unnamable = windowsCannotName(fileName);
+        const std::string path = unnamable ? std::string() : findFloppyFile(directory, fileName);
         if (path.empty()) {
             multisound = multisoundFromDms({}, static_cast<std::uint8_t>(e), entries[e].name);
             if (report)
                 report->problems.push_back({"", "the directory entry " + std::to_string(e + 1) + " names its multisound file \""
-                                                    + fileName + "\", which would lie outside the floppy's folder",
+                                                    + fileName + (unnamable ? kWindowsCannotName : "\", which would lie outside the floppy's folder"),
                                             "a multisound without sounds or samples"});
         } else {
             DmsLoad load = loadDmsReporting(path, static_cast<std::uint8_t>(e), entries[e].name);

@@ -2,6 +2,7 @@
 #include "LoadReportChecks.h"
 
 #include "MidiSafeBytes.h"
+#include "ShownText.h"
 
 #include <cstring>
 
@@ -57,7 +58,7 @@ void flagProgramBytesMidiCannotCarry(const System& system, const std::string& fi
     std::string sentence = withoutFinalStop(*first);
     if (sentence.rfind("The ", 0) == 0)
         sentence[0] = 't';
-    std::string problem = system.name + ": " + sentence;
+    std::string problem = shownName(system.name) + ": " + sentence;
     if (others > 0)
         problem += " (" + std::to_string(others) + (others == 1 ? " more program does" : " more programs do") + " too)";
     report.problems.push_back({file, problem, kKept});

@@ -4,6 +4,7 @@
 #include "SafeOutput.h"
 
 #include "SafeOutputSystem.h"
+#include "ShownText.h"
 #include "TemporaryNames.h"
 
 #include <cstring>
@@ -84,7 +85,7 @@ SafeOutputFile::~SafeOutputFile()
 
 void SafeOutputFile::fail(const std::string& reason) const
 {
-    throw SafeOutputError(failureText_ + " " + shownPath_ + ": " + reason, reason);
+    throw SafeOutputError(failureText_ + " " + shownName(shownPath_) + ": " + reason, reason);
 }
 
 void SafeOutputFile::failErrno(int error) const

@@ -4,7 +4,8 @@
 #include <filesystem>
 #include <string>
 
-// Paths travel through the program as UTF-8 narrow strings.
+// Paths travel through the program as UTF-8 narrow strings. On Windows, text that is not UTF-8
+// is read in the ANSI code page (as a narrow Windows program names its files) instead of refused.
 std::filesystem::path utf8Path(const std::string& text);
 std::string pathUtf8(const std::filesystem::path& path);
 

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Moving a whole System between the DSS-1 and a SystemImage: receive and send orders.
 #include "System.h"
+#include "ShownText.h"
 
 #include "Dss1Protocol.h"
 #include "MidiSafeBytes.h"
@@ -56,7 +57,7 @@ bool SystemImage::send(Dss1Protocol& protocol, ProgressCallback progress)
             throw std::runtime_error("The System is incomplete: one of its multisounds is missing.");
         if (multisound->params.size() < MultisoundLayout::kHeaderSize
             || multisound->pcmData.size() < 2 * static_cast<std::size_t>(multisound->lengthInWords()))
-            throw std::runtime_error("The multisound " + multisound->name()
+            throw std::runtime_error("The multisound " + shownName(multisound->name())
                                      + " is damaged: its sample data is shorter than its length.");
     }
     // A byte of 0x80 or above would end its message on the wire and the send would fail midway,

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "Disk.h"
 
+#include "ShownText.h"
+
 #include <algorithm>
 #include <stdexcept>
 
@@ -58,7 +60,7 @@ void Disk::addSystem(const SystemImage& image)
         for (const auto& pooled : multisounds) {
             if (pooled->name() == (*incoming)->name() && !pooled->sameContent(**incoming))
                 throw std::runtime_error("Name conflict when adding System to Disk. A different multisound named "
-                                         + (*incoming)->name() + " is already in the Disk.");
+                                         + shownName((*incoming)->name()) + " is already in the Disk.");
         }
         // The pool keeps one multisound per name, so of two different ones that share a name
         // in the image the second would be dropped unseen, its samples lost. The instrument
@@ -66,7 +68,7 @@ void Disk::addSystem(const SystemImage& image)
         for (auto earlier = image.multisounds.begin(); earlier != incoming; ++earlier) {
             if ((*earlier)->name() == (*incoming)->name() && !(*earlier)->sameContent(**incoming))
                 throw std::runtime_error("Name conflict when adding System to Disk. The System holds two different "
-                                         "multisounds named " + (*incoming)->name() + ".");
+                                         "multisounds named " + shownName((*incoming)->name()) + ".");
         }
     }
 
@@ -113,14 +115,14 @@ SystemImage Disk::systemImage(const std::string& systemName) const
 {
     const unsigned index = firstSystemNamed(systems, systemName);
     if (index >= systems.size())
-        throw std::runtime_error("The System named " + systemName + " does not exist on the Disk named " + name + ".");
+        throw std::runtime_error("The System named " + shownName(systemName) + " does not exist on the Disk named " + shownName(name) + ".");
     return systemImageAt(index);
 }
 
 SystemImage Disk::systemImageAt(unsigned index) const
 {
     if (index >= systems.size())
-        throw std::runtime_error("There is no System at row " + std::to_string(index + 1) + " of the Disk named " + name
+        throw std::runtime_error("There is no System at row " + std::to_string(index + 1) + " of the Disk named " + shownName(name)
                                  + ".");
     const System& system = systems[index];
     SystemImage image(system);

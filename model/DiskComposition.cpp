@@ -2,6 +2,7 @@
 #include "DiskComposition.h"
 
 #include "MultisoundName.h"
+#include "ShownText.h"
 #include "SystemLimits.h"
 
 #include <algorithm>
@@ -13,7 +14,7 @@ System& systemAt(Disk& disk, unsigned index)
 {
     if (index >= disk.systems.size())
         throw std::runtime_error("There is no System at row " + std::to_string(index + 1) + " of the Disk named "
-                                 + disk.name + ".");
+                                 + shownName(disk.name) + ".");
     return disk.systems[index];
 }
 
@@ -60,7 +61,7 @@ std::vector<std::unique_ptr<Multisound>> dropFromPoolWhenUnlisted(Disk& disk, co
 
 std::string quoted(const std::string& text)
 {
-    return "\"" + text + "\"";
+    return "\"" + shownName(text) + "\"";
 }
 
 } // namespace
@@ -77,10 +78,10 @@ unsigned addNewMultisound(Disk& disk, std::optional<unsigned> systemIndex, const
 
     const Multisound* pooled = disk.findMultisound(name);
     if (pooled && !pooled->sameContent(multisound))
-        throw std::runtime_error("Name conflict when adding System to Disk. A different multisound named " + name
+        throw std::runtime_error("Name conflict when adding System to Disk. A different multisound named " + shownName(name)
                                  + " is already in the Disk.");
     if (candidate.usesMultisound(name))
-        throw std::runtime_error("The System named " + candidate.name + " already holds a multisound named " + name + ".");
+        throw std::runtime_error("The System named " + shownName(candidate.name) + " already holds a multisound named " + shownName(name) + ".");
     candidate.multisoundList.push_back({name, multisound.lengthInWords()});
     checkSystemLimits(candidate, disk, &multisound);
 
@@ -108,7 +109,7 @@ void copyMultisound(Disk& disk, unsigned from, unsigned to, const std::string& t
     System candidate = systemAt(disk, to);
     const std::string name = listedName(source, text);
     if (candidate.usesMultisound(name))
-        throw std::runtime_error("The System named " + candidate.name + " already holds the multisound " + name + ".");
+        throw std::runtime_error("The System named " + shownName(candidate.name) + " already holds the multisound " + shownName(name) + ".");
     candidate.multisoundList.push_back(entryFor(disk, name, source.multisoundList[*listPosition(source, name)].length));
     checkSystemLimits(candidate, disk);
     disk.systems[to] = std::move(candidate);
@@ -134,7 +135,7 @@ std::vector<std::unique_ptr<Multisound>> removeMultisound(Disk& disk, unsigned s
         }
     }
     if (playerCount > 0)
-        throw std::runtime_error("The multisound " + name + " cannot be removed from the System named " + candidate.name
+        throw std::runtime_error("The multisound " + shownName(name) + " cannot be removed from the System named " + shownName(candidate.name)
                                  + ": it is played by program" + (playerCount > 1 ? "s " : " ") + players
                                  + ". Assign another multisound to " + (playerCount > 1 ? "them" : "it") + " first.");
 
@@ -195,10 +196,10 @@ void assignMultisound(Disk& disk, unsigned systemIndex, unsigned program, const 
             pool.push_back(m->name());
         const std::vector<std::string> fitting = multisoundNamesMeant(pool, text);
         if (fitting.empty())
-            throw std::runtime_error("There is no multisound named " + text + " in the System named " + candidate.name
-                                     + " or elsewhere on the Disk named " + disk.name + ".");
+            throw std::runtime_error("There is no multisound named " + shownName(text) + " in the System named " + shownName(candidate.name)
+                                     + " or elsewhere on the Disk named " + shownName(disk.name) + ".");
         if (fitting.size() > 1)
-            throw std::runtime_error("The name " + text + " fits several multisounds of the Disk named " + disk.name
+            throw std::runtime_error("The name " + shownName(text) + " fits several multisounds of the Disk named " + shownName(disk.name)
                                      + ". Give the whole name with its trailing spaces.");
         name = fitting.front();
         candidate.multisoundList.push_back(entryFor(disk, name, 0));
@@ -207,7 +208,7 @@ void assignMultisound(Disk& disk, unsigned systemIndex, unsigned program, const 
     const auto number = static_cast<std::uint8_t>(*listPosition(candidate, name));
     ByteVector& params = candidate.programs[program].params;
     if (params.size() <= Program::kMultisound2)
-        throw std::runtime_error("Program " + std::to_string(program + 1) + " of the System named " + candidate.name
+        throw std::runtime_error("Program " + std::to_string(program + 1) + " of the System named " + shownName(candidate.name)
                                  + " has a damaged parameter block.");
     const ByteVector before = params;
     if (oscillators != Oscillators::Two)

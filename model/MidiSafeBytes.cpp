@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "MidiSafeBytes.h"
 
+#include "ShownText.h"
+
 #include <cstdio>
 
 namespace {
@@ -31,14 +33,14 @@ std::string programLabel(std::size_t index, const std::string& name)
 {
     char number[8];
     std::snprintf(number, sizeof number, "P%02zu", index + 1);
-    return std::string("The program ") + number + " (" + name + ")";
+    return std::string("The program ") + number + " (" + shownName(name) + ")";
 }
 
 } // namespace
 
 std::optional<std::string> findByteMidiCannotCarry(const Multisound& multisound)
 {
-    const std::string who = "The multisound " + multisound.name();
+    const std::string who = "The multisound " + shownName(multisound.name());
     if (const auto at = firstHighByte(multisound.params))
         return describe(who, multisound.params[*at], *at, "parameter block");
     if (const auto at = firstHighByte(multisound.pcmData))
@@ -64,7 +66,7 @@ std::optional<std::string> findByteMidiCannotCarry(const SystemImage& image)
     for (std::size_t i = 0; i < image.multisoundList.size(); ++i) {
         const auto& name = image.multisoundList[i].name;
         if (const auto at = firstHighByte(name))
-            return describe("The multisound list entry " + std::to_string(i + 1) + " (" + name + ")",
+            return describe("The multisound list entry " + std::to_string(i + 1) + " (" + shownName(name) + ")",
                             static_cast<std::uint8_t>(name[*at]), *at, "name");
     }
     for (const auto& multisound : image.multisounds)

@@ -3,6 +3,7 @@
 
 #include "KeyLayout.h"
 #include "SampleQuantiser.h"
+#include "ShownText.h"
 #include "SoundLayout.h"
 #include "SplitValue.h"
 #include "SystemLimits.h"
@@ -44,15 +45,15 @@ void checkSounds(const std::vector<NewSound>& sounds)
     for (std::size_t i = 0; i < sounds.size(); ++i) {
         const NewSound& s = sounds[i];
         if (s.rootKey < 0 || s.rootKey > 127)
-            throw std::runtime_error("The root key " + std::to_string(s.rootKey) + " of " + s.source
+            throw std::runtime_error("The root key " + std::to_string(s.rootKey) + " of " + shownName(s.source)
                                      + " is not a MIDI key (0-127).");
         if (i > 0 && s.rootKey <= sounds[i - 1].rootKey)
             throw std::runtime_error("The sounds of a multisound need different root keys, in rising order: "
-                                     + sounds[i - 1].source + " and " + s.source + " do not rise.");
+                                     + shownName(sounds[i - 1].source) + " and " + shownName(s.source) + " do not rise.");
         if (s.words.empty())
-            throw std::runtime_error("The sound of " + s.source + " holds no samples.");
+            throw std::runtime_error("The sound of " + shownName(s.source) + " holds no samples.");
         if (s.loop && (s.loop->length == 0 || s.loop->start + s.loop->length > s.words.size()))
-            throw std::runtime_error("The loop of " + s.source + " lies outside its sound.");
+            throw std::runtime_error("The loop of " + shownName(s.source) + " lies outside its sound.");
         total += s.words.size();
     }
     if (total > kMaxSystemWords)

@@ -2,6 +2,7 @@
 #include "MultisoundName.h"
 
 #include "Multisound.h"
+#include "ShownText.h"
 
 #include <algorithm>
 #include <stdexcept>
@@ -30,11 +31,11 @@ std::string newMultisoundName(const std::string& text)
     if (withoutTrailingSpaces(text).empty())
         throw std::runtime_error("A multisound needs a name of 1 to 8 characters.");
     if (text.size() > MultisoundLayout::kNameLength)
-        throw std::runtime_error("The name \"" + text + "\" is too long: a multisound's name has at most 8 characters.");
+        throw std::runtime_error("The name \"" + shownName(text) + "\" is too long: a multisound's name has at most 8 characters.");
     for (const char ch : text) {
         const auto c = static_cast<unsigned char>(ch);
         if (c < 0x20 || c > 0x7E || c == '"' || c == '*' || c == '?')
-            throw std::runtime_error("The name \"" + text + "\" holds the character " + describedCharacter(c)
+            throw std::runtime_error("The name \"" + shownName(text) + "\" holds the character " + describedCharacter(c)
                                      + ", which a DSS-1 multisound's name cannot hold: use printable ASCII "
                                        "other than \", * and ?.");
     }
@@ -62,10 +63,10 @@ std::string resolveMultisoundName(const System& system, const std::string& multi
     if (fitting.size() == 1)
         return fitting.front();
     if (fitting.empty())
-        throw std::runtime_error("The System named " + system.name + " has no multisound named " + multisoundArg + ".");
+        throw std::runtime_error("The System named " + shownName(system.name) + " has no multisound named " + shownName(multisoundArg) + ".");
     std::string names;
     for (const auto& name : fitting)
-        names += (names.empty() ? "\"" : ", \"") + name + "\"";
-    throw std::runtime_error("The name " + multisoundArg + " fits several multisounds of the System named " + system.name
+        names += (names.empty() ? "\"" : ", \"") + shownName(name) + "\"";
+    throw std::runtime_error("The name " + shownName(multisoundArg) + " fits several multisounds of the System named " + shownName(system.name)
                              + ": " + names + ". Give the whole name with its trailing spaces.");
 }

@@ -4,6 +4,7 @@
 #include "AtomicFile.h"
 #include "DiskFile.h"
 #include "DiskFileLock.h"
+#include "ShownText.h"
 #include "SfzExport.h"
 #include "Utf8Path.h"
 
@@ -52,7 +53,7 @@ bool isFloppyFile(const std::string& path)
 
 std::string onlyReadMessage(const std::string& path)
 {
-    return "The file " + path + " is a DSS-1 floppy system file, which Tabrel only reads. "
+    return "The file " + shownName(path) + " is a DSS-1 floppy system file, which Tabrel only reads. "
                                 "Save the Disk under another name.";
 }
 
@@ -126,9 +127,9 @@ void DiskSession::checkTarget(const std::string& target, bool alsoLoadedFiles) c
     for (const auto& read : report_.filesRead)
         if (sameFile(read, target)) {
             if (report_.floppy)
-                throw std::runtime_error("The file " + target + " belongs to the DSS-1 floppy set the Disk was "
+                throw std::runtime_error("The file " + shownName(target) + " belongs to the DSS-1 floppy set the Disk was "
                                          "opened from, which Tabrel only reads. Save the Disk under another name.");
-            throw std::runtime_error("The output file " + target + " is the input file.");
+            throw std::runtime_error("The output file " + shownName(target) + " is the input file.");
         }
 }
 
@@ -143,12 +144,12 @@ void DiskSession::writeTo(const std::string& target, IfChanged ifChanged)
     if (lock_ == nullptr) {
         saveLock = std::make_unique<DiskFileLock>(target, DiskFileLock::Wait::no);
         if (!saveLock->held())
-            throw std::runtime_error("The Disk file " + target + " is being changed by tabrel-cli. "
+            throw std::runtime_error("The Disk file " + shownName(target) + " is being changed by tabrel-cli. "
                                      "Save again once it has finished.");
     }
     // Replaced, rewritten, removed or (for a Disk that had no file yet) created meanwhile.
     if (ifChanged == IfChanged::refuse && (target == path_ || sameFile(target, path_)) && changedOnDisk())
-        throw std::runtime_error("The Disk file " + target + " was changed by another program since it was "
+        throw std::runtime_error("The Disk file " + shownName(target) + " was changed by another program since it was "
                                  "loaded. Nothing was saved.");
     disk_->save(target);
     path_ = target;
@@ -208,12 +209,12 @@ void checkWritable(const std::string& path)
     // to probe is that file's.
     std::string target;
     if (const int error = resolveOutputTarget(path, target); error != 0)
-        throw std::runtime_error("Unable to write the file " + path + ": " + std::strerror(error));
+        throw std::runtime_error("Unable to write the file " + shownName(path) + ": " + std::strerror(error));
     const auto native = utf8Path(target);
     std::error_code error;
     const auto status = std::filesystem::status(native, error);
     if (std::filesystem::exists(status) && !std::filesystem::is_regular_file(status))
-        throw std::runtime_error("Unable to write the file " + path + ": it is not a regular file.");
+        throw std::runtime_error("Unable to write the file " + shownName(path) + ": it is not a regular file.");
     std::filesystem::path folder = native.parent_path();
     if (folder.empty())
         folder = ".";
@@ -226,14 +227,14 @@ void checkWritable(const std::string& path)
     unsigned long failure = 0;
     windowsfile::File made = windowsfile::createNew(probe, failure);
     if (!made.isOpen())
-        throw std::runtime_error("Unable to write the file " + path + ": " + windowsfile::errorText(failure));
+        throw std::runtime_error("Unable to write the file " + shownName(path) + ": " + windowsfile::errorText(failure));
     made.close();
     DeleteFileW(windowsfile::widePath(probe).c_str());
 #else
     std::string probe = (folder / ".tabrel-probe-XXXXXX").string();
     const int fd = ::mkstemp(probe.data());
     if (fd < 0)
-        throw std::runtime_error("Unable to write the file " + path + ": " + std::strerror(errno));
+        throw std::runtime_error("Unable to write the file " + shownName(path) + ": " + std::strerror(errno));
     ::close(fd);
     ::unlink(probe.c_str());
 #endif

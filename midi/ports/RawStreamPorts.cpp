@@ -2,6 +2,7 @@
 #include "RawStreamPorts.h"
 
 #include "SerialLine.h"
+#include "ShownText.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -22,14 +23,14 @@ int openStream(const std::string& path, int access)
     const int fd = ::open(path.c_str(), access | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0) {
         const int error = errno;
-        throw MidiOpenError(openFailureFromErrno(error), path + ": " + std::generic_category().message(error));
+        throw MidiOpenError(openFailureFromErrno(error), shownName(path) + ": " + std::generic_category().message(error));
     }
     // A path mistyped into a port can name a user's file: the requests sent to it would overwrite
     // its first bytes. MIDI comes through devices, pipes and sockets only.
     struct stat st {};
     if (::fstat(fd, &st) != 0 || !(S_ISCHR(st.st_mode) || S_ISFIFO(st.st_mode) || S_ISSOCK(st.st_mode))) {
         ::close(fd);
-        throw std::runtime_error("The path " + path + " is not a MIDI device: a raw MIDI stream is a device, "
+        throw std::runtime_error("The path " + shownName(path) + " is not a MIDI device: a raw MIDI stream is a device, "
                                  "a pipe or a socket.");
     }
     return fd;
@@ -88,7 +89,7 @@ void RawTerminalMode::makeRaw(int fd, const std::string& path)
     // that matters, and a rawmidi device is no terminal at all.
     if (calls_->isSerialPort(fd) && !calls_->setMidiBaudRate(fd)) {
         calls_->setAttributes(fd, TCSANOW, &found_);
-        throw std::runtime_error("The serial port " + path + " cannot be set to MIDI's 31250 baud.");
+        throw std::runtime_error("The serial port " + shownName(path) + " cannot be set to MIDI's 31250 baud.");
     }
     if (calls_->getAttributes(fd, &raw_) != 0)
         return;

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "SerialPortDriver.h"
 
+#include "ShownText.h"
+
 #ifndef NOMINMAX
 #define NOMINMAX
 #endif
@@ -62,7 +64,7 @@ public:
         COMMTIMEOUTS timeouts{MAXDWORD, 0, 0, 0, 0};
         if (!set || !SetCommTimeouts(handle_, &timeouts) || !SetCommMask(handle_, EV_RXCHAR)) {
             CloseHandle(handle_);
-            throw std::runtime_error("The serial port " + name + " cannot be set to MIDI's speed (31250 baud, 8 data bits, "
+            throw std::runtime_error("The serial port " + shownName(name) + " cannot be set to MIDI's speed (31250 baud, 8 data bits, "
                                      "no parity, 1 stop bit). Is it a serial MIDI adapter?");
         }
         PurgeComm(handle_, PURGE_RXCLEAR | PURGE_TXCLEAR);

@@ -347,3 +347,43 @@ TEST_F(DiskViewTest, OpenShowsWhatCouldNotBeRescuedWordedByWhatWasOpenedAndNothi
         << dialogs.warnings[0].message;
     EXPECT_FALSE(dialogs.warnings[0].message.contains("floppy")) << dialogs.warnings[0].message;
 }
+
+TEST_F(DiskViewTest, NamesAreShownEscapedSoThatTheyCannotSplitOrReorderWhatIsShown)
+{
+    // A Disk's and a System's names may hold anything a file holds.
+    const std::string systemName = "Sys\xE2\x80\xAEtem\nTwo";
+    open(writeDiskFile("odd.dssdsk", {systemName}, "Evil\nDisk\x1B[2J\xC2\x9B"));
+    EXPECT_EQ(label("diskNameLabel").getText(), "Evil\\u000ADisk\\u001B[2J\\u009B");
+
+    juce::String question, proposed;
+    dialogs.customAnswers.push_back([&](juce::AlertWindow& window) {
+        question = window.getDescription();
+        return 0;
+    });
+    click(button("removeButton"));
+    EXPECT_EQ(question, "Are you sure you want to remove the system named Sys\\u202Etem\\u000ATwo from the Disk?");
+
+    // Rename shows the name as the list does; Ok without an edit leaves the name as it was.
+    dialogs.customAnswers.push_back([&](juce::AlertWindow& window) {
+        proposed = window.getTextEditorContents("SystemNameTextbox");
+        return 1;
+    });
+    click(button("renameButton"));
+    EXPECT_EQ(proposed, "Sys\\u202Etem\\u000ATwo");
+    EXPECT_EQ(disk().systems[0].name, systemName);
+    EXPECT_FALSE(disk().modified);
+
+    // The rescue report: one line per problem, whatever the floppy's names hold.
+    std::vector<std::uint8_t> system(11979, 0);
+    system[0] = 'A';
+    system[1024] = 1;
+    std::memcpy(system.data() + 1025, "GO\nNE\x1Bx ", 8);
+    const juce::File floppy = dir.getChildFile("SYS.DS1");
+    ASSERT_TRUE(floppy.replaceWithData(system.data(), system.size()));
+    open(floppy);
+    ASSERT_EQ(dialogs.warnings.size(), 1u);
+    const juce::StringArray lines = juce::StringArray::fromLines(dialogs.warnings[0].message);
+    ASSERT_EQ(lines.size(), 3) << dialogs.warnings[0].message; // the heading, a blank line, the one problem
+    EXPECT_TRUE(lines[2].startsWith(dir.getChildFile("GO").getFullPathName() + "\\u000ANE\\u001Bx.DMS: the multisound file is missing"))
+        << lines[2];
+}

@@ -5,8 +5,15 @@
 #include "SingleInstance.h"
 
 #include <condition_variable>
+#include <cstring>
 #include <fstream>
+#include <memory>
 #include <mutex>
+
+#include <poll.h>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
 
 namespace {
 
@@ -112,4 +119,69 @@ TEST_F(SingleInstanceTest, AHolderThatDoesNotAnswerOrNoFolderLetsTheStartRunAlon
 
     EXPECT_EQ(SingleInstance("", "_0").claim({}), SingleInstance::Role::alone);
     EXPECT_EQ(SingleInstance(folder() + "/missing", "_0").claim({}), SingleInstance::Role::alone);
+}
+
+TEST_F(SingleInstanceTest, AStartThatRanAloneLeavesTheRunningInstancesSocketAlone)
+{
+    // The running instance holds the lock but does not listen yet (it is still starting), so a later
+    // start's claim times out and that start runs alone.
+    SingleInstance first(folder(), "_0");
+    ASSERT_EQ(first.claim({}), SingleInstance::Role::first);
+    auto alone = std::make_unique<SingleInstance>(folder(), "_0");
+    ASSERT_EQ(alone->claim({}, 200), SingleInstance::Role::alone);
+    Received received;
+    ASSERT_TRUE(first.listen(received.handler()));
+
+    // Without the lock it must not listen: that would take the socket from the running instance
+    // and remove it when it ends.
+    EXPECT_FALSE(alone->listen({}));
+    alone.reset();
+
+    SingleInstance later(folder(), "_0");
+    EXPECT_EQ(later.claim({"/later.dssdsk"}, 1000), SingleInstance::Role::handedOver);
+    std::unique_lock lock(received.mutex);
+    ASSERT_TRUE(received.arrived.wait_for(lock, std::chrono::seconds(5), [&] { return !received.calls.empty(); }));
+    EXPECT_EQ(received.calls.back(), std::vector<std::string>{"/later.dssdsk"});
+}
+
+TEST_F(SingleInstanceTest, AClientThatSendsNothingOrDribblesDelaysNoOtherStartAndIsDropped)
+{
+    SingleInstance first(folder(), "_0");
+    ASSERT_EQ(first.claim({}), SingleInstance::Role::first);
+    Received received;
+    ASSERT_TRUE(first.listen(received.handler()));
+
+    const auto connectRaw = [&] {
+        const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+        sockaddr_un address{};
+        address.sun_family = AF_UNIX;
+        const std::string path = folder() + "/tabrel-_0.sock";
+        std::memcpy(address.sun_path, path.c_str(), path.size() + 1);
+        EXPECT_EQ(::connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address), 0);
+        return fd;
+    };
+    const int silent = connectRaw();
+    const int dribbling = connectRaw();
+    ASSERT_EQ(::send(dribbling, "TABREL", 6, MSG_NOSIGNAL), 6);
+
+    const auto start = std::chrono::steady_clock::now();
+    SingleInstance later(folder(), "_0");
+    EXPECT_EQ(later.claim({"/x.DS1"}, 5000), SingleInstance::Role::handedOver);
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(1500)); // before any deadline
+    {
+        std::unique_lock lock(received.mutex);
+        ASSERT_TRUE(received.arrived.wait_for(lock, std::chrono::seconds(5), [&] { return !received.calls.empty(); }));
+        EXPECT_EQ(received.calls.front(), std::vector<std::string>{"/x.DS1"});
+    }
+
+    // Both stuck clients are hung up on once their time is up, however they keep sending.
+    for (int fd : {silent, dribbling}) {
+        pollfd p{fd, POLLIN, 0};
+        for (int i = 0; i < 12 && ::poll(&p, 1, 500) == 0; ++i)
+            ::send(fd, "-", 1, MSG_NOSIGNAL);
+        char byte;
+        EXPECT_EQ(::recv(fd, &byte, 1, MSG_DONTWAIT), 0) << "still connected after the deadline";
+        ::close(fd);
+    }
+    EXPECT_EQ(received.calls.size(), 1u);
 }

@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <fstream>
@@ -270,6 +271,78 @@ TEST_F(CliContract, NamesOnStandardErrorAreEscapedAsInfoEscapesThem)
     const CliRun r = run({"export-wav", dir.file("evil.dssdsk"), "Sys\x1B[2J", dir.file("x.zip")});
     EXPECT_EQ(r.status, 1);
     EXPECT_EQ(r.err, "The System named Sys\\u001B[2J does not exist on the Disk named Evil\\u001B]0;pwned\\u0007.\n");
+}
+
+// What a terminal would obey: bytes below 0x20 but the line end, DEL, the C1 controls as UTF-8
+// and the bidirectional controls.
+bool obeyedByATerminal(const std::string& text)
+{
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const auto c = static_cast<unsigned char>(text[i]);
+        if ((c < 0x20 && c != '\n') || c == 0x7F || (c == 0xC2 && i + 1 < text.size() && (text[i + 1] & 0xE0) == 0x80))
+            return true;
+    }
+    for (const char* bidi : {"\xE2\x80\xAE", "\xE2\x81\xA6", "\xE2\x80\x8F", "\xD8\x9C"})
+        if (text.find(bidi) != std::string::npos)
+            return true;
+    return false;
+}
+
+TEST_F(CliContract, NamesAndPathsCannotSplitOrForgeALineOrDriveTheTerminal)
+{
+    // A floppy set whose directory names a line end, a CSI as UTF-8 and a right-to-left override:
+    // their files are missing, and each warning stays one line.
+    FloppySystem floppy;
+    floppy.slotNames = {{0, "A       "}};
+    floppy.directory = {{"GO\nNE   ", 5}, {"\xE2\x80\xAE" "X\xC2\x9B" "2J", 5}};
+    writeFile(dir.file("SYS.DS1"), floppy.bytes());
+    const CliRun info = run({"info", dir.file("SYS.DS1")});
+    EXPECT_EQ(info.status, 0) << info.err;
+    const std::string folder = dir.file("X").substr(0, dir.file("X").size() - 1); // with its separator
+    const std::string kept = "; kept: a multisound without sounds or samples\n";
+    const std::string odd = folder + "\\u202EX\\u009B2J.DMS";
+#ifdef _WIN32
+    const std::string first = dir.file("SYS.DS1") + ": the directory entry 1 names its multisound file \"GO\\u000ANE.DMS\", which Windows"
+                              " cannot open: its file names cannot hold * : < > | \" ? or control characters";
+#else
+    const std::string first = folder + "GO\\u000ANE.DMS: the multisound file is missing";
+#endif
+    EXPECT_EQ(info.err, "warning: " + first + kept + "warning: " + odd + ": the multisound file is missing" + kept + "warning: " + odd
+                            + ": The multisound \\u202EX\\u009B2J holds the byte 0xE2 at byte 1 of its parameter block, which MIDI"
+                              " cannot carry; kept: the data as it is; Send refuses it\n");
+    EXPECT_FALSE(obeyedByATerminal(info.out)) << info.out;
+
+    Disk disk("D");
+    disk.save(dir.file("d.dssdsk"));
+    const struct {
+        std::vector<std::string> args;
+        std::string err; // how its first line starts
+        int status;
+    } cases[] = {
+        // render echoes its arguments, escaped.
+        {{"render", dir.file("d.dssdsk"), "#1", "M", "\x1B[2J\x07", dir.file("o.wav")},
+         "tabrel-cli render: KEY is a MIDI note number 0-127 or a note name such as C4, F#2 or Bb3 (C4 = 60), not \"\\u001B[2J\\u0007\".", 2},
+        {{"render", dir.file("d.dssdsk"), "#1", "M", "C4", dir.file("o.wav"), "--seconds", "1\n\xE2\x80\xAE"},
+         "tabrel-cli render: --seconds takes a number of seconds from 0 to 60, not \"1\\u000A\\u202E\".", 2},
+        {{"ev\nil\xC2\x9B"}, "tabrel-cli: unknown command 'ev\\u000Ail\\u009B'", 2},
+        // A path in a message: its line end escaped, the message one line.
+        {{"convert", dir.file("d.dssdsk"), folder + "no\nsuch/x.dssdsk"}, "Unable to write the file " + folder + "no\\u000Asuch/x.dssdsk: ", 1},
+        {{"export-wav", dir.file("d.dssdsk"), "S\xE2\x80\xAEys", dir.file("x.zip")},
+         "The System named S\\u00E2\\u0080\\u00AEys does not exist on the Disk named D.", 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.err);
+        const CliRun r = run(c.args);
+        EXPECT_EQ(r.status, c.status);
+        EXPECT_EQ(r.err.substr(0, std::min(r.err.find('\n'), c.err.size())), c.err);
+        EXPECT_FALSE(obeyedByATerminal(r.err)) << r.err;
+    }
+    // A message's own line break stays: the load error and its reason, on two lines.
+    const CliRun missing = run({"info", dir.file("gone\n.dssdsk")});
+    EXPECT_EQ(missing.status, 1);
+    EXPECT_EQ(missing.err.rfind("Unable to load the file. It may be corrupted or it may not be a Tabrel file.\nUnable to open the file. ", 0), 0u)
+        << missing.err;
+    EXPECT_EQ(std::count(missing.err.begin(), missing.err.end(), '\n'), 2) << missing.err;
 }
 
 TEST_F(CliContract, AFloppySetWithAMissingMultisoundFileWarnsAndSucceeds)

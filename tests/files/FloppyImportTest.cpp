@@ -129,6 +129,46 @@ TEST(FloppyImport, NamesThatLeaveTheDirectoryCountAsMissing)
     EXPECT_EQ(findFloppyFile(floppyDir, "../EVIL.DMS"), "");
 }
 
+TEST(FloppyImport, NamesThatAreNotUtf8OrThatWindowsForbidsAreLookedForAsTheSystemNamesFiles)
+{
+    // A floppy's names are bytes of the instrument's own: "CAF\xC9" is Latin-1, no UTF-8. Windows
+    // names such a file in its ANSI code page, and the set is rescued there as it is elsewhere.
+    TempDir dir;
+    FloppySystem floppy;
+    floppy.slotNames = {{0, "P"}};
+    floppy.directory = {{"CAF\xC9    ", 10}, {"A:B     ", 10}, {"X*Y     ", 10}, {"GOOD    ", 10}};
+    writeFile(dir.file("SYS.DS1"), floppy.bytes());
+    writeFile(dir.file("CAF\xC9.DMS"), dmsFile({10}));
+    writeFile(dir.file("GOOD.DMS"), dmsFile({10}));
+#ifndef _WIN32
+    writeFile(dir.file("A:B.DMS"), dmsFile({10}));
+    writeFile(dir.file("X*Y.DMS"), dmsFile({10}));
+#endif
+
+    Disk disk;
+    const LoadReport report = disk.load(dir.file("SYS.DS1"));
+    ASSERT_EQ(disk.multisounds.size(), 4u);
+    EXPECT_EQ(disk.multisounds[0]->name(), "CAF\xC9    ");
+    EXPECT_EQ(disk.multisounds[0]->lengthInWords(), 10);
+    EXPECT_EQ(disk.multisounds[3]->lengthInWords(), 10);
+    // The name's Latin-1 byte is no MIDI data byte: said as for any name.
+    std::vector<std::string> expected = {dir.file("CAF\xC9.DMS") + ": The multisound CAF\\u00C9     holds the byte 0xC9 at byte 4"
+                                                                    " of its parameter block, which MIDI cannot carry; kept: the data as it is; Send refuses it"};
+#ifdef _WIN32
+    // No file of Windows can bear these names: the warning says so, and under which name it was looked for.
+    const std::string empty = "; kept: a multisound without sounds or samples";
+    const std::string forbidden = "\", which Windows cannot open: its file names cannot hold * : < > | \" ? or control characters";
+    expected.push_back(dir.file("SYS.DS1") + ": the directory entry 2 names its multisound file \"A:B.DMS" + forbidden + empty);
+    expected.push_back(dir.file("SYS.DS1") + ": the directory entry 3 names its multisound file \"X*Y.DMS" + forbidden + empty);
+    EXPECT_EQ(disk.multisounds[1]->lengthInWords(), 0);
+    EXPECT_EQ(disk.multisounds[2]->lengthInWords(), 0);
+#else
+    EXPECT_EQ(disk.multisounds[1]->lengthInWords(), 10);
+    EXPECT_EQ(disk.multisounds[2]->lengthInWords(), 10);
+#endif
+    EXPECT_EQ(report.lines(), expected);
+}
+
 TEST(FloppyImport, ShortDmsFilesKeepWhatTheyHoldAndAgreeWithIt)
 {
     const ByteVector full = dmsFile({10, 20});

@@ -17,11 +17,11 @@ TEST(MidiSafeBytes, EveryPlaceAByteOfEightBitsCanHideIsNamed)
     const Case cases[] = {
         {"clean image", [](SystemImage&) {}, ""},
         {"program name", [](SystemImage& i) { i.programs[4].name[2] = '\xC4'; },
-         "The program P05 (" "\x21" "N\xC4-NAME) holds the byte 0xC4 at byte 2 of its name, which MIDI cannot carry."},
+         "The program P05 (" "\x21" "N\\u00C4-NAME) holds the byte 0xC4 at byte 2 of its name, which MIDI cannot carry."},
         {"program block", [](SystemImage& i) { i.programs[31].params[79] = 0x80; },
          "The program P32 (!NO-NAME) holds the byte 0x80 at byte 79 of its parameter block, which MIDI cannot carry."},
         {"list entry name", [](SystemImage& i) { i.multisoundList[0].name[7] = '\xFF'; },
-         "The multisound list entry 1 (PIANO  \xFF) holds the byte 0xFF at byte 7 of its name, which MIDI cannot carry."},
+         "The multisound list entry 1 (PIANO  \\u00FF) holds the byte 0xFF at byte 7 of its name, which MIDI cannot carry."},
         {"multisound block", [](SystemImage& i) { i.multisounds[0]->params[16] = 0x9A; },
          "The multisound PIANO    holds the byte 0x9A at byte 16 of its parameter block, which MIDI cannot carry."},
         {"sample data", [](SystemImage& i) { i.multisounds[0]->pcmData[13] = 0x81; },

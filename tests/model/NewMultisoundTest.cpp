@@ -48,8 +48,8 @@ TEST(NewMultisoundName, RefusesEachKindOfBadName)
         {"quote", "A\"B", "The name \"A\"B\" holds the character '\"'"},
         {"star", "A*", "The name \"A*\" holds the character '*'"},
         {"question mark", "WHY?", "The name \"WHY?\" holds the character '?'"},
-        {"control", std::string("A\tB"), "The name \"A\tB\" holds the character 0x09"},
-        {"DEL", std::string("A\x7F"), "The name \"A\x7F\" holds the character 0x7F"},
+        {"control", std::string("A\tB"), "The name \"A\\u0009B\" holds the character 0x09"},
+        {"DEL", std::string("A\x7F"), "The name \"A\\u007F\" holds the character 0x7F"},
         {"8-bit", std::string("\xC3\xA9t\xC3\xA9"), "The name \"\xC3\xA9t\xC3\xA9\" holds the character 0xC3"},
     };
     for (const auto& c : cases) {
