@@ -11,11 +11,19 @@ ROW = 20     # a table's rows
 def dialog_buttons(shot, dialog):
     """Centres of the sky-blue buttons along the bottom of an alert window, left to right."""
     # The buttons end at 95 % of the window's height; their glass is lighter in its upper half, so
-    # look for the saturated lower half from the bottom edge upwards.
+    # look for the saturated lower half from the bottom edge upwards. A button's label can reach
+    # down into that half (the descender of the p of "Open", in some typefaces) and cut its glass
+    # in two along the row looked at: stretches of glass closer than a button's rounded ends are
+    # one button.
     bottom = dialog.y + int(dialog.h * 0.95)
     for y in range(bottom - 2, bottom - 30, -2):
-        found = [(dialog.x + a, dialog.x + b) for a, b in runs(shot.row(y, dialog.x, dialog.x + dialog.w), bluish)
-                 if b - a > 30]
+        glass = []
+        for a, b in runs(shot.row(y, dialog.x, dialog.x + dialog.w), bluish):
+            if glass and a - glass[-1][1] <= 12:
+                glass[-1] = (glass[-1][0], b)
+            else:
+                glass.append((a, b))
+        found = [(dialog.x + a, dialog.x + b) for a, b in glass if b - a > 30]
         if found:
             return [((a + b) // 2, y) for a, b in found]
     return []
