@@ -18,6 +18,8 @@ inline constexpr const char* recentFiles = "recentfiles";
 // noAudioOutput when the user chose "None" (absent: the system's default output).
 inline constexpr const char* audioDevice = "audiodevice";
 inline constexpr const char* noAudioOutput = "none";
+// Where the System window was last left: "x y width height" in desktop coordinates, frame included.
+inline constexpr const char* systemWindow = "systemwindow";
 } // namespace SettingsKeys
 
 inline constexpr int kMaxRecentFiles = 8;
