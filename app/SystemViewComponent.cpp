@@ -79,7 +79,7 @@ SystemViewComponent::SystemViewComponent(SystemImage systemImage, AuditionOutput
     setUpLabel(soundsLabel, "Sounds");
     for (juce::Component* c : std::initializer_list<juce::Component*>{
              &programsLabel, &multisoundsLabel, &soundsLabel, &programs, &multisounds, &memoryBar, &sounds, &keyboard,
-             &waveform, &zoomInButton, &zoomOutButton, &wholeButton, &exportButton, &statusLabel, &importButton,
+             &waveform, &loopSeam, &zoomInButton, &zoomOutButton, &wholeButton, &exportButton, &statusLabel, &importButton,
              &copyButton, &removeButton})
         addAndMakeVisible(c);
     statusLabel.setJustificationType(juce::Justification::centredLeft);
@@ -226,10 +226,12 @@ void SystemViewComponent::selectSound(int index)
     removeButton.setEnabled(!selectedMultisoundName().empty());
     if (!playable || index < 0 || static_cast<std::size_t>(index) >= playable->sounds.size()) {
         waveform.clear();
+        loopSeam.clear();
         return;
     }
     const PlayableSound& s = playable->sounds[static_cast<std::size_t>(index)];
-    waveform.setSound(s.samples, s.loopStart, s.loopEnd, playable->loopSwitch);
+    loopSeam.setLoop(s.samples, s.loopStart, s.loopEnd, playable->loopSwitch);
+    waveform.setSound(s.samples, s.loopStart, s.loopEnd, playable->loopSwitch, s.tuning.sampleRate);
 }
 
 void SystemViewComponent::keyDown(int key)
@@ -408,7 +410,8 @@ void SystemViewComponent::resized()
     sounds.setBounds(10, soundsTop + 24, inner, soundRows);
     const int keysTop = soundsTop + 24 + soundRows + 8;
     keyboard.setBounds(10, keysTop, inner, 60);
-    waveform.setBounds(10, keysTop + 68, inner, wave);
+    waveform.setBounds(10, keysTop + 68, inner - kSeamWidth - 8, wave);
+    loopSeam.setBounds(right - kSeamWidth, keysTop + 68, kSeamWidth, wave - WaveformView::kScrollBarHeight);
     const int bottom = keysTop + 68 + wave + 10;
     zoomInButton.setBounds(10, bottom, 80, 24);
     zoomOutButton.setBounds(96, bottom, 80, 24);

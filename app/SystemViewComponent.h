@@ -2,6 +2,7 @@
 #pragma once
 
 #include "KeyboardStrip.h"
+#include "LoopSeamView.h"
 #include "MemoryBar.h"
 #include "TextTable.h"
 #include "WaveformView.h"
@@ -72,6 +73,8 @@ public:
     MemoryBar memoryBar;
     KeyboardStrip keyboard;
     WaveformView waveform;
+    LoopSeamView loopSeam;
+    static constexpr int kSeamWidth = 240;
     juce::TextButton zoomInButton{"Zoom In"}, zoomOutButton{"Zoom Out"}, wholeButton{"Whole Sound"},
         exportButton{"Export Sound..."}, importButton{"Import Audio..."}, copyButton{"Copy to System..."},
         removeButton{"Remove"};

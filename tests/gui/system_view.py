@@ -84,7 +84,8 @@ class SystemWindow:
     MEMORY = (380, 222, 610, 44)
     SOUNDS = (10, 302, 980, 132)
     KEYBOARD = (10, 442, 980, 60)
-    WAVEFORM = (10, 510, 980, 166)
+    WAVEFORM = (10, 510, 732, 166)  # its ruler on top; the loop seam to its right
+    LOOP_SEAM = (750, 510, 240, 152)
 
     def __init__(self, s, win):
         self.s, self.win = s, win
@@ -111,5 +112,7 @@ class SystemWindow:
         return self.pixel(shot, tx + tw - 30, y) == SKY_BLUE
 
     def key_x(self, key):
+        """The middle of a white key of the strip, a piano of 75 white keys (KeyboardStrip)."""
         x, y, w, h = self.KEYBOARD
-        return x + (key * w) // 128 + w // 256
+        white = key // 12 * 7 + [0, 1, 1, 2, 2, 3, 4, 4, 5, 5, 6, 6][key % 12]
+        return x + (white * w // 75 + (white + 1) * w // 75) // 2

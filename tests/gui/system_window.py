@@ -54,7 +54,8 @@ with Session("system_window") as s:
         drawn = sum(1 for cx in range(wx + 5, wx + ww - 5, 7)
                     if any(sw.pixel(shot, cx, cy)[2] > 180 and sw.pixel(shot, cx, cy)[0] < 180
                            for cy in range(wy + 20, wy + wh - 20, 2)))
-        check(drawn > 100, f"the waveform shows in only {drawn} of {(ww - 10) // 7} columns looked at")
+        looked = len(range(wx + 5, wx + ww - 5, 7))
+        check(drawn > 0.7 * looked, f"the waveform shows in only {drawn} of {looked} columns looked at")
 
     s.eventually(opened_right)
 
