@@ -389,7 +389,9 @@ void SystemViewComponent::paint(juce::Graphics& g)
 
 void SystemViewComponent::resized()
 {
-    const int width = std::max(getWidth(), kMinWidth), height = std::max(getHeight(), kMinHeight);
+    // Below the least size only on a screen smaller than that (800 x 500 at twice the size on a
+    // 1600 x 1000 screen): squeezed then, down to a floor, rather than cut off.
+    const int width = std::max(getWidth(), kFloorWidth), height = std::max(getHeight(), kFloorHeight);
     const int right = width - 10, inner = width - 20;
     // Fixed: labels, gaps, the memory bar, the key strip and the bottom row (178 pixels). The rest
     // is shared by the program and multisound tables, the sound table and the waveform in the

@@ -32,6 +32,7 @@ public:
     static constexpr int kHeight = 720;
     static constexpr int kMinWidth = 900;
     static constexpr int kMinHeight = 520;
+    static constexpr int kFloorWidth = 760, kFloorHeight = 420;
     // The computer keyboard's two rows of keys: Z to M from this key (C3), Q to U an octave up.
     static constexpr int kDefaultBaseKey = 48;
 

@@ -210,12 +210,13 @@ class Session:
               f"{' with ' + self.window_manager if self.window_manager else ''}"
               f"{' with more fonts' if self.fonts == 'more' else ''}; temporary folder {self.root}")
 
-    def start_display(self):
-        """Starts one more private X server; returns (process, display name)."""
+    def start_display(self, screen=None):
+        """Starts one more private X server (of the session's screen size, or `screen`); returns
+        (process, display name)."""
         # Xvfb picks a free display number itself and writes it to the pipe once it accepts clients.
         read_fd, write_fd = os.pipe()
         xvfb = subprocess.Popen(
-            ["Xvfb", "-displayfd", str(write_fd), "-screen", "0", f"{self.screen_size}x24", "-nolisten", "tcp",
+            ["Xvfb", "-displayfd", str(write_fd), "-screen", "0", f"{screen or self.screen_size}x24", "-nolisten", "tcp",
              "-noreset"],
             pass_fds=(write_fd,), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
             preexec_fn=_die_with_parent)
@@ -410,12 +411,12 @@ class Session:
         self.x("xdotool", "type", "--delay", "20", text)
         time.sleep(0.2)
 
-    def eventually(self, checks, timeout=PATIENCE):
+    def eventually(self, checks, timeout=PATIENCE, env=None):
         """Runs `checks` on fresh screen grabs until it passes (a busy machine may still be painting)
         or the time is up, then raises its last failure. Returns the grab that passed."""
         deadline = time.monotonic() + timeout
         while True:
-            shot = self.grab()
+            shot = self.grab(env)
             try:
                 checks(shot)
                 return shot
@@ -424,8 +425,8 @@ class Session:
                     raise
                 time.sleep(0.3)
 
-    def grab(self):
-        data = subprocess.run(["import", "-window", "root", "-depth", "8", "ppm:-"], env=self.env,
+    def grab(self, env=None):
+        data = subprocess.run(["import", "-window", "root", "-depth", "8", "ppm:-"], env=env or self.env,
                               capture_output=True, timeout=20).stdout
         return Screenshot(data)
 

@@ -1,7 +1,9 @@
 # SPDX-License-Identifier: GPL-3.0-or-later
 """Tabrel on a large screen of a desktop that asks for twice the size (GDK_SCALE=2, as GNOME and
 other GTK desktops set it): the main window and a System window open at twice their size, wholly
-on the 3200 x 2000 screen, and show their parts at twice their size too."""
+on the 3200 x 2000 screen, and show their parts at twice their size too. On a 1600 x 1000 screen
+at twice the size the System window, too large for it, takes the screen and no more, its bottom row
+of buttons in sight."""
 
 from gui_session import SKY_BLUE, Session, bluish, check
 from main_window import CONTENT_H, CONTENT_W
@@ -45,3 +47,30 @@ with Session("hidpi", screen=f"{SCREEN_W}x{SCREEN_H}") as s:
 
     s.key("ctrl+q", window=main)
     s.wait_exit(app, what="Ctrl+Q")
+
+    # 1600 x 1000 at twice the size: 800 x 500 for the program.
+    _, small_display = s.start_display("1600x1000")
+    env = dict(s.env_for(small_display), GDK_SCALE="2")
+    app = s.start_app(env=env, args=[str(disk_file)])
+    main = s.until(lambda: s.find_windows(r"Tabrel - demo\.dssdsk", env=env), "no main window on the smaller screen",
+                   process=app)
+    main = s.geometry(main[-1], env=env)
+    check(main.x >= 0 and main.y >= 0 and main.x + main.w <= 1600 and main.y + main.h <= 1000,
+          f"the main window is not wholly on the 1600 x 1000 screen: {main}")
+    border = (main.w - 2 * CONTENT_W) // 2
+    title_bar = main.h - 2 * CONTENT_H - 2 * border
+    row = (main.x + border + 2 * 360, main.y + border + title_bar + 2 * 91)
+    s.x("xdotool", "mousemove", str(row[0]), str(row[1]), env=env)
+    s.x("xdotool", "click", "--repeat", "2", "--delay", "80", "1", env=env)
+    sw = s.wait_window("System New System 1", process=app, env=env)
+    print(sw)
+    check(sw.x >= 0 and sw.y >= 0 and sw.x + sw.w <= 1600 and sw.y + sw.h <= 1000 and sw.h >= 990,
+          f"the System window does not take the 1600 x 1000 screen, wholly: {sw}")
+
+    def bottom_row(shot):
+        y = sw.y + sw.h - 2 * (10 + 6)
+        check(any(bluish(shot.at(x, y)) for x in range(sw.x + 20, sw.x + 160)),
+              "the System window's bottom row of buttons is not in sight")
+
+    s.eventually(bottom_row, env=env)
+    s.screenshot("small-screen-system-window", env=env)
