@@ -1,8 +1,9 @@
 # SPDX-License-Identifier: GPL-3.0-or-later
 """The System window on a small screen (1024 x 600), as a netbook's owner meets it: it opens wholly
 on the screen, title bar and bottom row included, as large as the screen allows; dragging its
-corner makes it smaller and dragging its title bar moves it; closed and opened again, it comes
-back at that size and place; a second System's window opens beside the first, not on top of it."""
+corner makes it smaller (down to its least size) and dragging its title bar moves it; closed and
+opened again, and after Tabrel is started again, it comes back at that size and place; a second
+System's window opens beside the first, not on top of it."""
 
 import subprocess
 import sys
@@ -105,6 +106,16 @@ with Session("window_place", screen=f"{SCREEN_W}x{SCREEN_H}") as s:
     again = open_system(0, "Alpha")
     check(abs(again.x - moved.x) <= 2 and abs(again.y - moved.y) <= 2 and again.w == moved.w and again.h == moved.h,
           f"the System window opened again at {again}, not where it was left: {moved}")
+
+    # And after Tabrel is started again: the place is kept in the settings.
+    s.key("ctrl+q", window=w.win)
+    s.wait_exit(app, what="Ctrl+Q")
+    app = s.start_app(args=[str(disk_file)])
+    w = MainWindow(s, s.wait_window(r"Tabrel - two\.dssdsk", process=app))
+    s.eventually(lambda shot: check(w.pixel(shot, 350, 91) == SKY_BLUE, "the Disk's first System is not selected"))
+    again = open_system(0, "Alpha")
+    check(abs(again.x - moved.x) <= 2 and abs(again.y - moved.y) <= 2 and again.w == moved.w and again.h == moved.h,
+          f"after a new start the System window opened at {again}, not where it was left: {moved}")
 
     # A second System's window: wholly on the screen, not on top of the first. The main window
     # is raised to reach its list (a person clicks it).
