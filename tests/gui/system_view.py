@@ -12,9 +12,9 @@ def dialog_buttons(shot, dialog):
     """Centres of the sky-blue buttons along the bottom of an alert window, left to right."""
     # The buttons end at 95 % of the window's height; their glass is lighter in its upper half, so
     # look for the saturated lower half from the bottom edge upwards. A button's label can reach
-    # down into that half (the descender of the p of "Open", in some typefaces) and cut its glass
-    # in two along the row looked at: stretches of glass closer than a button's rounded ends are
-    # one button.
+    # down into the row looked at (with Liberation Sans as the typeface, the letters of "Cancel"
+    # cross the first row that has glass) and cut its glass into pieces narrower than a button:
+    # stretches of glass closer than two buttons ever stand are one button.
     bottom = dialog.y + int(dialog.h * 0.95)
     for y in range(bottom - 2, bottom - 30, -2):
         glass = []
