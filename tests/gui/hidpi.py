@@ -1,7 +1,8 @@
 # SPDX-License-Identifier: GPL-3.0-or-later
 """Tabrel on a large screen of a desktop that asks for twice the size (GDK_SCALE=2, as GNOME and
 other GTK desktops set it): the main window and a System window open at twice their size, wholly
-on the 3200 x 2000 screen, and show their parts at twice their size too. On a 1600 x 1000 screen
+on the 3200 x 2000 screen, and show their parts at twice their size too; the X resource Xft.dpi
+at 192 does the same. On a 1600 x 1000 screen
 at twice the size the System window, too large for it, takes the screen and no more, its bottom row
 of buttons in sight."""
 
@@ -46,6 +47,15 @@ with Session("hidpi", screen=f"{SCREEN_W}x{SCREEN_H}") as s:
     s.screenshot("system-window")
 
     s.key("ctrl+q", window=main)
+    s.wait_exit(app, what="Ctrl+Q")
+
+    # Without GDK_SCALE, the X resource Xft.dpi at 192 (twice 96) asks for the same.
+    s.x("xprop", "-root", "-f", "RESOURCE_MANAGER", "8s", "-set", "RESOURCE_MANAGER", "Xft.dpi:\t192\n")
+    app = s.start_app(args=[str(disk_file)])
+    by_dpi = s.wait_window(r"Tabrel - demo\.dssdsk", process=app)
+    check((by_dpi.w, by_dpi.h) == (main.w, main.h) and on_screen(by_dpi),
+          f"with Xft.dpi 192 the main window is {by_dpi}, not twice its size as with GDK_SCALE=2: {main}")
+    s.key("ctrl+q", window=by_dpi)
     s.wait_exit(app, what="Ctrl+Q")
 
     # 1600 x 1000 at twice the size: 800 x 500 for the program.
