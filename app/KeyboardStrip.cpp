@@ -3,19 +3,28 @@
 
 #include "KeyNames.h"
 
+#include <array>
+
 namespace {
 
 const juce::Colour kSoundColours[] = {juce::Colour(0xFF87CEFA), juce::Colour(0xFFFFD27F), juce::Colour(0xFFA8E0A0),
                                       juce::Colour(0xFFF4A8C8), juce::Colour(0xFFC8B8F0), juce::Colour(0xFFF0E68C)};
-constexpr int kLabelHeight = 14;
+const juce::Colour kPressed{0xFFFF8C00};
 
-bool isBlack(int key)
+// White keys below this key: C D E F G A B take 7 of every 12.
+int whiteKeysBelow(int key)
+{
+    static constexpr int inOctave[12] = {0, 1, 1, 2, 2, 3, 4, 4, 5, 5, 6, 6};
+    return key / 12 * 7 + inOctave[key % 12];
+}
+
+} // namespace
+
+bool KeyboardStrip::isBlack(int key)
 {
     const int n = key % 12;
     return n == 1 || n == 3 || n == 6 || n == 8 || n == 10;
 }
-
-} // namespace
 
 void KeyboardStrip::setTunings(std::vector<SoundTuning> tunings)
 {
@@ -38,56 +47,82 @@ void KeyboardStrip::setKeyDown(int key, bool down)
     repaint();
 }
 
-int KeyboardStrip::keyAt(int x) const
-{
-    if (getWidth() <= 0 || x < 0 || x >= getWidth())
-        return -1;
-    return std::clamp(x * kKeys / getWidth(), 0, kKeys - 1);
-}
-
 juce::Rectangle<int> KeyboardStrip::keyBounds(int key) const
 {
-    const int x0 = key * getWidth() / kKeys, x1 = (key + 1) * getWidth() / kKeys;
-    return {x0, 0, x1 - x0, getHeight() - kLabelHeight};
+    const int keysHeight = getHeight() - kLabelHeight;
+    const auto edge = [this](int white) { return white * getWidth() / kWhiteKeys; };
+    const int white = whiteKeysBelow(key);
+    if (!isBlack(key))
+        return {edge(white), 0, edge(white + 1) - edge(white), keysHeight};
+    // Astride the line between its two white neighbours, 3/5 of a white key wide, 3/5 as tall.
+    const int width = std::max(2, getWidth() * 3 / (kWhiteKeys * 5));
+    return {edge(white) - width / 2, 0, width, keysHeight * 3 / 5};
+}
+
+int KeyboardStrip::keyAt(juce::Point<int> p) const
+{
+    if (getWidth() <= 0 || p.x < 0 || p.x >= getWidth() || p.y < 0 || p.y >= getHeight() - kLabelHeight)
+        return -1;
+    const int white = std::clamp(p.x * kWhiteKeys / getWidth(), 0, kWhiteKeys - 1);
+    // The white key under x, and the black keys on either side of it, which lie over its edges.
+    const int whiteKey = white / 7 * 12 + std::array{0, 2, 4, 5, 7, 9, 11}[static_cast<std::size_t>(white % 7)];
+    for (const int black : {whiteKey - 1, whiteKey + 1})
+        if (black >= 0 && black < kKeys && isBlack(black) && keyBounds(black).contains(p))
+            return black;
+    return whiteKey < kKeys ? whiteKey : -1;
 }
 
 void KeyboardStrip::paint(juce::Graphics& g)
 {
     const int keysHeight = getHeight() - kLabelHeight;
-    for (int key = 0; key < kKeys; ++key) {
-        const juce::Rectangle<int> r = keyBounds(key);
+    const auto colourOf = [this](int key) {
         const std::optional<int> sound = soundForKey(sounds, key);
         juce::Colour colour = sound ? kSoundColours[static_cast<std::size_t>(*sound) % std::size(kSoundColours)]
-                                    : juce::Colour(0xFFE8E8E8);
+                                    : juce::Colour(0xFFF4F4F4);
         if (isBlack(key))
-            colour = colour.darker(0.35f);
-        if (shownDown.count(key))
-            colour = juce::Colour(0xFFFF8C00);
-        g.setColour(colour);
+            colour = sound ? colour.darker(1.2f) : juce::Colour(0xFF303030);
+        return shownDown.count(key) ? kPressed : colour;
+    };
+    g.setFont(10.0f);
+    for (int key = 0; key < kKeys; ++key) {
+        if (isBlack(key))
+            continue;
+        const juce::Rectangle<int> r = keyBounds(key);
+        g.setColour(colourOf(key));
         g.fillRect(r);
-        g.setColour(juce::Colour(0x40000000));
+        g.setColour(juce::Colour(0x60000000));
         g.drawVerticalLine(r.getX(), 0.0f, static_cast<float>(keysHeight));
-        if (key % 12 == 0) {
+        if (key % 12 == 0) { // the Cs named, under their keys
             g.setColour(juce::Colours::black);
-            g.setFont(10.0f);
-            g.drawText(juce::String(keyName(key)), r.getX(), keysHeight, 40, kLabelHeight, juce::Justification::centredLeft);
-            g.drawVerticalLine(r.getX(), 0.0f, static_cast<float>(getHeight()));
+            g.drawVerticalLine(r.getX(), static_cast<float>(keysHeight), static_cast<float>(getHeight()));
+            g.drawText(juce::String(keyName(key)), r.getX() + 2, keysHeight, 40, kLabelHeight,
+                       juce::Justification::centredLeft);
         }
     }
-    // Root keys: a dark dot at the foot of the key.
+    for (int key = 0; key < kKeys; ++key) {
+        if (!isBlack(key))
+            continue;
+        const juce::Rectangle<int> r = keyBounds(key);
+        g.setColour(colourOf(key));
+        g.fillRect(r);
+        g.setColour(juce::Colour(0xFF202020));
+        g.drawRect(r, 1);
+    }
+    // Root keys: a dark dot near the foot of the key (light on a black key).
     for (const auto& tuning : sounds) {
         if (tuning.rootKey < 0 || tuning.rootKey >= kKeys)
             continue;
         const juce::Rectangle<int> r = keyBounds(tuning.rootKey);
-        const float d = std::min(6.0f, static_cast<float>(r.getWidth()));
-        g.setColour(juce::Colours::black);
-        g.fillEllipse(static_cast<float>(r.getCentreX()) - d / 2, static_cast<float>(keysHeight) - d - 3, d, d);
+        const float d = std::min(6.0f, static_cast<float>(r.getWidth()) - 2.0f);
+        g.setColour(isBlack(tuning.rootKey) ? juce::Colours::white : juce::Colours::black);
+        g.fillEllipse(static_cast<float>(r.getCentreX()) - d / 2, static_cast<float>(r.getBottom()) - d - 3, d, d);
     }
     if (selectedSound >= 0 && static_cast<std::size_t>(selectedSound) < sounds.size()) {
         const SoundTuning& t = sounds[static_cast<std::size_t>(selectedSound)];
         const int low = std::clamp(t.lowKey, 0, kKeys - 1), high = std::clamp(t.topKey, 0, kKeys - 1);
         if (low <= high) {
-            const juce::Rectangle<int> r = keyBounds(low).getUnion(keyBounds(high));
+            // From the left of the lowest key to the right of the highest, the whole keys' height.
+            const juce::Rectangle<int> r = keyBounds(low).getUnion(keyBounds(high)).withY(0).withHeight(keysHeight);
             g.setColour(juce::Colours::black);
             g.drawRect(r, 2);
         }
@@ -122,12 +157,12 @@ void KeyboardStrip::releasePressed()
 
 void KeyboardStrip::mouseDown(const juce::MouseEvent& e)
 {
-    press(keyAt(e.x));
+    press(keyAt(e.getPosition()));
 }
 
 void KeyboardStrip::mouseDrag(const juce::MouseEvent& e)
 {
-    press(keyAt(e.x));
+    press(keyAt(e.getPosition()));
 }
 
 void KeyboardStrip::mouseUp(const juce::MouseEvent&)

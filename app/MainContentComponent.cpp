@@ -46,6 +46,7 @@ MainContentComponent::MainContentComponent(juce::ApplicationCommandManager* mana
 
     applyTabrelColours(lookAndFeel);
     juce::LookAndFeel::setDefaultLookAndFeel(&lookAndFeel);
+    juce::Typeface::clearTypefaceCache(); // fonts made before now take the embedded typeface too
 
     propertiesOptions = tabrelPropertiesOptions();
     properties = std::make_unique<juce::PropertiesFile>(services.settingsFile, propertiesOptions);
@@ -69,6 +70,7 @@ MainContentComponent::MainContentComponent(juce::ApplicationCommandManager* mana
     editor->changed = [this] { afterEdit(); };
     windows = std::make_unique<SystemWindows>(*output, dialogs, *properties);
     windows->setEditor(editor.get());
+    windows->setHome(this);
     // Export Sound refuses what the document's exports refuse: any file the Disk was read from.
     windows->checkExportTarget = [this](const std::string& target) { session.checkTarget(target, true); };
 
@@ -84,7 +86,10 @@ MainContentComponent::~MainContentComponent()
     sendTask.reset();
     receiveTask.reset();
     if (&juce::LookAndFeel::getDefaultLookAndFeel() == &lookAndFeel)
+    {
         juce::LookAndFeel::setDefaultLookAndFeel(nullptr);
+        juce::Typeface::clearTypefaceCache();
+    }
 }
 
 void MainContentComponent::paint(juce::Graphics&)

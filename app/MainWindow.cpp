@@ -1,4 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
+#include "DesktopScale.h"
 #include "MainContentComponent.h"
 #include "TabrelApplication.h"
 #include "TabrelLookAndFeel.h"
@@ -7,6 +8,8 @@ TabrelApplication::MainWindow::MainWindow(MidiDrivers& drivers, Dialogs& dialogs
     : IconDocumentWindow("Tabrel", kLightGrey, juce::DocumentWindow::allButtons),
       commandManager(std::make_unique<juce::ApplicationCommandManager>())
 {
+    // Before anything is sized or placed: GDK_SCALE or Xft.dpi where the framework's own scale is less.
+    applyDesktopScale();
     addKeyListener(commandManager->getKeyMappings());
     auto* contentComponent =
         new MainContentComponent(commandManager.get(), ContentServices{drivers, dialogs, settingsFile});

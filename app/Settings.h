@@ -22,6 +22,8 @@ inline constexpr const char* noAudioOutput = "none";
 // to receive what the DSS-1 holds into the Disk first (absent or "0": not).
 inline constexpr const char* verifyAfterSend = "verifyaftersend";
 inline constexpr const char* backupBeforeSend = "backupbeforesend";
+// Where the System window was last left: "x y width height" in desktop coordinates, frame included.
+inline constexpr const char* systemWindow = "systemwindow";
 } // namespace SettingsKeys
 
 inline constexpr int kMaxRecentFiles = 8;

@@ -79,7 +79,7 @@ SystemViewComponent::SystemViewComponent(SystemImage systemImage, AuditionOutput
     setUpLabel(soundsLabel, "Sounds");
     for (juce::Component* c : std::initializer_list<juce::Component*>{
              &programsLabel, &multisoundsLabel, &soundsLabel, &programs, &multisounds, &memoryBar, &sounds, &keyboard,
-             &waveform, &zoomInButton, &zoomOutButton, &wholeButton, &exportButton, &statusLabel, &importButton,
+             &waveform, &loopSeam, &zoomInButton, &zoomOutButton, &wholeButton, &exportButton, &statusLabel, &importButton,
              &copyButton, &removeButton})
         addAndMakeVisible(c);
     statusLabel.setJustificationType(juce::Justification::centredLeft);
@@ -227,10 +227,12 @@ void SystemViewComponent::selectSound(int index)
     removeButton.setEnabled(!selectedMultisoundName().empty());
     if (!playable || index < 0 || static_cast<std::size_t>(index) >= playable->sounds.size()) {
         waveform.clear();
+        loopSeam.clear();
         return;
     }
     const PlayableSound& s = playable->sounds[static_cast<std::size_t>(index)];
-    waveform.setSound(s.samples, s.loopStart, s.loopEnd, playable->loopSwitch);
+    loopSeam.setLoop(s.samples, s.loopStart, s.loopEnd, playable->loopSwitch);
+    waveform.setSound(s.samples, s.loopStart, s.loopEnd, playable->loopSwitch, s.tuning.sampleRate);
 }
 
 void SystemViewComponent::keyDown(int key)
@@ -388,21 +390,35 @@ void SystemViewComponent::paint(juce::Graphics& g)
 
 void SystemViewComponent::resized()
 {
+    // Below the least size only on a screen smaller than that (800 x 500 at twice the size on a
+    // 1600 x 1000 screen): squeezed then, down to a floor, rather than cut off.
+    const int width = std::max(getWidth(), kFloorWidth), height = std::max(getHeight(), kFloorHeight);
+    const int right = width - 10, inner = width - 20;
+    // Fixed: labels, gaps, the memory bar, the key strip and the bottom row (178 pixels). The rest
+    // is shared by the program and multisound tables, the sound table and the waveform in the
+    // proportions of the full size (244 : 132 : 166).
+    const int room = height - 178;
+    const int top = room * 244 / 542, soundRows = room * 132 / 542, wave = room - top - soundRows;
+
     programsLabel.setBounds(10, 4, 360, 22);
-    programs.setBounds(10, 28, 360, 244);
-    multisoundsLabel.setBounds(380, 4, 300, 22);
-    importButton.setBounds(682, 3, 112, 24);
-    copyButton.setBounds(798, 3, 118, 24);
-    removeButton.setBounds(920, 3, 70, 24);
-    multisounds.setBounds(380, 28, 610, 186);
-    memoryBar.setBounds(380, 222, 610, 44);
-    soundsLabel.setBounds(10, 278, 980, 22);
-    sounds.setBounds(10, 302, 980, 132);
-    keyboard.setBounds(10, 442, 980, 60);
-    waveform.setBounds(10, 510, 980, 166);
-    zoomInButton.setBounds(10, 686, 80, 24);
-    zoomOutButton.setBounds(96, 686, 80, 24);
-    wholeButton.setBounds(182, 686, 100, 24);
-    exportButton.setBounds(288, 686, 120, 24);
-    statusLabel.setBounds(418, 686, 572, 24);
+    programs.setBounds(10, 28, 360, top);
+    multisoundsLabel.setBounds(380, 4, right - 308 - 380 - 2, 22);
+    importButton.setBounds(right - 308, 3, 112, 24);
+    copyButton.setBounds(right - 192, 3, 118, 24);
+    removeButton.setBounds(right - 70, 3, 70, 24);
+    multisounds.setBounds(380, 28, right - 380, top - 58);
+    memoryBar.setBounds(380, 28 + top - 50, right - 380, 44);
+    const int soundsTop = 28 + top + 6;
+    soundsLabel.setBounds(10, soundsTop, inner, 22);
+    sounds.setBounds(10, soundsTop + 24, inner, soundRows);
+    const int keysTop = soundsTop + 24 + soundRows + 8;
+    keyboard.setBounds(10, keysTop, inner, 60);
+    waveform.setBounds(10, keysTop + 68, inner - kSeamWidth - 8, wave);
+    loopSeam.setBounds(right - kSeamWidth, keysTop + 68, kSeamWidth, wave - WaveformView::kScrollBarHeight);
+    const int bottom = keysTop + 68 + wave + 10;
+    zoomInButton.setBounds(10, bottom, 80, 24);
+    zoomOutButton.setBounds(96, bottom, 80, 24);
+    wholeButton.setBounds(182, bottom, 100, 24);
+    exportButton.setBounds(288, bottom, 120, 24);
+    statusLabel.setBounds(418, bottom, right - 418, 24);
 }

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "KeyboardStrip.h"
+#include "LoopSeamView.h"
 #include "MemoryBar.h"
 #include "TextTable.h"
 #include "WaveformView.h"
@@ -25,8 +26,13 @@ class Dialogs;
 // oscillators, Undo and Redo) are handed to the owner through the callbacks below.
 class SystemViewComponent : public juce::Component {
 public:
+    // The size it opens at where the screen has room, and the least it is laid out for (its window
+    // then fits a 1024 x 600 screen). Room beyond the least goes to the tables and the waveform.
     static constexpr int kWidth = 1000;
     static constexpr int kHeight = 720;
+    static constexpr int kMinWidth = 900;
+    static constexpr int kMinHeight = 520;
+    static constexpr int kFloorWidth = 760, kFloorHeight = 420;
     // The computer keyboard's two rows of keys: Z to M from this key (C3), Q to U an octave up.
     static constexpr int kDefaultBaseKey = 48;
 
@@ -68,6 +74,8 @@ public:
     MemoryBar memoryBar;
     KeyboardStrip keyboard;
     WaveformView waveform;
+    LoopSeamView loopSeam;
+    static constexpr int kSeamWidth = 240;
     juce::TextButton zoomInButton{"Zoom In"}, zoomOutButton{"Zoom Out"}, wholeButton{"Whole Sound"},
         exportButton{"Export Sound..."}, importButton{"Import Audio..."}, copyButton{"Copy to System..."},
         removeButton{"Remove"};

@@ -2,6 +2,7 @@
 #include "SystemWindows.h"
 
 #include "AuditionOutput.h"
+#include "Settings.h"
 #include "SystemEditor.h"
 #include "TabrelLookAndFeel.h"
 #include "Utf8.h"
@@ -28,14 +29,21 @@ bool sameContent(const System& a, const System& b)
 
 } // namespace
 
-SystemWindow::SystemWindow(SystemImage image, AuditionOutput& output, Dialogs& dialogs, juce::PropertySet& settings)
+SystemWindow::SystemWindow(SystemImage image, AuditionOutput& output, Dialogs& dialogs, juce::PropertySet& settings,
+                           WindowPlacement placement)
     : IconDocumentWindow(titleFor(image.name), kLightGrey,
                          juce::DocumentWindow::minimiseButton | juce::DocumentWindow::closeButton)
 {
     setUsingNativeTitleBar(false);
+    setResizable(true, false);
     setContentOwned(new SystemViewComponent(std::move(image), output, dialogs, settings), true);
-    setResizable(false, false);
-    centreWithSize(getWidth(), getHeight());
+    // The frame: what the window adds to its content (title bar and border).
+    const juce::Point<int> frame(getWidth() - SystemViewComponent::kWidth, getHeight() - SystemViewComponent::kHeight);
+    placement.preferredSize = frame + juce::Point<int>(SystemViewComponent::kWidth, SystemViewComponent::kHeight);
+    placement.minimumSize = frame + juce::Point<int>(SystemViewComponent::kMinWidth, SystemViewComponent::kMinHeight);
+    const juce::Point<int> least = fittedMinimum(placement.minimumSize, placement.area);
+    setResizeLimits(least.x, least.y, 16384, 16384);
+    setBounds(placement.bounds());
     setVisible(true);
 }
 
@@ -54,6 +62,20 @@ void SystemWindow::closeButtonPressed()
 {
     if (onClose)
         onClose();
+}
+
+void SystemWindow::moved()
+{
+    IconDocumentWindow::moved();
+    if (onBoundsChanged && isVisible() && !isMinimised())
+        onBoundsChanged();
+}
+
+void SystemWindow::resized()
+{
+    IconDocumentWindow::resized();
+    if (onBoundsChanged && isVisible() && !isMinimised())
+        onBoundsChanged();
 }
 
 SystemWindows::SystemWindows(AuditionOutput& audioOutput, Dialogs& dialogSeam, juce::PropertySet& settingsStore)
@@ -88,9 +110,17 @@ void SystemWindows::show(const Disk& disk, unsigned index)
         return;
     }
     output.open(); // so that the window can say at once whether its keys are heard
-    auto window = std::make_unique<SystemWindow>(disk.systemImageAt(index), output, dialogs, settings);
+    WindowPlacement placement;
+    placement.area = homeArea();
+    placement.remembered = boundsFromText(settingString(settings, SettingsKeys::systemWindow));
+    if (!windows.empty())
+        placement.previous = windows.back().window->getBounds();
+    auto window = std::make_unique<SystemWindow>(disk.systemImageAt(index), output, dialogs, settings, placement);
     SystemWindow* raw = window.get();
     raw->onClose = [this, raw] { close(raw); };
+    raw->onBoundsChanged = [this, raw] {
+        settings.setValue(SettingsKeys::systemWindow, juce::String(boundsText(raw->getBounds())));
+    };
     connectEdits(*raw);
     windows.push_back({index, std::move(window)});
     raw->toFront(true);
@@ -142,6 +172,17 @@ void SystemWindows::sync(const Disk* disk)
         it->index = *found;
         ++it;
     }
+}
+
+juce::Rectangle<int> SystemWindows::homeArea() const
+{
+    const juce::Displays& displays = juce::Desktop::getInstance().getDisplays();
+    const juce::Displays::Display* display = nullptr;
+    if (home != nullptr && home->isShowing())
+        display = displays.getDisplayForRect(home->getTopLevelComponent()->getScreenBounds());
+    if (display == nullptr)
+        display = displays.getPrimaryDisplay();
+    return display != nullptr ? display->userArea : juce::Rectangle<int>(0, 0, 1024, 768);
 }
 
 std::optional<unsigned> SystemWindows::indexOf(const SystemWindow* window) const

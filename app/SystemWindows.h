@@ -3,6 +3,7 @@
 
 #include "SystemViewComponent.h"
 #include "WindowIcon.h"
+#include "WindowPlacement.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -16,16 +17,23 @@ class Dialogs;
 class Disk;
 class SystemEditor;
 
-// A window showing one System of the open Disk.
+// A window showing one System of the open Disk. Resizable, down to a size that fits a 1024 x 600
+// screen; it opens where `placement` puts it (given the area, where it was left and the window
+// before it: the sizes are the window's own).
 class SystemWindow : public IconDocumentWindow {
 public:
-    SystemWindow(SystemImage image, AuditionOutput& output, Dialogs& dialogs, juce::PropertySet& settings);
+    SystemWindow(SystemImage image, AuditionOutput& output, Dialogs& dialogs, juce::PropertySet& settings,
+                 WindowPlacement placement);
     ~SystemWindow() override;
 
     SystemViewComponent& view() { return *static_cast<SystemViewComponent*>(getContentComponent()); }
     void setSystemName(const std::string& name);
     std::function<void()> onClose;
+    // Moved or resized by the user (or the window manager) once shown.
+    std::function<void()> onBoundsChanged;
     void closeButtonPressed() override;
+    void moved() override;
+    void resized() override;
 };
 
 // The System windows of the main window: at most one per System, closed with their System or
@@ -46,6 +54,9 @@ public:
     // After an edit, an undo or a redo, which keep every System where it is: each window shows its
     // System as it is now, and closes when its System is gone (an undone import into a new one).
     void refresh(const Disk& disk);
+    // The component whose screen the windows open on (the main window's content); without one,
+    // the primary screen.
+    void setHome(juce::Component* component) { home = component; }
     // Where the windows' edits go (null: the windows only show).
     void setEditor(SystemEditor* systemEditor) { editor = systemEditor; }
     // What refuses an Export Sound target (throwing the user's text); given to every window.
@@ -66,10 +77,12 @@ private:
     void close(SystemWindow* window);
     std::optional<unsigned> indexOf(const SystemWindow* window) const;
     void connectEdits(SystemWindow& window);
+    juce::Rectangle<int> homeArea() const;
 
     AuditionOutput& output;
     Dialogs& dialogs;
     juce::PropertySet& settings;
     std::vector<Entry> windows;
     SystemEditor* editor = nullptr;
+    juce::Component* home = nullptr;
 };

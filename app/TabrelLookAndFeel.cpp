@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "TabrelLookAndFeel.h"
 
+#include "EmbeddedTypeface.h"
+
 juce::Array<int> tabrelColourIds()
 {
     // juce_gui_extra is not linked; these two ids are written out (CodeEditorComponent::highlightColourId,
@@ -37,4 +39,13 @@ void TabrelLookAndFeel::drawButtonBackground(juce::Graphics& g, juce::Button& bu
         g.setColour(juce::Colour(0xFF1E5AA8));
         g.drawRoundedRectangle(button.getLocalBounds().toFloat().reduced(1.0f), button.getHeight() / 2.0f, 1.5f);
     }
+}
+
+TabrelLookAndFeel::TabrelLookAndFeel() : regular(makeEmbeddedTypeface(false)), bold(makeEmbeddedTypeface(true))
+{
+}
+
+juce::Typeface::Ptr TabrelLookAndFeel::getTypefaceForFont(const juce::Font& font)
+{
+    return font.isBold() ? bold : regular;
 }

@@ -16,9 +16,16 @@ juce::Array<int> tabrelColourIds();
 void applyTabrelColours(juce::LookAndFeel_V2& lookAndFeel);
 
 // The program's look and feel: LookAndFeel_V2 with the Tabrel colours, plus a visible keyboard
-// focus: a button that Return (or Space) would press is outlined.
+// focus: a button that Return (or Space) would press is outlined. Every text is drawn in the
+// embedded DejaVu Sans (bold where a font asks for bold), whatever typeface it names.
 class TabrelLookAndFeel : public juce::LookAndFeel_V2 {
 public:
+    TabrelLookAndFeel();
+
+    juce::Typeface::Ptr getTypefaceForFont(const juce::Font& font) override;
     void drawButtonBackground(juce::Graphics& g, juce::Button& button, const juce::Colour& background,
                               bool highlighted, bool down) override;
+
+private:
+    juce::Typeface::Ptr regular, bold;
 };

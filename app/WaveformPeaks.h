@@ -18,6 +18,7 @@ public:
     explicit WaveformPeaks(std::vector<float> samples = {});
 
     std::size_t size() const { return samples.size(); }
+    float at(std::size_t i) const { return samples[i]; }
 
     // The columns of `width` pixels showing samples [first, first + width * samplesPerPixel).
     // Columns past the sound are empty (low > high). Recomputed only when an argument changed.

@@ -23,13 +23,53 @@ WaveformView::~WaveformView()
     scrollBar.removeListener(this);
 }
 
-void WaveformView::setSound(std::vector<float> samples, std::size_t start, std::size_t end, bool plays)
+void WaveformView::setSound(std::vector<float> samples, std::size_t start, std::size_t end, bool plays, int sampleRate)
 {
     peaks = std::make_unique<WaveformPeaks>(std::move(samples));
     loopStart = start;
     loopEnd = end;
     loopPlays = plays;
+    rate = sampleRate;
     showAll();
+}
+
+void WaveformView::setPointer(int x)
+{
+    pointerX = x;
+    repaint();
+}
+
+juce::String WaveformView::pointerText() const
+{
+    if (!peaks || pointerX < 0 || pointerX >= waveWidth())
+        return {};
+    const double at = first + pointerX * spp;
+    if (at < 0 || at >= static_cast<double>(peaks->size()))
+        return {};
+    const auto word = static_cast<std::size_t>(at);
+    juce::String text = "Word " + juce::String(static_cast<juce::int64>(word));
+    if (rate > 0)
+        text << " (" << juce::String(static_cast<double>(word) / rate, 4) << " s)";
+    // The player's samples are the 12-bit words over 2048.
+    return text << ": " << juce::String(static_cast<int>(std::lround(peaks->at(word) * 2048.0f)));
+}
+
+double WaveformView::rulerStep() const
+{
+    double step = 1;
+    for (int i = 0; step / spp < 100.0 && i < 30; ++i)
+        step *= (i % 3 == 1) ? 2.5 : 2.0; // 1, 2, 5, 10, 20, 50, ...
+    return step;
+}
+
+void WaveformView::mouseMove(const juce::MouseEvent& e)
+{
+    setPointer(e.y >= kRulerHeight && e.y < kRulerHeight + waveHeight() ? e.x : -1);
+}
+
+void WaveformView::mouseExit(const juce::MouseEvent&)
+{
+    setPointer(-1);
 }
 
 void WaveformView::clear()
@@ -80,7 +120,8 @@ void WaveformView::clampView()
 {
     const double shown = spp * waveWidth();
     const double size = peaks ? static_cast<double>(peaks->size()) : 0.0;
-    first = std::clamp(first, 0.0, std::max(0.0, size - shown));
+    // Within a millionth of a word of the whole sound is the whole sound (rounding of spp).
+    first = shown >= size - 1e-6 ? 0.0 : std::clamp(first, 0.0, size - shown);
     updateScrollBar();
     repaint();
 }
@@ -118,7 +159,42 @@ void WaveformView::mouseWheelMove(const juce::MouseEvent& e, const juce::MouseWh
 
 void WaveformView::paint(juce::Graphics& g)
 {
+    paintRuler(g);
+    juce::Graphics::ScopedSaveState state(g);
+    g.setOrigin(0, kRulerHeight);
     paintWave(g);
+}
+
+void WaveformView::paintRuler(juce::Graphics& g)
+{
+    const int width = waveWidth();
+    g.setColour(kBackground.darker(0.5f));
+    g.fillRect(0, 0, width, kRulerHeight);
+    g.setFont(10.0f);
+    if (peaks) {
+        const double step = rulerStep();
+        for (double at = std::ceil(first / step) * step; at < first + width * spp && at <= peaks->size(); at += step) {
+            const float x = static_cast<float>((at - first) / spp);
+            g.setColour(juce::Colours::lightgrey);
+            g.fillRect(x, static_cast<float>(kRulerHeight - 6), 1.0f, 6.0f);
+            juce::String label(static_cast<juce::int64>(at));
+            if (rate > 0)
+                label << " | " << juce::String(at / rate, at / rate < 1.0 ? 3 : 2) << " s";
+            g.drawText(label, static_cast<int>(x) + 3, 1, 110, kRulerHeight - 3, juce::Justification::centredLeft);
+        }
+        // Minor ticks: five to a step.
+        g.setColour(juce::Colours::grey);
+        for (double at = std::ceil(first / (step / 5)) * (step / 5); at < first + width * spp; at += step / 5)
+            g.fillRect(static_cast<float>((at - first) / spp), static_cast<float>(kRulerHeight - 3), 1.0f, 3.0f);
+    }
+    const juce::String pointer = pointerText();
+    if (pointer.isNotEmpty()) {
+        const int textWidth = 190;
+        g.setColour(kBackground.darker(0.5f));
+        g.fillRect(width - textWidth, 0, textWidth, kRulerHeight);
+        g.setColour(juce::Colours::white);
+        g.drawText(pointer, width - textWidth, 1, textWidth - 4, kRulerHeight - 3, juce::Justification::centredRight);
+    }
 }
 
 void WaveformView::paintWave(juce::Graphics& g)
@@ -175,5 +251,10 @@ void WaveformView::paintWave(juce::Graphics& g)
             else
                 g.drawText(label, static_cast<int>(x) - 83, 2, 80, 14, juce::Justification::centredRight);
         }
+    }
+
+    if (pointerX >= 0 && pointerX < width) {
+        g.setColour(juce::Colours::white.withAlpha(0.6f));
+        g.fillRect(static_cast<float>(pointerX), 0.0f, 1.0f, static_cast<float>(height));
     }
 }

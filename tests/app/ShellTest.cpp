@@ -268,6 +268,25 @@ TEST_F(AppTest, LookAndFeelSetsFifteenColoursToLightSkyBlueAndIsTheDefault)
     EXPECT_EQ(&juce::LookAndFeel::getDefaultLookAndFeel(), &content->tabrelLookAndFeel());
 }
 
+TEST_F(AppTest, EveryFontIsDrawnInTheEmbeddedDejaVuSansWhateverTypefaceItNames)
+{
+    // Whatever the machine has installed (or not): the typeface comes from the program itself.
+    for (const char* name : {"", "Liberation Sans", "Noto Sans", "Verdana", "No Such Typeface"}) {
+        for (const bool bold : {false, true}) {
+            SCOPED_TRACE(std::string(name) + (bold ? " bold" : ""));
+            juce::Font font = juce::String(name).isEmpty() ? juce::Font(14.0f) : juce::Font(name, 14.0f, 0);
+            font.setBold(bold);
+            const juce::Typeface::Ptr face = font.getTypefacePtr();
+            ASSERT_NE(face, nullptr);
+            EXPECT_EQ(face->getName(), "DejaVu Sans");
+            EXPECT_EQ(face->getStyle(), bold ? "Bold" : "Book");
+        }
+    }
+    // So a text takes the same room whatever typeface is asked for.
+    EXPECT_FLOAT_EQ(juce::Font("Liberation Sans", 14.0f, 0).getStringWidthFloat("Open Cancel"),
+                    juce::Font(14.0f).getStringWidthFloat("Open Cancel"));
+}
+
 TEST_F(AppTest, FirstRunSettingsAreTheDefaults)
 {
     juce::String cwd = juce::File::getCurrentWorkingDirectory().getFullPathName();

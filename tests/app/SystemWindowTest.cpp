@@ -6,6 +6,8 @@
 #include "FakeAuditionOutput.h"
 
 #include "KeyboardStrip.h"
+#include "LoopSeamView.h"
+#include "WaveformView.h"
 #include "SystemViewComponent.h"
 #include "SystemWindows.h"
 
@@ -108,13 +110,49 @@ TEST_F(SystemViewTest, SoundsShowTheirPlayingFiguresAndTheStripTheirRangesAndRoo
     EXPECT_EQ(view.sounds.cell(0, 0), "[BASS    ]_C2");
     EXPECT_EQ(view.sounds.cell(0, 7), "1.500 s");
 
-    // The strip finds each key's sound across its whole width.
-    view.multisounds.selectRow(0);
-    view.keyboard.setBounds(0, 0, 128 * 7, 60);
-    EXPECT_EQ(view.keyboard.keyAt(0), 0);
-    EXPECT_EQ(view.keyboard.keyAt(60 * 7 + 3), 60);
-    EXPECT_EQ(view.keyboard.keyAt(128 * 7 - 1), 127);
-    EXPECT_EQ(view.keyboard.keyAt(128 * 7), -1);
+}
+
+TEST(KeyboardStrip, IsAPianoOfSeventyFiveWhiteKeysWithTheBlackKeysOverThemAndTheCsNamed)
+{
+    KeyboardStrip strip;
+    strip.setBounds(0, 0, 980, 60);
+    const int keysHeight = 60 - KeyboardStrip::kLabelHeight;
+    int whites = 0;
+    for (int key = 0; key < KeyboardStrip::kKeys; ++key) {
+        SCOPED_TRACE(key);
+        const juce::Rectangle<int> r = strip.keyBounds(key);
+        EXPECT_EQ(strip.keyAt(r.getCentre()), key); // every key can be played where it is drawn
+        if (KeyboardStrip::isBlack(key)) {
+            // Shorter, narrower, astride its two white neighbours, which it hides there.
+            EXPECT_LT(r.getBottom(), keysHeight);
+            EXPECT_LT(r.getWidth(), strip.keyBounds(key - 1).getWidth());
+            EXPECT_LE(std::abs(r.getCentreX() - strip.keyBounds(key + 1).getX()), 1);
+            const int below = strip.keyAt({r.getCentreX(), keysHeight - 2});
+            EXPECT_TRUE(below == key - 1 || below == key + 1) << below;
+        } else {
+            EXPECT_EQ(r.getHeight(), keysHeight);
+            EXPECT_EQ(strip.keyAt({r.getCentreX(), keysHeight - 2}), key);
+            ++whites;
+        }
+    }
+    EXPECT_EQ(whites, KeyboardStrip::kWhiteKeys);
+    EXPECT_EQ(strip.keyBounds(0).getX(), 0);
+    EXPECT_EQ(strip.keyBounds(127).getRight(), 980); // G9 ends the strip
+    EXPECT_EQ(strip.keyAt({979, 10}), 127);
+    EXPECT_EQ(strip.keyAt({980, 10}), -1);
+    EXPECT_EQ(strip.keyAt({100, keysHeight}), -1); // the names' row plays nothing
+    // C4, key 60, is the 36th white key: named under it, in black.
+    const juce::Image shot = strip.createComponentSnapshot(strip.getLocalBounds());
+    const juce::Rectangle<int> c4 = strip.keyBounds(60);
+    EXPECT_EQ(c4.getX(), 35 * 980 / 75);
+    int dark = 0;
+    for (int y = keysHeight; y < 60; ++y)
+        for (int x = c4.getX() + 2; x < c4.getX() + 16; ++x)
+            dark += shot.getPixelAt(x, y).getBrightness() < 0.4f;
+    EXPECT_GT(dark, 8);
+    // The white keys pale, the black ones dark, with no sound in their ranges.
+    EXPECT_GT(shot.getPixelAt(c4.getCentreX(), keysHeight - 4).getBrightness(), 0.9f);
+    EXPECT_LT(shot.getPixelAt(strip.keyBounds(61).getCentreX(), 5).getBrightness(), 0.3f);
 }
 
 TEST_F(SystemViewTest, KeysPlayTheSelectedMultisoundWhileHeldFromTheStripAndTheComputerKeyboard)
@@ -393,7 +431,7 @@ TEST(WaveformView, ALoopIsLabelledOnlyWhenItPlaysAndItsStoredPointsStayVisibleWh
 {
     // A silent sound, so that nothing but the loop's shade, marks and labels is drawn off the middle line.
     WaveformView waveform;
-    waveform.setBounds(0, 0, 400, 120 + WaveformView::kScrollBarHeight);
+    waveform.setBounds(0, 0, 400, WaveformView::kRulerHeight + 120 + WaveformView::kScrollBarHeight);
     const struct {
         bool plays;
         bool labelled;
@@ -405,16 +443,78 @@ TEST(WaveformView, ALoopIsLabelledOnlyWhenItPlaysAndItsStoredPointsStayVisibleWh
         const juce::Image shot = waveform.createComponentSnapshot(waveform.getLocalBounds());
         const auto orange = [](juce::Colour c) { return c.getRed() - c.getBlue() > 60; };
         int labelPixels = 0;
-        for (int y = 0; y < 20; ++y)
+        const int top = WaveformView::kRulerHeight; // the wave below its ruler
+        for (int y = top; y < top + 20; ++y)
             for (int x = 0; x < 400; ++x)
                 if (std::abs(x - 80) > 2 && std::abs(x - 320) > 2 && orange(shot.getPixelAt(x, y)))
                     ++labelPixels;
         EXPECT_EQ(labelPixels > 0, cases[i].labelled) << labelPixels;
         // The marks and the shade are there either way.
-        EXPECT_TRUE(orange(shot.getPixelAt(80, 90)));
-        EXPECT_TRUE(orange(shot.getPixelAt(320, 90)));
-        shadeGreen[i] = shot.getPixelAt(200, 90).getGreen() - shot.getPixelAt(20, 90).getGreen();
+        EXPECT_TRUE(orange(shot.getPixelAt(80, top + 90)));
+        EXPECT_TRUE(orange(shot.getPixelAt(320, top + 90)));
+        shadeGreen[i] = shot.getPixelAt(200, top + 90).getGreen() - shot.getPixelAt(20, top + 90).getGreen();
         EXPECT_GT(shadeGreen[i], 0);
     }
     EXPECT_GT(shadeGreen[0], shadeGreen[1]); // dimmed when it does not play
+}
+
+TEST(WaveformView, TheRulerCountsWordsAndSecondsAndThePointedWordIsNamedWithItsValue)
+{
+    WaveformView waveform;
+    waveform.setBounds(0, 0, 1000, WaveformView::kRulerHeight + 100 + WaveformView::kScrollBarHeight);
+    std::vector<float> samples(32000);
+    for (std::size_t i = 0; i < samples.size(); ++i)
+        samples[i] = (static_cast<int>(i % 4096) - 2048) / 2048.0f; // each word's value: i % 4096 - 2048
+    waveform.setSound(samples, 0, 0, false, 32000);
+    EXPECT_EQ(waveform.rulerStep(), 5000.0); // 32 words a pixel: ticks at least 100 pixels apart
+    waveform.setPointer(500); // word 16000, half a second in
+    EXPECT_EQ(waveform.pointerText(), "Word 16000 (0.5000 s): " + juce::String(16000 % 4096 - 2048));
+    waveform.setPointer(0);
+    EXPECT_EQ(waveform.pointerText(), juce::String("Word 0 (0.0000 s): -2048"));
+    waveform.zoomIn();
+    waveform.zoomIn(); // 8 words a pixel, around the middle
+    EXPECT_EQ(waveform.rulerStep(), 1000.0);
+    waveform.setPointer(-1);
+    EXPECT_EQ(waveform.pointerText(), juce::String());
+    // Zoomed in as far as it goes: 16 pixels a word, one tick every 10 words.
+    for (int i = 0; i < 10; ++i)
+        waveform.zoomIn();
+    EXPECT_EQ(waveform.rulerStep(), 10.0);
+    waveform.setSound(samples, 0, 0, false); // no rate: no seconds; the whole sound again
+    waveform.setPointer(1);
+    EXPECT_EQ(waveform.pointerText(), juce::String("Word 32: -2016"));
+}
+
+TEST(LoopSeamView, ShowsTheLoopsLastWordsFollowedByItsFirstAsTheyPlayRound)
+{
+    std::vector<float> samples(100);
+    for (std::size_t i = 0; i < samples.size(); ++i)
+        samples[i] = static_cast<float>(i) / 100.0f;
+    LoopSeamView seam;
+    seam.setBounds(0, 0, 240, 150);
+    const struct {
+        const char* name;
+        std::size_t start, end;
+        std::size_t seamAt, firstShown, startShown;
+    } cases[] = {
+        {"a long loop", 20, 90, LoopSeamView::kWords, 90 - LoopSeamView::kWords, 20},
+        {"a loop shorter than both sides", 40, 50, 10, 40, 40},
+        {"a loop past the sound's end", 80, 400, 20, 80, 80},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        seam.setLoop(samples, c.start, c.end, true);
+        ASSERT_EQ(seam.seam(), c.seamAt);
+        ASSERT_EQ(seam.words().size(), 2 * c.seamAt);
+        EXPECT_FLOAT_EQ(seam.words().front(), samples[c.firstShown]);
+        EXPECT_FLOAT_EQ(seam.words()[c.seamAt - 1], samples[std::min<std::size_t>(c.end, 100) - 1]); // the loop's last
+        EXPECT_FLOAT_EQ(seam.words()[c.seamAt], samples[c.startShown]); // then its first
+    }
+    seam.setLoop(samples, 30, 30, true);
+    EXPECT_TRUE(seam.words().empty()); // no loop
+    // The seam is marked in the middle, in the loop's orange.
+    seam.setLoop(samples, 20, 90, true);
+    const juce::Image shot = seam.createComponentSnapshot(seam.getLocalBounds());
+    const juce::Colour middle = shot.getPixelAt(120, 100);
+    EXPECT_GT(middle.getRed() - middle.getBlue(), 60);
 }

@@ -8,6 +8,17 @@ runs on undisturbed. The session ends everything it started (the app, the X serv
 closed, also after a failure or when it is killed.
 
 Python standard library only; the X tools are the ones the setup script installs.
+
+Two settings of the environment run a script in another desktop (ctest registers the scripts that
+matter for each once more that way):
+  TABREL_GUI_WM=openbox     the openbox window manager runs on each display before the app starts
+                            (skipped when openbox is not installed);
+  TABREL_GUI_FONTS=more     the app is shown every font the machine has plus the folders named in
+                            TABREL_GUI_EXTRA_FONTS (separated by ":"); skipped when that adds no
+                            typeface beyond DejaVu, the one the setup script installs;
+  TABREL_GUI_FONTS=none     the app is shown no font at all, as on a system without fonts or font
+                            configuration.
+The app draws its text in the typeface it carries, so none of these may change what it shows.
 """
 
 import ctypes
@@ -115,14 +126,28 @@ class Window:
         return f"window {self.wid} at ({self.x}, {self.y}) size {self.w} x {self.h}"
 
 
+def more_fonts():
+    """Font folders beyond DejaVu's that a machine may have, for TABREL_GUI_FONTS=more."""
+    folders = [d for d in os.environ.get("TABREL_GUI_EXTRA_FONTS", "").split(":") if d]
+    for d in ("/usr/share/fonts", "/usr/local/share/fonts"):
+        if os.path.isdir(d):
+            folders.append(d)
+    others = [f for d in folders for f in Path(d).rglob("*.[ot]tf") if "DejaVu" not in f.name]
+    return folders if others else []
+
+
 class Session:
-    def __init__(self, test_name):
+    def __init__(self, test_name, screen="1024x768"):
         args = dict(a.split("=", 1) for a in sys.argv[1:] if "=" in a)
         self.app = args.get("app") or os.environ.get("TABREL_APP", "")
         self.cli_path = args.get("cli", "")
         default_artifacts = args.get("artifacts") or os.path.join(os.getcwd(), "artifacts")
-        self.artifacts = Path(os.environ.get("TABREL_ARTIFACTS") or default_artifacts) / "gui" / test_name
         self.test_name = test_name
+        self.screen_size = screen
+        self.window_manager = os.environ.get("TABREL_GUI_WM", "")
+        self.fonts = os.environ.get("TABREL_GUI_FONTS", "")
+        mode = (f".{self.window_manager}" if self.window_manager else "") + (f".{self.fonts}-fonts" if self.fonts else "")
+        self.artifacts = Path(os.environ.get("TABREL_ARTIFACTS") or default_artifacts) / "gui" / (test_name + mode)
         self.processes = []
         self.servers = []
         self.xvfb = None
@@ -143,6 +168,13 @@ class Session:
             sys.exit(SKIP)
         if not self.app or not os.access(self.app, os.X_OK):
             print(f"skipped: no Tabrel executable at '{self.app}'")
+            sys.exit(SKIP)
+        if self.window_manager and shutil.which(self.window_manager) is None:
+            print(f"skipped: the window manager {self.window_manager} is not installed")
+            sys.exit(SKIP)
+        if self.fonts == "more" and not more_fonts():
+            print("skipped: no fonts beyond DejaVu (install fonts-liberation2 or fonts-noto-core, or name a "
+                  "folder of fonts in TABREL_GUI_EXTRA_FONTS)")
             sys.exit(SKIP)
         self.artifacts.mkdir(parents=True, exist_ok=True)
         for old in self.artifacts.glob("*.png"):
@@ -174,14 +206,17 @@ class Session:
     def _start_xvfb(self):
         self.xvfb, self.display = self.start_display()
         self.env = self.env_for(self.display)
-        print(f"Xvfb on display {self.display}; temporary folder {self.root}")
+        print(f"Xvfb {self.screen_size} on display {self.display}"
+              f"{' with ' + self.window_manager if self.window_manager else ''}"
+              f"{' with more fonts' if self.fonts == 'more' else ''}; temporary folder {self.root}")
 
-    def start_display(self):
-        """Starts one more private X server; returns (process, display name)."""
+    def start_display(self, screen=None):
+        """Starts one more private X server (of the session's screen size, or `screen`); returns
+        (process, display name)."""
         # Xvfb picks a free display number itself and writes it to the pipe once it accepts clients.
         read_fd, write_fd = os.pipe()
         xvfb = subprocess.Popen(
-            ["Xvfb", "-displayfd", str(write_fd), "-screen", "0", "1024x768x24", "-nolisten", "tcp",
+            ["Xvfb", "-displayfd", str(write_fd), "-screen", "0", f"{screen or self.screen_size}x24", "-nolisten", "tcp",
              "-noreset"],
             pass_fds=(write_fd,), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
             preexec_fn=_die_with_parent)
@@ -196,13 +231,39 @@ class Session:
                     break
                 number += chunk
         check(number.strip().isdigit(), "Xvfb did not start")
-        return xvfb, ":" + number.strip().decode()
+        display = ":" + number.strip().decode()
+        if self.window_manager:
+            self.start_window_manager(display)
+        return xvfb, display
+
+    def start_window_manager(self, display):
+        """Starts the window manager on `display` and waits until it has taken the screen (it
+        names itself on the root window, as window managers do)."""
+        env = self.env_for(display)
+        wm = subprocess.Popen([self.window_manager], cwd=self.root, env=env, stdout=subprocess.DEVNULL,
+                              stderr=subprocess.DEVNULL, preexec_fn=_die_with_parent)
+        self.servers.insert(0, wm)  # ended before its X server
+
+        def running():
+            r = subprocess.run(["xprop", "-root", "_NET_SUPPORTING_WM_CHECK"], env=env, capture_output=True,
+                               text=True, timeout=PATIENCE)
+            return "window id" in r.stdout
+
+        self.until(running, f"{self.window_manager} did not start on {display}", timeout=15, process=wm)
 
     def env_for(self, display):
         # The built-in emulator keeps its memory under XDG_DATA_HOME: never the user's.
         env = dict(os.environ, DISPLAY=display, HOME=str(self.home), XDG_CONFIG_HOME=str(self.config),
                    XDG_DATA_HOME=str(self.home / ".local" / "share"))
-        env.pop("TABREL_ARTIFACTS", None)
+        for name in ("TABREL_ARTIFACTS", "TABREL_GUI_WM", "TABREL_GUI_FONTS", "TABREL_GUI_EXTRA_FONTS",
+                     "GDK_SCALE", "GDK_DPI_SCALE"):
+            env.pop(name, None)
+        # The font folders the framework looks in (this list before fontconfig's configuration).
+        if self.fonts == "more":
+            env["JUCE_FONT_PATH"] = ";".join(more_fonts())
+        elif self.fonts == "none":
+            (self.root / "no-fonts").mkdir(exist_ok=True)
+            env["JUCE_FONT_PATH"] = str(self.root / "no-fonts")
         return env
 
     def close(self):
@@ -350,12 +411,12 @@ class Session:
         self.x("xdotool", "type", "--delay", "20", text)
         time.sleep(0.2)
 
-    def eventually(self, checks, timeout=PATIENCE):
+    def eventually(self, checks, timeout=PATIENCE, env=None):
         """Runs `checks` on fresh screen grabs until it passes (a busy machine may still be painting)
         or the time is up, then raises its last failure. Returns the grab that passed."""
         deadline = time.monotonic() + timeout
         while True:
-            shot = self.grab()
+            shot = self.grab(env)
             try:
                 checks(shot)
                 return shot
@@ -364,8 +425,8 @@ class Session:
                     raise
                 time.sleep(0.3)
 
-    def grab(self):
-        data = subprocess.run(["import", "-window", "root", "-depth", "8", "ppm:-"], env=self.env,
+    def grab(self, env=None):
+        data = subprocess.run(["import", "-window", "root", "-depth", "8", "ppm:-"], env=env or self.env,
                               capture_output=True, timeout=20).stdout
         return Screenshot(data)
 

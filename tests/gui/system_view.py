@@ -11,11 +11,19 @@ ROW = 20     # a table's rows
 def dialog_buttons(shot, dialog):
     """Centres of the sky-blue buttons along the bottom of an alert window, left to right."""
     # The buttons end at 95 % of the window's height; their glass is lighter in its upper half, so
-    # look for the saturated lower half from the bottom edge upwards.
+    # look for the saturated lower half from the bottom edge upwards. A button's label can reach
+    # down into the row looked at (with Liberation Sans as the typeface, the letters of "Cancel"
+    # cross the first row that has glass) and cut its glass into pieces narrower than a button:
+    # stretches of glass closer than two buttons ever stand are one button.
     bottom = dialog.y + int(dialog.h * 0.95)
     for y in range(bottom - 2, bottom - 30, -2):
-        found = [(dialog.x + a, dialog.x + b) for a, b in runs(shot.row(y, dialog.x, dialog.x + dialog.w), bluish)
-                 if b - a > 30]
+        glass = []
+        for a, b in runs(shot.row(y, dialog.x, dialog.x + dialog.w), bluish):
+            if glass and a - glass[-1][1] <= 12:
+                glass[-1] = (glass[-1][0], b)
+            else:
+                glass.append((a, b))
+        found = [(dialog.x + a, dialog.x + b) for a, b in glass if b - a > 30]
         if found:
             return [((a + b) // 2, y) for a, b in found]
     return []
@@ -76,7 +84,8 @@ class SystemWindow:
     MEMORY = (380, 222, 610, 44)
     SOUNDS = (10, 302, 980, 132)
     KEYBOARD = (10, 442, 980, 60)
-    WAVEFORM = (10, 510, 980, 166)
+    WAVEFORM = (10, 510, 732, 166)  # its ruler on top; the loop seam to its right
+    LOOP_SEAM = (750, 510, 240, 152)
 
     def __init__(self, s, win):
         self.s, self.win = s, win
@@ -103,5 +112,7 @@ class SystemWindow:
         return self.pixel(shot, tx + tw - 30, y) == SKY_BLUE
 
     def key_x(self, key):
+        """The middle of a white key of the strip, a piano of 75 white keys (KeyboardStrip)."""
         x, y, w, h = self.KEYBOARD
-        return x + (key * w) // 128 + w // 256
+        white = key // 12 * 7 + [0, 1, 1, 2, 2, 3, 4, 4, 5, 5, 6, 6][key % 12]
+        return x + (white * w // 75 + (white + 1) * w // 75) // 2

@@ -54,7 +54,16 @@ with Session("system_window") as s:
         drawn = sum(1 for cx in range(wx + 5, wx + ww - 5, 7)
                     if any(sw.pixel(shot, cx, cy)[2] > 180 and sw.pixel(shot, cx, cy)[0] < 180
                            for cy in range(wy + 20, wy + wh - 20, 2)))
-        check(drawn > 100, f"the waveform shows in only {drawn} of {(ww - 10) // 7} columns looked at")
+        looked = len(range(wx + 5, wx + ww - 5, 7))
+        check(drawn > 0.7 * looked, f"the waveform shows in only {drawn} of {looked} columns looked at")
+        # Beside it the loop's seam, its line in the middle in the loop's orange.
+        sx, sy, sww, swh = sw.LOOP_SEAM
+        seam = [sw.pixel(shot, sx + sww // 2 + dx, sy + swh // 2) for dx in (-1, 0, 1)]
+        check(any(p[0] > 200 and p[2] < 120 for p in seam), f"no loop seam in the middle of its view: {seam}")
+        # The strip is a piano: C#4 black over the white C4 and D4.
+        kx, ky, kw, kh = sw.KEYBOARD
+        black = sw.pixel(shot, (sw.key_x(60) + sw.key_x(62)) // 2, ky + 8)
+        check(max(black) < 120, f"no black key between C4 and D4 on the strip: {black}")
 
     s.eventually(opened_right)
 
