@@ -211,6 +211,10 @@ MultisoundImport::Resampled MultisoundImport::resample(SoundSource& file, double
     Resampled result;
     result.layout = soundLayoutAtRate(file.frames(), file.sampleRate(), loop, rate, detuneCents);
     const SoundLayout& layout = result.layout;
+    if (file.sampleRate() != rate && !(layout.ratio >= Resampler::kMinRatio && layout.ratio <= Resampler::kMaxRatio))
+        throw std::runtime_error("The sampling rate of " + shownName(file.path()) + " (" + std::to_string(file.sampleRate())
+                                 + " Hz) is too far from " + std::to_string(rate)
+                                 + " Hz to convert: the converter goes at most 256 times up or down.");
     const bool looped = layout.loop.has_value();
     std::vector<float> samples = file.monoSamples(looped ? loop->end : file.frames());
     // A NaN or infinity would spread through the converter's filter over thousands of words.

@@ -86,9 +86,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         require(loopStart >= 0 && loopLength > 0 && loopStart + loopLength <= words);
         require(loops == multisound.loopSwitch());
     } catch (const std::runtime_error&) {
-        // refused with a message: what the program does with a file it cannot import
-    } catch (const std::invalid_argument&) {
-        // the converter's refusal of rates more than 256 times apart, which import-wav reports
+        // refused with a message: what the program does with a file it cannot import (rates more
+        // than 256 times apart among them, named with the file)
     }
     return 0;
 }

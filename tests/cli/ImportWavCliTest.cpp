@@ -117,6 +117,10 @@ TEST(ImportWavCli, RefusalsLeaveTheDiskAlone)
     WavSpec spec;
     spec.samples = sineSamples(441, 44100, 100);
     writeWav(dir.file("untitled.wav"), spec);
+    WavSpec slow; // 100 Hz: 480 times below 48 kHz, beyond what the converter spans
+    slow.rate = 100;
+    slow.samples = sineSamples(10, 100, 400);
+    writeWav(dir.file("Slow C4.wav"), slow);
     const std::string path = dir.file("d.dssdsk");
     {
         Disk disk("D");
@@ -145,6 +149,9 @@ TEST(ImportWavCli, RefusalsLeaveTheDiskAlone)
          "The root key of " + dir.file("untitled.wav") + " is not known: its file holds no instrument data and its "
          "name no key such as \"C4\" or \"060\". Give one with --root.\n"},
         {{"import-wav", path, "#9", "X", files[0]}, "The Disk has no System number 9 (it holds 2).\n"},
+        {{"import-wav", path, "New", "SLOW", dir.file("Slow C4.wav"), "--rate", "48000"},
+         "The sampling rate of " + dir.file("Slow C4.wav") + " (100 Hz) is too far from 48000 Hz to convert: the "
+         "converter goes at most 256 times up or down.\n"},
     };
     for (const auto& c : cases) {
         const CliRun run = runCli(c.args);
