@@ -71,6 +71,9 @@ MainContentComponent::MainContentComponent(juce::ApplicationCommandManager* mana
     windows->setEditor(editor.get());
     // Export Sound refuses what the document's exports refuse: any file the Disk was read from.
     windows->checkExportTarget = [this](const std::string& target) { session.checkTarget(target, true); };
+    windows->writeExportFile = [this](const std::string& target, const std::vector<std::uint8_t>& bytes) {
+        session.writeFile(target, bytes);
+    };
 
     buildDiskView();
 }
