@@ -9,28 +9,14 @@
 
 #include <iostream>
 
-namespace {
-
-const char* const kUsage = "tabrel-cli add DISK SOURCE...";
-
-// An error's lines as one warning line.
-std::string oneLine(const std::string& text)
-{
-    std::string line;
-    for (const char c : text)
-        line += c == '\n' ? std::string(" ") : std::string(1, c);
-    return line;
-}
-
-} // namespace
-
 int runAdd(const CommandArgs& args)
 {
+    const char* const usage = "tabrel-cli add DISK SOURCE...";
     for (const auto& arg : args)
         if (arg.size() > 1 && arg[0] == '-' && arg[1] == '-')
-            return usageError(kUsage);
+            return usageError(usage);
     if (args.size() < 2)
-        return usageError(kUsage);
+        return usageError(usage);
     const std::string& diskPath = args[0];
 
     // Holds DISK's lock from load to save, as the other commands that change a Disk do.
@@ -39,40 +25,28 @@ int runAdd(const CommandArgs& args)
     printLoadWarnings(session.loadReport());
     const bool existed = !session.loadReport().filesRead.empty();
 
-    std::vector<std::string> files;
-    for (const auto& file : addSourceFiles(CommandArgs(args.begin() + 1, args.end()), diskPath)) {
-        if (isSameDiskFile(file, diskPath))
-            std::cerr << "warning: " << terminalSafe(file) << " is the Disk being added to; it is passed over.\n";
-        else
-            files.push_back(file);
-    }
-
-    bool failed = false;
+    const std::vector<std::string> files = addSourceFiles(CommandArgs(args.begin() + 1, args.end()), diskPath);
+    AddOutcome outcome;
     {
         CancelOnInterrupt cancel;
         const ProgressCallback progress = terminalProgress(cancel.flag());
-        const auto total = static_cast<std::uint32_t>(files.size());
-        for (std::uint32_t i = 0; i < total; ++i) {
-            if (!progress("Adding " + terminalSafe(files[i]), i, total, false)) {
-                std::cerr << "Cancelled.\n";
-                return 1; // DISK stays as it was
-            }
-            try {
-                const SourceAdded added = addSystemsFrom(session.disk(), files[i]);
-                if (!added.report.clean() || !added.renamed.empty())
-                    clearWaitingStatus(); // the warnings on lines of their own; the bar comes back after them
-                printLoadWarnings(added.report);
-                for (const auto& line : added.renameLines())
-                    std::cerr << "warning: " << terminalSafe(line) << '\n';
-            } catch (const std::exception& e) {
-                clearWaitingStatus();
-                std::cerr << "warning: " << terminalSafe(files[i]) << ": " << terminalSafe(oneLine(e.what())) << '\n';
-                failed = true;
-            }
-        }
-        progress("Adding", total, total, true);
+        outcome = addSources(
+            session.disk(), diskPath, files,
+            [&](std::size_t i, std::size_t total, const std::string& path) {
+                return progress("Adding " + path, static_cast<std::uint32_t>(i), static_cast<std::uint32_t>(total), false);
+            },
+            [](const std::string& line) {
+                clearWaitingStatus(); // on a line of its own; the bar comes back after it
+                std::cerr << "warning: " << terminalSafe(line) << '\n';
+            });
+        if (!outcome.cancelled)
+            progress("Adding", static_cast<std::uint32_t>(files.size()), static_cast<std::uint32_t>(files.size()), true);
+    }
+    if (outcome.cancelled) {
+        std::cerr << "Cancelled.\n";
+        return 1; // DISK stays as it was
     }
     if (session.modified() || !existed)
         session.save();
-    return failed ? 1 : 0;
+    return outcome.failed ? 1 : 0;
 }

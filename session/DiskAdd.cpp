@@ -228,3 +228,36 @@ SourceAdded addSystemsFrom(Disk& disk, const std::string& path)
     }
     return added;
 }
+
+AddOutcome addSources(Disk& disk, const std::string& diskPath, const std::vector<std::string>& files,
+                      const std::function<bool(std::size_t, std::size_t, const std::string&)>& beforeSource,
+                      const std::function<void(const std::string&)>& warning)
+{
+    AddOutcome outcome;
+    for (std::size_t i = 0; i < files.size(); ++i) {
+        if (beforeSource && !beforeSource(i, files.size(), files[i])) {
+            outcome.cancelled = true;
+            break;
+        }
+        if (isSameDiskFile(files[i], diskPath)) {
+            warning(shownName(files[i]) + " is the Disk being added to; it is passed over.");
+            continue;
+        }
+        try {
+            const SourceAdded added = addSystemsFrom(disk, files[i]);
+            for (const auto& line : added.report.lines())
+                warning(line);
+            for (const auto& line : added.renameLines())
+                warning(line);
+            ++outcome.sources;
+            outcome.systems += added.systems;
+        } catch (const std::exception& e) {
+            std::string reason;
+            for (const char c : std::string(e.what()))
+                reason += c == '\n' ? ' ' : c;
+            warning(shownName(files[i]) + ": " + reason);
+            outcome.failed = true;
+        }
+    }
+    return outcome;
+}

@@ -4,6 +4,7 @@
 #include "Disk.h"
 #include "LoadReport.h"
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -50,6 +51,23 @@ bool isSameDiskFile(const std::string& path, const std::string& diskPath);
 // multisounds by list position, which a rename keeps, so they play the same sounds. Returns the
 // renames; throws std::runtime_error (the Disk's own refusal) leaving the Disk unchanged.
 std::vector<MultisoundRenamed> addSystemSharing(Disk& disk, SystemImage image);
+
+// What an add of many sources did.
+struct AddOutcome {
+    unsigned sources = 0; // read and added
+    unsigned systems = 0;
+    bool failed = false;    // a source could not be read
+    bool cancelled = false; // stopped before a source; the Disk keeps what was added before
+};
+
+// Adds every System of each file (addSourceFiles' list) to disk, the one whose file is diskPath:
+// the command of both faces. beforeSource(i, total, path) comes before each file and stops the add
+// when it returns false; warning(line) is told, as they arise, every line of the report: a
+// source's load report (a floppy set's rescue report), its renames, a source that could not be
+// read ("FILE: " and the reason, on one line), the Disk itself named as a source.
+AddOutcome addSources(Disk& disk, const std::string& diskPath, const std::vector<std::string>& files,
+                      const std::function<bool(std::size_t, std::size_t, const std::string&)>& beforeSource,
+                      const std::function<void(const std::string&)>& warning);
 
 // Every System of the Disk file or floppy set at path, in order. Throws std::runtime_error with
 // the load's text when it cannot be read, before anything is added.
