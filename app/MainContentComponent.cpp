@@ -156,6 +156,9 @@ bool MainContentComponent::perform(const InvocationInfo& info)
         case CommandIDs::sendProgramsOnly:
             sendSystem(true);
             return true;
+        case CommandIDs::addToDisk:
+            addToDisk();
+            return true;
         default:
             return false;
         }
@@ -237,8 +240,20 @@ void MainContentComponent::updateTitle()
         onTitleChanged(title);
 }
 
+namespace {
+
+// A folder dropped on the window is added to the Disk (Add to Disk...); a file opens.
+bool isFolderDrop(const juce::StringArray& files)
+{
+    return files.size() == 1 && juce::File(files[0]).isDirectory();
+}
+
+} // namespace
+
 bool MainContentComponent::isInterestedInFileDrag(const juce::StringArray& files)
 {
+    if (isFolderDrop(files))
+        return true;
     if (files.size() != 1)
         return false;
     const juce::String extension = juce::File(files[0]).getFileExtension();
@@ -247,7 +262,7 @@ bool MainContentComponent::isInterestedInFileDrag(const juce::StringArray& files
 
 void MainContentComponent::noteDrag(const juce::StringArray& files)
 {
-    const bool blocked = isCurrentlyBlockedByAnotherModalComponent() && isInterestedInFileDrag(files);
+    const bool blocked = isCurrentlyBlockedByAnotherModalComponent() && isInterestedInFileDrag(files) && !isFolderDrop(files);
     deferredOpen.draggedOverBlockedWindow(blocked ? files[0] : juce::String());
 }
 
@@ -269,8 +284,12 @@ void MainContentComponent::fileDragExit(const juce::StringArray&)
 void MainContentComponent::filesDropped(const juce::StringArray& files, int, int)
 {
     deferredOpen.draggedOverBlockedWindow({});
-    if (isInterestedInFileDrag(files))
+    if (isFolderDrop(files)) {
+        if (!isCurrentlyBlockedByAnotherModalComponent() && !transferRunning())
+            runCommand([this, files] { addSourcesToDisk(files); });
+    } else if (isInterestedInFileDrag(files)) {
         openFileWhenFree(files[0]);
+    }
 }
 
 void MainContentComponent::labelTextChanged(juce::Label* label)

@@ -89,6 +89,8 @@ std::vector<std::string> SourceAdded::renameLines() const
 
 bool isSameDiskFile(const std::string& path, const std::string& diskPath)
 {
+    if (diskPath.empty()) // a Disk without a file yet
+        return false;
     std::error_code error;
     if (fs::equivalent(utf8Path(path), utf8Path(diskPath), error))
         return true;

@@ -118,7 +118,7 @@ TEST_F(AppTest, MenuBarHasFileMidiExportSystemAndHelpMenus)
     EXPECT_EQ(menuItems(content->menuModel(), 4), help);
     EXPECT_TRUE(menuItems(content->menuModel(), 5).empty());
     // No file opened yet: Open Recent is there, disabled.
-    const std::vector<std::pair<juce::String, bool>> file{{"Open Recent", false}};
+    const std::vector<std::pair<juce::String, bool>> file{{"Add to Disk...", true}, {"Open Recent", false}};
     EXPECT_EQ(menuItems(content->menuModel(), 0), file);
 }
 
