@@ -25,7 +25,13 @@ int runAdd(const CommandArgs& args)
     printLoadWarnings(session.loadReport());
     const bool existed = !session.loadReport().filesRead.empty();
 
-    const std::vector<std::string> files = addSourceFiles(CommandArgs(args.begin() + 1, args.end()), diskPath);
+    std::vector<std::string> files;
+    for (auto source = args.begin() + 1; source != args.end(); ++source) {
+        const std::vector<std::string> found = addSourceFiles({*source}, diskPath);
+        if (found.empty()) // a folder without any
+            std::cerr << "warning: " << terminalSafe(*source) << ": no Disk file or DSS-1 floppy system file was found there.\n";
+        files.insert(files.end(), found.begin(), found.end());
+    }
     AddOutcome outcome;
     {
         CancelOnInterrupt cancel;

@@ -98,6 +98,13 @@ TEST(AddCli, ANewDiskTheDiskAsASourceAndRefusals)
     EXPECT_EQ(fixtures::readFile(dir.file("new.dssdsk")), kept);
     EXPECT_NE(kept, before);
 
+    // A folder without any: a warning, nothing to add, DISK as it was.
+    std::filesystem::create_directory(dir.path() / "empty");
+    run = runCli({"add", dir.file("new.dssdsk"), dir.file("empty")});
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.err, "warning: " + dir.file("empty") + ": no Disk file or DSS-1 floppy system file was found there.\n");
+    EXPECT_EQ(fixtures::readFile(dir.file("new.dssdsk")), kept);
+
     const struct {
         const char* name;
         std::vector<std::string> args;
