@@ -8,6 +8,7 @@
 #include "SystemWindows.h"
 #include "Utf8.h"
 
+#include "Disk.h"
 #include "DiskAdd.h"
 
 void MainContentComponent::addToDisk()
@@ -23,6 +24,43 @@ void MainContentComponent::addToDisk()
     addSourcesToDisk(sources);
 }
 
+namespace {
+
+// Reading and adding behind a progress window with Cancel, on a thread of its own, into a working
+// copy of the Disk: the message thread, waiting in the window's modal loop, paints the Disk it
+// shows, which the thread never touches. A cancelled add changes nothing.
+class AddTask : public juce::ThreadWithProgressWindow {
+public:
+    AddTask(const Disk& disk, std::string diskFile, std::vector<std::string> sourceFiles)
+        : juce::ThreadWithProgressWindow("Adding to Disk", true, true, 10000), path(std::move(diskFile)),
+          files(std::move(sourceFiles)), copy(disk.name)
+    {
+        copy.systems = disk.systems;
+        for (const auto& multisound : disk.multisounds)
+            copy.multisounds.push_back(std::make_unique<Multisound>(*multisound));
+    }
+
+    void run() override
+    {
+        outcome = addSources(
+            copy, path, files,
+            [this](std::size_t i, std::size_t total, const std::string& file) {
+                setProgress(static_cast<double>(i) / static_cast<double>(total));
+                setStatusMessage("Adding " + displayName(juce::File(toJuceString(file)).getFileName()));
+                return !threadShouldExit();
+            },
+            [this](const std::string& line) { warnings.push_back(line); });
+    }
+
+    std::string path;
+    std::vector<std::string> files;
+    Disk copy;
+    AddOutcome outcome;
+    std::vector<std::string> warnings;
+};
+
+} // namespace
+
 void MainContentComponent::addSourcesToDisk(const juce::StringArray& sources)
 {
     if (!session.isOpen())
@@ -31,11 +69,18 @@ void MainContentComponent::addSourcesToDisk(const juce::StringArray& sources)
     for (const auto& source : sources)
         paths.push_back(source.toStdString());
     const std::vector<std::string> files = addSourceFiles(paths, session.path());
-    std::vector<std::string> warnings;
-    const AddOutcome outcome = addSources(session.disk(), session.path(), files, {},
-                                          [&warnings](const std::string& line) { warnings.push_back(line); });
-    if (outcome.systems > 0)
+    AddTask task(session.disk(), session.path(), files);
+    if (!task.runThread() || task.outcome.cancelled)
+        return; // cancelled: the Disk stays as it was
+    const AddOutcome& outcome = task.outcome;
+    const std::vector<std::string>& warnings = task.warnings;
+    if (outcome.systems > 0) {
+        Disk& disk = session.disk();
+        disk.systems = std::move(task.copy.systems);
+        disk.multisounds = std::move(task.copy.multisounds);
+        disk.modified = true;
         undo.clearUndoHistory(); // the System windows' edits cannot be taken back past this
+    }
     windows->refresh(session.disk());
     refreshList();
     updateButtons();

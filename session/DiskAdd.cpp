@@ -213,22 +213,51 @@ std::vector<MultisoundRenamed> addSystemSharing(Disk& disk, SystemImage image)
     return renamed;
 }
 
-SourceAdded addSystemsFrom(Disk& disk, const std::string& path)
+namespace {
+
+// A source read whole: its Systems as images, and what its load could not carry over.
+struct ReadSource {
+    std::vector<SystemImage> images;
+    LoadReport report;
+};
+
+ReadSource readSource(const std::string& path)
 {
     DiskSession source;
+    ReadSource read;
+    read.report = source.open(path);
+    const Disk& from = source.disk();
+    for (unsigned row = 0; row < from.systems.size(); ++row)
+        read.images.push_back(from.systemImageAt(row));
+    return read;
+}
+
+SourceAdded addRead(Disk& disk, const std::string& path, ReadSource read)
+{
     SourceAdded added;
     added.path = path;
-    added.report = source.open(path);
-    const Disk& from = source.disk();
-    std::vector<SystemImage> images;
-    for (unsigned row = 0; row < from.systems.size(); ++row)
-        images.push_back(from.systemImageAt(row));
-    for (auto& image : images) {
+    added.report = std::move(read.report);
+    for (auto& image : read.images) {
         auto renames = addSystemSharing(disk, std::move(image));
         added.renamed.insert(added.renamed.end(), renames.begin(), renames.end());
         ++added.systems;
     }
     return added;
+}
+
+std::string oneLine(const std::string& text)
+{
+    std::string line;
+    for (const char c : text)
+        line += c == '\n' ? ' ' : c;
+    return line;
+}
+
+} // namespace
+
+SourceAdded addSystemsFrom(Disk& disk, const std::string& path)
+{
+    return addRead(disk, path, readSource(path));
 }
 
 AddOutcome addSources(Disk& disk, const std::string& diskPath, const std::vector<std::string>& files,
@@ -254,10 +283,7 @@ AddOutcome addSources(Disk& disk, const std::string& diskPath, const std::vector
             ++outcome.sources;
             outcome.systems += added.systems;
         } catch (const std::exception& e) {
-            std::string reason;
-            for (const char c : std::string(e.what()))
-                reason += c == '\n' ? ' ' : c;
-            warning(shownName(files[i]) + ": " + reason);
+            warning(shownName(files[i]) + ": " + oneLine(e.what()));
             outcome.failed = true;
         }
     }
