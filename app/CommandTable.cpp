@@ -5,7 +5,7 @@ juce::Array<juce::CommandID> contentCommandIds()
 {
     return {CommandIDs::midiSetup, CommandIDs::exportWave, CommandIDs::exportSoundfont, CommandIDs::about,
             CommandIDs::showSystem, CommandIDs::audioSetup, CommandIDs::undo, CommandIDs::redo,
-            CommandIDs::sendProgramsOnly, CommandIDs::exportSfz};
+            CommandIDs::sendProgramsOnly, CommandIDs::exportSfz, CommandIDs::addToDisk};
 }
 
 bool fillCommandInfo(juce::CommandID id, juce::ApplicationCommandInfo& info, bool systemSelected, bool canUndo,
@@ -35,6 +35,10 @@ bool fillCommandInfo(juce::CommandID id, juce::ApplicationCommandInfo& info, boo
                      "Exports all multisounds in a system as SFZ files with their Wave files packaged in a single zip file.",
                      "Export", 0);
         info.setActive(systemSelected);
+        return true;
+    case CommandIDs::addToDisk:
+        info.setInfo("Add to Disk...",
+                     "Adds every System of Disk files, DSS-1 floppy sets and folders to the current Disk.", "File", 0);
         return true;
     case CommandIDs::about:
         info.setInfo("About", "About Tabrel.", "Help", 0);

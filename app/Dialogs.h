@@ -32,9 +32,10 @@ public:
     // File choosers; nullopt when the user cancels.
     virtual std::optional<juce::File> chooseFileToOpen(const juce::String& title, const juce::File& initial,
                                                        const juce::String& patterns) = 0;
-    // Several files at once (Import Audio); empty when the user cancels.
+    // Several files at once (Import Audio), and folders too when foldersToo (Add to Disk); empty
+    // when the user cancels.
     virtual std::vector<juce::File> chooseFilesToOpen(const juce::String& title, const juce::File& initial,
-                                                      const juce::String& patterns) = 0;
+                                                      const juce::String& patterns, bool foldersToo = false) = 0;
     // Warns before an existing file is overwritten. nativeDialog false asks for JUCE's own browser.
     virtual std::optional<juce::File> chooseFileToSave(const juce::String& title, const juce::File& initial,
                                                        const juce::String& patterns, bool nativeDialog) = 0;

@@ -259,8 +259,9 @@ void MainContentComponent::saveDiskAs()
     const juce::String fileName = chosen->getFileName();
     if (fileName.isNotEmpty() && path.endsWith(fileName))
         properties->setValue(SettingsKeys::lastDirectory, path.dropLastCharacters(fileName.length()));
-    if (!path.endsWith(".dssdsk")) {
-        path += ".dssdsk";
+    const OutputPath output = withExtension(path.toStdString(), ".dssdsk");
+    if (output.appended) {
+        path = toJuceString(output.path);
         if (!confirmOverwriteOfAppended(juce::File(path)))
             return;
     }

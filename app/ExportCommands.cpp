@@ -45,9 +45,9 @@ void MainContentComponent::exportSelectedSystem(const juce::String& title, Expor
         title, juce::File::getCurrentWorkingDirectory().getChildFile(proposal), "*.zip", false);
     if (!chosen)
         return;
-    juce::String zipPath = chosen->getFullPathName();
-    if (!zipPath.endsWith(".zip")) {
-        zipPath += ".zip";
+    const OutputPath output = withExtension(chosen->getFullPathName().toStdString(), ".zip");
+    const juce::String zipPath = toJuceString(output.path);
+    if (output.appended) {
         if (!confirmOverwriteOfAppended(juce::File(zipPath)))
             return;
     }

@@ -128,10 +128,10 @@ std::optional<juce::File> JuceDialogs::chooseFileToOpen(const juce::String& titl
 }
 
 std::vector<juce::File> JuceDialogs::chooseFilesToOpen(const juce::String& title, const juce::File& initial,
-                                                      const juce::String& patterns)
+                                                      const juce::String& patterns, bool foldersToo)
 {
     juce::FileChooser chooser(title, initial, patterns, true);
-    if (!chooser.browseForMultipleFilesToOpen())
+    if (!(foldersToo ? chooser.browseForMultipleFilesOrDirectories() : chooser.browseForMultipleFilesToOpen()))
         return {};
     const juce::Array<juce::File> chosen = chooser.getResults();
     return std::vector<juce::File>(chosen.begin(), chosen.end());

@@ -73,6 +73,9 @@ MainContentComponent::MainContentComponent(juce::ApplicationCommandManager* mana
     windows->setHome(this);
     // Export Sound refuses what the document's exports refuse: any file the Disk was read from.
     windows->checkExportTarget = [this](const std::string& target) { session.checkTarget(target, true); };
+    windows->writeExportFile = [this](const std::string& target, const std::vector<std::uint8_t>& bytes) {
+        session.writeFile(target, bytes);
+    };
 
     buildDiskView();
 }
@@ -158,6 +161,9 @@ bool MainContentComponent::perform(const InvocationInfo& info)
         case CommandIDs::sendProgramsOnly:
             sendSystem(true);
             return true;
+        case CommandIDs::addToDisk:
+            addToDisk();
+            return true;
         default:
             return false;
         }
@@ -239,8 +245,20 @@ void MainContentComponent::updateTitle()
         onTitleChanged(title);
 }
 
+namespace {
+
+// A folder dropped on the window is added to the Disk (Add to Disk...); a file opens.
+bool isFolderDrop(const juce::StringArray& files)
+{
+    return files.size() == 1 && juce::File(files[0]).isDirectory();
+}
+
+} // namespace
+
 bool MainContentComponent::isInterestedInFileDrag(const juce::StringArray& files)
 {
+    if (isFolderDrop(files))
+        return true;
     if (files.size() != 1)
         return false;
     const juce::String extension = juce::File(files[0]).getFileExtension();
@@ -249,7 +267,7 @@ bool MainContentComponent::isInterestedInFileDrag(const juce::StringArray& files
 
 void MainContentComponent::noteDrag(const juce::StringArray& files)
 {
-    const bool blocked = isCurrentlyBlockedByAnotherModalComponent() && isInterestedInFileDrag(files);
+    const bool blocked = isCurrentlyBlockedByAnotherModalComponent() && isInterestedInFileDrag(files) && !isFolderDrop(files);
     deferredOpen.draggedOverBlockedWindow(blocked ? files[0] : juce::String());
 }
 
@@ -271,8 +289,12 @@ void MainContentComponent::fileDragExit(const juce::StringArray&)
 void MainContentComponent::filesDropped(const juce::StringArray& files, int, int)
 {
     deferredOpen.draggedOverBlockedWindow({});
-    if (isInterestedInFileDrag(files))
+    if (isFolderDrop(files)) {
+        if (!isCurrentlyBlockedByAnotherModalComponent() && !transferRunning())
+            runCommand([this, files] { addSourcesToDisk(files); });
+    } else if (isInterestedInFileDrag(files)) {
         openFileWhenFree(files[0]);
+    }
 }
 
 void MainContentComponent::labelTextChanged(juce::Label* label)

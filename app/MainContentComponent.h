@@ -76,7 +76,8 @@ public:
     void editorShown(juce::Label* label, juce::TextEditor& editor) override;
 
     // juce::FileDragAndDropTarget: one Disk file or floppy system file dropped on the window opens
-    // as Open opens it; dropped while a dialog or a transfer is open, once it has closed.
+    // as Open opens it; dropped while a dialog or a transfer is open, once it has closed. A folder
+    // dropped is added to the Disk as Add to Disk... adds it (not while a dialog or a transfer is open).
     bool isInterestedInFileDrag(const juce::StringArray& files) override;
     void fileDragEnter(const juce::StringArray& files, int x, int y) override;
     void fileDragMove(const juce::StringArray& files, int x, int y) override;
@@ -157,6 +158,10 @@ private:
     void exportSoundFonts();
     void exportSfzFiles();
     void exportSelectedSystem(const juce::String& title, ExportFormat format);
+    // File > Add to Disk... (AddToDiskCommand.cpp): files and folders chosen, or a folder dropped,
+    // and every System they hold added to the Disk, the report in one window.
+    void addToDisk();
+    void addSourcesToDisk(const juce::StringArray& sources);
     // After Open: what the floppy set or Disk file could not give (nothing when all was found).
     void showLoadReport(const LoadReport& report);
     // The list's first selected row, or -1.

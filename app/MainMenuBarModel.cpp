@@ -16,6 +16,7 @@ juce::PopupMenu MainMenuBarModel::getMenuForIndex(int topLevelMenuIndex, const j
     juce::PopupMenu menu;
     switch (topLevelMenuIndex) {
     case 0: {
+        menu.addCommandItem(commandManager, CommandIDs::addToDisk);
         juce::PopupMenu recent;
         const juce::StringArray files = recentFiles ? recentFiles() : juce::StringArray();
         for (int i = 0; i < files.size(); ++i)

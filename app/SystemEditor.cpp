@@ -9,6 +9,7 @@
 #include "AudioFileReader.h"
 #include "DiskComposition.h"
 #include "DiskSession.h"
+#include "ImportTarget.h"
 #include "KeyLayout.h"
 #include "KeyNames.h"
 #include "InstrumentImport.h"
@@ -125,6 +126,13 @@ int SystemEditor::importAudio(unsigned system)
 {
     if (!session.isOpen() || system >= session.disk().systems.size())
         return -1;
+    try {
+        // A full System refuses the import before any file is chosen, read or decoded.
+        const ImportTarget target(session.disk(), system, "");
+    } catch (const std::exception& e) {
+        dialogs.showError(displayText(e.what()));
+        return -1;
+    }
     const juce::File folder(settings.getValue(SettingsKeys::lastDirectory));
     const std::vector<juce::File> files = dialogs.chooseFilesToOpen(
         "Choose audio files, one sound each, or a SoundFont or SFZ file...", folder,
@@ -234,8 +242,9 @@ int SystemEditor::planAndAdd(unsigned system, std::size_t soundCount, const Impo
                              const BuildMultisound& build)
 {
     try {
-        const System& target = session.disk().systems[system];
-        const ImportPlan plan{needs, systemWordsFree(target, session.disk())};
+        const ImportTarget into(session.disk(), system, "");
+        const System& target = into.system();
+        const ImportPlan plan{needs, into.wordsFree(session.disk())};
         const std::optional<int> best = plan.choose(std::nullopt, enough);
         if (!best) {
             dialogs.showError("The new multisound does not fit into the System " + displayName(target.name)
@@ -272,17 +281,16 @@ int SystemEditor::planAndAdd(unsigned system, std::size_t soundCount, const Impo
         const std::string name = newMultisoundName(confirm.getTextEditorContents("name").toStdString());
         const int item = confirm.getComboBoxComponent("rate")->getSelectedItemIndex();
         const int rate = rateOfItem[static_cast<std::size_t>(std::clamp(item, 0, static_cast<int>(rateOfItem.size()) - 1))];
+        into.checkName(name); // before the sounds are decoded
 
-        ImportTask task(build, name, rate, static_cast<std::uint8_t>(target.multisoundList.size()));
+        ImportTask task(build, name, rate, into.nextNumber());
         const bool completed = task.runThread();
         if (!task.error.empty() && task.error != "Cancelled.")
             throw std::runtime_error(task.error);
         if (!completed || !task.result)
             return -1; // cancelled: nothing changed
         const Multisound multisound = std::move(*task.result);
-        if (!apply("Import Audio", keepingPool([system, multisound](Disk& disk) {
-                       addNewMultisound(disk, system, "", multisound);
-                   })))
+        if (!apply("Import Audio", keepingPool([into, multisound](Disk& disk) { into.add(disk, multisound); })))
             return -1;
         juce::String found; // what the import found in the samples themselves
         const std::vector<std::string> after = importNotes();

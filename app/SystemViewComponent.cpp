@@ -9,7 +9,7 @@
 #include "TabrelLookAndFeel.h"
 #include "Utf8.h"
 
-#include "AtomicFile.h"
+#include "DiskSession.h"
 #include "SafeFileNames.h"
 
 #include <sstream>
@@ -354,11 +354,10 @@ void SystemViewComponent::exportSelectedSound()
                                                  "*.wav", false);
     if (!chosen)
         return;
-    juce::File file = *chosen;
-    const bool appended = !file.getFileName().endsWithIgnoreCase(".wav");
-    if (appended)
-        file = juce::File(file.getFullPathName() + ".wav");
-    const std::string target = file.getFullPathName().toStdString();
+    const OutputPath output = withExtension(chosen->getFullPathName().toStdString(), ".wav", ExtensionCase::any);
+    const bool appended = output.appended;
+    const juce::File file(toJuceString(output.path));
+    const std::string& target = output.path;
     try {
         if (checkExportTarget)
             checkExportTarget(target);
@@ -377,7 +376,8 @@ void SystemViewComponent::exportSelectedSound()
         std::ostringstream wav;
         s.writeWav(wav);
         const std::string bytes = wav.str();
-        writeFileAtomically(target, std::vector<std::uint8_t>(bytes.begin(), bytes.end()));
+        if (writeExportFile)
+            writeExportFile(target, std::vector<std::uint8_t>(bytes.begin(), bytes.end()));
     } catch (const std::exception& e) {
         dialogs.showError(displayText(e.what()));
     }

@@ -53,6 +53,8 @@ public:
     // Throws, with the user's text, when Export Sound must not write this file (one the open Disk
     // was read from, or a DSS-1 floppy system file), as the document's exports refuse them.
     std::function<void(const std::string& target)> checkExportTarget;
+    // Writes Export Sound's file by the document's rules for a file written beside the Disk.
+    std::function<void(const std::string& target, const std::vector<std::uint8_t>& bytes)> writeExportFile;
 
     void selectMultisound(int index); // -1 for none
     void selectSound(int index);

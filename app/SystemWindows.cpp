@@ -201,6 +201,10 @@ void SystemWindows::connectEdits(SystemWindow& window)
         if (checkExportTarget)
             checkExportTarget(target);
     };
+    view.writeExportFile = [this](const std::string& target, const std::vector<std::uint8_t>& bytes) {
+        if (writeExportFile)
+            writeExportFile(target, bytes);
+    };
     view.onImportAudio = [this, raw] {
         const auto index = indexOf(raw);
         if (!editor || !index)

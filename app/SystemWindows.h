@@ -61,6 +61,8 @@ public:
     void setEditor(SystemEditor* systemEditor) { editor = systemEditor; }
     // What refuses an Export Sound target (throwing the user's text); given to every window.
     std::function<void(const std::string& target)> checkExportTarget;
+    // What writes Export Sound's file (the document's rule for a single file).
+    std::function<void(const std::string& target, const std::vector<std::uint8_t>& bytes)> writeExportFile;
     void closeAll();
 
     std::size_t count() const { return windows.size(); }

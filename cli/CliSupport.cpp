@@ -87,3 +87,13 @@ unsigned resolveSystemIndex(const Disk& disk, const std::string& systemArg)
     throw std::runtime_error("The System named " + escapedName(systemArg) + " does not exist on the Disk named "
                              + escapedName(disk.name) + ".");
 }
+
+std::optional<unsigned> existingSystemIndex(const Disk& disk, const std::string& systemArg)
+{
+    if (systemArg.size() > 1 && systemArg[0] == '#')
+        return resolveSystemIndex(disk, systemArg);
+    for (std::size_t i = 0; i < disk.systems.size(); ++i)
+        if (disk.systems[i].name == systemArg)
+            return static_cast<unsigned>(i);
+    return std::nullopt;
+}

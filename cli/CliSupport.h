@@ -4,12 +4,17 @@
 #include "DiskSession.h"
 #include "ShownText.h"
 
+#include <optional>
 #include <string>
 
 // SYSTEM argument: "#N" is the N-th System counted from 1; anything else is a System's name (the
 // first System of that name). Returns the System's position in the Disk; throws std::runtime_error
 // when none matches.
 unsigned resolveSystemIndex(const Disk& disk, const std::string& systemArg);
+
+// SYSTEM argument of the imports: the System it names, or none when no System bears that name
+// (the import then makes one). "#N" names a row that must exist.
+std::optional<unsigned> existingSystemIndex(const Disk& disk, const std::string& systemArg);
 
 // A name as info prints it, without the quotes: every byte kept, quotes and backslashes escaped,
 // bytes outside printable ASCII as \u00XX. Names come from the instrument and from files and must

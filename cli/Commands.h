@@ -26,6 +26,7 @@ int runCopyMultisound(const CommandArgs& args);
 int runRemoveMultisound(const CommandArgs& args);
 int runCopyProgram(const CommandArgs& args);
 int runAssign(const CommandArgs& args);
+int runAdd(const CommandArgs& args);
 int runEmulate(const CommandArgs& args);
 // emulate's usage line with what it does and the faults it can show.
 const char* emulateUsage();

@@ -38,8 +38,7 @@ public:
     unsigned system(const std::string& argument) { return resolveSystemIndex(session.disk(), argument); }
     int save()
     {
-        if (session.modified())
-            session.save();
+        session.saveIfModified();
         return 0;
     }
 

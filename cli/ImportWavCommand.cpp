@@ -3,8 +3,8 @@
 // [--gain DB] [--no-loop]: a new multisound from audio files, one sound per file, added to SYSTEM.
 #include "CliSupport.h"
 #include "Commands.h"
-#include "DiskComposition.h"
 #include "DiskSession.h"
+#include "ImportTarget.h"
 #include "KeyNames.h"
 #include "MultisoundImport.h"
 #include "MultisoundName.h"
@@ -80,18 +80,6 @@ std::optional<ImportOptions> parseOptions(const CommandArgs& args)
     return options;
 }
 
-// The System that SYSTEM names, or none when no System has that name (it is then made). "#N"
-// names a row that must exist.
-std::optional<unsigned> existingSystem(const Disk& disk, const std::string& argument)
-{
-    if (argument.size() > 1 && argument[0] == '#')
-        return resolveSystemIndex(disk, argument);
-    for (std::size_t i = 0; i < disk.systems.size(); ++i)
-        if (disk.systems[i].name == argument)
-            return static_cast<unsigned>(i);
-    return std::nullopt;
-}
-
 } // namespace
 
 int runImportWav(const CommandArgs& args)
@@ -108,16 +96,9 @@ int runImportWav(const CommandArgs& args)
     openForChange(session, options->positional[0], "import the audio files into that.");
     printLoadWarnings(session.loadReport());
     Disk& disk = session.disk();
-    const std::optional<unsigned> systemIndex = existingSystem(disk, systemArgument);
-    System system;
-    system.name = systemArgument;
-    if (systemIndex)
-        system = disk.systems[*systemIndex];
-    if (system.usesMultisound(name))
-        throw std::runtime_error("The System named " + terminalSafe(system.name) + " already holds a multisound named " + terminalSafe(name) + ".");
-    if (system.multisoundList.size() >= kMaxMultisoundsPerSystem)
-        throw std::runtime_error("The System named " + terminalSafe(system.name) + " holds 16 multisounds already, as many as the DSS-1 "
-                                 "holds.");
+    const ImportTarget target(disk, existingSystemIndex(disk, systemArgument), systemArgument);
+    target.checkName(name);
+    const System& system = target.system();
 
     MultisoundImport::Options importOptions;
     importOptions.rootKey = options->rootKey;
@@ -131,7 +112,7 @@ int runImportWav(const CommandArgs& args)
     };
     warnings();
 
-    const ImportPlan plan{import.wordsAtEachRate(), systemWordsFree(system, disk)};
+    const ImportPlan plan{import.wordsAtEachRate(), target.wordsFree(disk)};
     const std::optional<int> rate = plan.choose(options->rate, options->rate ? 48000 : import.sufficientRate());
     if (!rate)
         throw std::runtime_error("The multisound " + terminalSafe(name) + " does not fit into the System named " + terminalSafe(system.name)
@@ -141,11 +122,10 @@ int runImportWav(const CommandArgs& args)
     Multisound multisound;
     {
         CancelOnInterrupt cancel;
-        multisound = import.build(name, *rate, static_cast<std::uint8_t>(system.multisoundList.size()),
-                                  terminalProgress(cancel.flag()));
+        multisound = import.build(name, *rate, target.nextNumber(), terminalProgress(cancel.flag()));
     }
     warnings();
-    const unsigned row = addNewMultisound(disk, systemIndex, systemArgument, multisound);
+    const unsigned row = target.add(disk, multisound);
     session.save();
     std::cout << "Added " << escapedName(name) << " (" << import.soundCount()
               << (import.soundCount() == 1 ? " sound, " : " sounds, ") << *rate << " Hz, "

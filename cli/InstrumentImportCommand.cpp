@@ -2,30 +2,14 @@
 #include "InstrumentImportCommand.h"
 
 #include "CliSupport.h"
-#include "DiskComposition.h"
 #include "DiskSession.h"
+#include "ImportTarget.h"
 #include "MultisoundName.h"
 #include "ProgressBar.h"
 #include "SystemLimits.h"
 
 #include <iostream>
 #include <stdexcept>
-
-namespace {
-
-// The System that SYSTEM names, or none when no System has that name (it is then made). "#N"
-// names a row that must exist.
-std::optional<unsigned> existingSystem(const Disk& disk, const std::string& argument)
-{
-    if (argument.size() > 1 && argument[0] == '#')
-        return resolveSystemIndex(disk, argument);
-    for (std::size_t i = 0; i < disk.systems.size(); ++i)
-        if (disk.systems[i].name == argument)
-            return static_cast<unsigned>(i);
-    return std::nullopt;
-}
-
-} // namespace
 
 std::optional<InstrumentImportArgs> parseInstrumentImportArgs(
     const CommandArgs& args, const std::function<bool(const CommandArgs&, std::size_t&)>& extra)
@@ -72,24 +56,18 @@ int runInstrumentImport(const InstrumentImportArgs& args, const std::function<In
     openForChange(session, args.disk, nextStep);
     printLoadWarnings(session.loadReport());
     Disk& disk = session.disk();
-    const std::optional<unsigned> systemIndex = existingSystem(disk, args.system);
-    System system;
-    system.name = args.system;
-    if (systemIndex)
-        system = disk.systems[*systemIndex];
-    if (system.multisoundList.size() >= kMaxMultisoundsPerSystem)
-        throw std::runtime_error("The System named " + system.name + " holds 16 multisounds already, as many as the DSS-1 "
-                                 "holds.");
+    // Refused before the instrument's file is read when the System is full.
+    const ImportTarget target(disk, existingSystemIndex(disk, args.system), args.system);
+    const System& system = target.system();
 
     InstrumentImport import(load());
     const std::string name = given ? *given : multisoundNameFor(import.instrumentName());
-    if (system.usesMultisound(name))
-        throw std::runtime_error("The System named " + system.name + " already holds a multisound named " + name + ".");
+    target.checkName(name);
     for (const auto& note : import.notes())
         std::cerr << "warning: " << terminalSafe(note) << '\n';
     const std::size_t notesPrinted = import.notes().size();
 
-    const ImportPlan plan{import.wordsAtEachRate(), systemWordsFree(system, disk)};
+    const ImportPlan plan{import.wordsAtEachRate(), target.wordsFree(disk)};
     const std::optional<int> rate = plan.choose(args.rate, args.rate ? 48000 : import.sufficientRate());
     if (!rate)
         throw std::runtime_error("The multisound " + name + " does not fit into the System named " + system.name
@@ -99,12 +77,11 @@ int runInstrumentImport(const InstrumentImportArgs& args, const std::function<In
     Multisound multisound;
     {
         CancelOnInterrupt cancel;
-        multisound = import.build(name, *rate, static_cast<std::uint8_t>(system.multisoundList.size()),
-                                  terminalProgress(cancel.flag()));
+        multisound = import.build(name, *rate, target.nextNumber(), terminalProgress(cancel.flag()));
     }
     for (std::size_t i = notesPrinted; i < import.notes().size(); ++i) // found in the samples themselves
         std::cerr << "warning: " << terminalSafe(import.notes()[i]) << '\n';
-    const unsigned row = addNewMultisound(disk, systemIndex, args.system, multisound);
+    const unsigned row = target.add(disk, multisound);
     session.save();
     std::cout << "Added " << escapedName(name) << " (" << import.soundCount()
               << (import.soundCount() == 1 ? " sound, " : " sounds, ") << *rate << " Hz, "

@@ -1,7 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // tabrel-cli render DISK SYSTEM MULTISOUND KEY OUT [--seconds S] [--rate HZ]: one key of a
 // multisound held and let go, as a 16-bit mono WAV file.
-#include "AtomicFile.h"
 #include "CliSupport.h"
 #include "Commands.h"
 #include "KeyNames.h"
@@ -105,6 +104,6 @@ int runRender(const CommandArgs& args)
     std::ostringstream wav;
     writeMonoWav16(wav, toSamples16(note), static_cast<std::uint32_t>(rate));
     const std::string bytes = wav.str();
-    writeFileAtomically(positional[4], std::vector<std::uint8_t>(bytes.begin(), bytes.end()));
+    session.writeFile(positional[4], std::vector<std::uint8_t>(bytes.begin(), bytes.end()));
     return 0;
 }

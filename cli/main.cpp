@@ -32,6 +32,7 @@ const char* const kUsage =
     "       tabrel-cli remove-multisound DISK SYSTEM NAME\n"
     "       tabrel-cli copy-program DISK FROM P TO Q\n"
     "       tabrel-cli assign DISK SYSTEM P MULTISOUND [--osc 1|2|both]\n"
+    "       tabrel-cli add DISK SOURCE...\n"
     "       tabrel-cli emulate [--state FILE] [--channel N] [--baud 31250|0] [--fault NAME]...\n"
     "       tabrel-cli --help | --version | COMMAND --help\n";
 
@@ -66,6 +67,9 @@ const char* const kHelp =
     "  remove-multisound DISK SYSTEM NAME  take a multisound out of a System's list\n"
     "  copy-program DISK FROM P TO Q  copy program P of FROM to program Q of TO\n"
     "  assign DISK SYSTEM P MULTISOUND [--osc 1|2|both]  choose the multisound a program plays\n"
+    "  add DISK SOURCE...        add every System of each SOURCE (a Disk file, a floppy .DS1 file, or a\n"
+    "                            folder searched for both) to DISK (made when missing); a multisound\n"
+    "                            whose name DISK holds for a different one is kept under a new name\n"
     "  emulate [...]             serve the virtual DSS-1 on a new pseudo-terminal (see emulate --help)\n"
     "\n"
     "SYSTEM is a System's name or #N for the N-th System (from 1). --in, --out and --channel default\n"
@@ -132,6 +136,7 @@ int main(int argc, char** argv)
         {"remove-multisound", {runRemoveMultisound, "tabrel-cli remove-multisound DISK SYSTEM NAME"}},
         {"copy-program", {runCopyProgram, "tabrel-cli copy-program DISK FROM P TO Q"}},
         {"assign", {runAssign, "tabrel-cli assign DISK SYSTEM P MULTISOUND [--osc 1|2|both]", {"--osc"}}},
+        {"add", {runAdd, "tabrel-cli add DISK SOURCE..."}},
         {"emulate", {runEmulate, emulateUsage(), {"--state", "--channel", "--baud", "--fault"}}},
     };
     const auto found = commands.find(command);

@@ -203,6 +203,32 @@ ExportResult DiskSession::exportRow(unsigned row, ExportFormat format, const std
     return exportWaveArchive(image, zipPath, progress);
 }
 
+void DiskSession::writeFile(const std::string& target, const std::vector<std::uint8_t>& bytes) const
+{
+    checkTarget(target, true);
+    writeFileAtomically(target, bytes);
+}
+
+void DiskSession::saveIfModified()
+{
+    if (modified())
+        save();
+}
+
+OutputPath withExtension(const std::string& chosen, const std::string& extension, ExtensionCase letterCase)
+{
+    const auto lower = [letterCase](std::string text) {
+        for (auto& c : text)
+            if (letterCase == ExtensionCase::any && c >= 'A' && c <= 'Z')
+                c = static_cast<char>(c - 'A' + 'a');
+        return text;
+    };
+    if (chosen.size() >= extension.size()
+        && lower(chosen.substr(chosen.size() - extension.size())) == lower(extension))
+        return {chosen, false};
+    return {chosen + extension, true};
+}
+
 void checkWritable(const std::string& path)
 {
     // The save writes where the links lead (the safe-output service follows them): the folder

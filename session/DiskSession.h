@@ -10,6 +10,8 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
+#include <cstdint>
 
 class DiskFileLock;
 
@@ -85,6 +87,14 @@ public:
     // away once the archive was in place.
     ExportResult exportRow(unsigned row, ExportFormat format, const std::string& zipPath, const ExportProgress& progress = {});
 
+    // One file that a command writes beside the Disk (Export Sound's WAV, tabrel-cli render):
+    // never one of the files the Disk was read from nor a floppy file, and replaced only once the
+    // new one is complete.
+    void writeFile(const std::string& target, const std::vector<std::uint8_t>& bytes) const;
+
+    // For the commands that change the Disk: saves it when the change changed something.
+    void saveIfModified();
+
     // Throws std::runtime_error with the user's text when writing target would destroy a file
     // that Tabrel only reads: a DSS-1 floppy system file, or (when `alsoLoadedFiles`) any file the
     // current Disk was read from, or one of the floppy set's own files when it came from one.
@@ -100,6 +110,18 @@ private:
     std::optional<FileIdentity> identity_;
     std::unique_ptr<DiskFileLock> lock_;
 };
+
+// The path a file chooser's answer stands for: the name as typed when it ends in the extension
+// (".dssdsk" and ".zip" exactly; Export Sound's ".wav" in any letter case), else with the
+// extension added, which the chooser did not ask about: `appended` says that an existing file
+// there must be asked about.
+struct OutputPath {
+    std::string path;
+    bool appended = false;
+};
+enum class ExtensionCase { exact, any };
+OutputPath withExtension(const std::string& chosen, const std::string& extension,
+                         ExtensionCase letterCase = ExtensionCase::exact);
 
 // Checks that a file at path can be written (its folder exists and takes new files, and an existing
 // file there is a regular file), before long work whose result would otherwise be lost. Throws

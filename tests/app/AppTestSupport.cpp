@@ -55,7 +55,7 @@ std::optional<juce::File> ScriptedDialogs::chooseFileToOpen(const juce::String& 
 }
 
 std::vector<juce::File> ScriptedDialogs::chooseFilesToOpen(const juce::String& title, const juce::File& initial,
-                                                          const juce::String& patterns)
+                                                          const juce::String& patterns, bool)
 {
     fileRequests.push_back({title, initial, patterns, false, true});
     if (fileLists.empty()) {

@@ -60,7 +60,7 @@ public:
     std::optional<juce::File> chooseFileToOpen(const juce::String& title, const juce::File& initial,
                                                const juce::String& patterns) override;
     std::vector<juce::File> chooseFilesToOpen(const juce::String& title, const juce::File& initial,
-                                              const juce::String& patterns) override;
+                                              const juce::String& patterns, bool foldersToo = false) override;
     std::optional<juce::File> chooseFileToSave(const juce::String& title, const juce::File& initial,
                                                const juce::String& patterns, bool nativeDialog) override;
 

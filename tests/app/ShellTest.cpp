@@ -38,6 +38,8 @@ const CommandRow kCommands[] = {
      "Sends the 32 programs of the selected System alone, when the DSS-1 holds its multisounds already.", "MIDI", 0},
     {0x2009, "SFZ", "Exports all multisounds in a system as SFZ files with their Wave files packaged in a single zip file.",
      "Export", 0},
+    {0x200A, "Add to Disk...", "Adds every System of Disk files, DSS-1 floppy sets and folders to the current Disk.",
+     "File", 0},
 };
 
 // The enabled state of each item of one menu, as the menu bar would show it now.
@@ -56,7 +58,8 @@ TEST_F(AppTest, CommandTableListsItsCommandsWithTheirNamesKeysAndCategories)
 {
     juce::Array<juce::CommandID> ids;
     content->getAllCommands(ids);
-    ASSERT_EQ(ids, (juce::Array<juce::CommandID>{0x2000, 0x2001, 0x2002, 0x20032, 0x2004, 0x2005, 0x2006, 0x2007, 0x2008, 0x2009}));
+    ASSERT_EQ(ids, (juce::Array<juce::CommandID>{0x2000, 0x2001, 0x2002, 0x20032, 0x2004, 0x2005, 0x2006, 0x2007, 0x2008, 0x2009,
+                                                   0x200A}));
 
     for (const auto& row : kCommands) {
         SCOPED_TRACE(row.shortName);
@@ -118,7 +121,7 @@ TEST_F(AppTest, MenuBarHasFileMidiExportSystemAndHelpMenus)
     EXPECT_EQ(menuItems(content->menuModel(), 4), help);
     EXPECT_TRUE(menuItems(content->menuModel(), 5).empty());
     // No file opened yet: Open Recent is there, disabled.
-    const std::vector<std::pair<juce::String, bool>> file{{"Open Recent", false}};
+    const std::vector<std::pair<juce::String, bool>> file{{"Add to Disk...", true}, {"Open Recent", false}};
     EXPECT_EQ(menuItems(content->menuModel(), 0), file);
 }
 

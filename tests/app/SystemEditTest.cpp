@@ -362,3 +362,21 @@ TEST_F(SystemEditTest, UndoIsTheMainWindowsCommandToo)
     click(button("removeButton"));
     EXPECT_FALSE(content->undoManager().canUndo());
 }
+
+TEST_F(SystemEditTest, AFullSystemRefusesImportAudioBeforeAnyFileIsChosen)
+{
+    Disk full("Full Disk");
+    std::vector<Multisound> sixteen;
+    for (int i = 0; i < 16; ++i)
+        sixteen.push_back(makeLoopedMultisound("M" + std::to_string(i), {10}));
+    full.addSystem(makeImage("Full", sixteen));
+    const juce::File file = dir.getChildFile("full.dssdsk");
+    full.save(file.getFullPathName().toStdString());
+    open(file);
+    const std::size_t choosersBefore = dialogs.fileRequests.size();
+    EXPECT_EQ(content->systemEditor().importAudio(0), -1);
+    EXPECT_EQ(dialogs.fileRequests.size(), choosersBefore) << "no file chooser";
+    ASSERT_EQ(dialogs.errors.size(), 1u);
+    EXPECT_EQ(dialogs.errors[0], "The System named Full holds 16 multisounds already, as many as the DSS-1 holds.");
+    EXPECT_FALSE(disk().modified);
+}

@@ -12,6 +12,7 @@
 #include "SystemWindows.h"
 
 #include "Disk.h"
+#include "DiskSession.h"
 
 #include "Measure.h"
 #include "SyntheticSystem.h"
@@ -250,6 +251,10 @@ TEST_F(SystemViewTest, ExportSoundWritesTheSelectedSoundAsTheWaveExportWritesIt)
 {
     const juce::File dir = uniqueTempDirectory("tabrel-export-sound");
     settings.setValue("lastdirectory", dir.getFullPathName() + "/");
+    DiskSession session; // the document's rule for a single file, as the main window hands it over
+    view.writeExportFile = [&session](const std::string& target, const std::vector<std::uint8_t>& bytes) {
+        session.writeFile(target, bytes);
+    };
     view.multisounds.selectRow(0);
     view.sounds.selectRow(1);
     const juce::File target = dir.getChildFile("chosen"); // ".wav" is added

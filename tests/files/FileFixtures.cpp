@@ -157,6 +157,59 @@ ByteVector dmsFile(const std::vector<int>& soundWords, int declaredLength)
     return file;
 }
 
+void fillCollectionTarget(Disk& disk)
+{
+    SystemImage mine;
+    mine.name = "Mine";
+    mine.multisounds.push_back(std::make_unique<Multisound>(makeMultisound("PIANO   ", {10, 20}, 1)));
+    mine.multisounds.push_back(std::make_unique<Multisound>(makeMultisound("STRINGS1", {7}, 9)));
+    mine.multisoundList = {{"PIANO   ", 30}, {"STRINGS1", 7}};
+    mine.programs[0].params[61] = 1;
+    disk.addSystem(mine);
+}
+
+CollectionTree writeCollectionTree(const std::filesystem::path& root)
+{
+    namespace fs = std::filesystem;
+    fs::create_directories(root / "1-floppy");
+    fs::create_directories(root / "2-disks");
+    CollectionTree tree;
+    tree.floppy = pathUtf8(root / "1-floppy" / "SET.DS1");
+    writeFile(tree.floppy, sampleFloppy().bytes());
+    writeFile(pathUtf8(root / "1-floppy" / "PNO!1.DMS"), dmsFile({100}));
+    writeFile(pathUtf8(root / "1-floppy" / "STRINGS1.DMS"), dmsFile({200, 300}));
+    writeFile(pathUtf8(root / "1-floppy" / "BASS.DMS"), dmsFile({50}));
+    writeFile(pathUtf8(root / "1-floppy" / "CHOIR.DMS"), dmsFile({20}));
+
+    tree.diskA = pathUtf8(root / "2-disks" / "a.dssdsk");
+    Disk a("A");
+    fillSampleDisk(a);
+    a.save(tree.diskA);
+
+    tree.diskB = pathUtf8(root / "2-disks" / "b.DSSDSK");
+    Disk b("B");
+    SystemImage again;
+    again.name = "Again";
+    again.multisounds.push_back(std::make_unique<Multisound>(makeMultisound("STRINGS1", {5}, 2)));
+    again.multisounds.push_back(std::make_unique<Multisound>(makeMultisound("NEW     ", {8}, 7)));
+    again.multisoundList = {{"STRINGS1", 5}, {"NEW     ", 8}};
+    again.programs[3].params[60] = 1;
+    b.addSystem(again);
+    b.save(tree.diskB);
+    writeFile(pathUtf8(root / "2-disks" / "notes.txt"), ByteVector{'h', 'i'});
+
+    tree.damaged = pathUtf8(root / "3-damaged.dssdsk");
+    ByteVector cut = saveToBytes(b);
+    cut.resize(cut.size() / 2);
+    writeFile(tree.damaged, cut);
+
+    tree.target = pathUtf8(root / "target.dssdsk");
+    Disk target("Collection");
+    fillCollectionTarget(target);
+    target.save(tree.target);
+    return tree;
+}
+
 TempDir::TempDir()
 {
     std::random_device random;

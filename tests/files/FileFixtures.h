@@ -48,6 +48,19 @@ FloppySystem sampleFloppy();
 // total length in the header.
 ByteVector dmsFile(const std::vector<int>& soundWords, int declaredLength = -1);
 
+// A collection to add into one Disk, under root:
+//   1-floppy/SET.DS1 with its ".DMS" files: sampleFloppy(), UNUSED.DMS missing (a rescue report);
+//   2-disks/a.dssdsk: fillSampleDisk (Pianos: PIANO; Strings: PIANO, STRINGS1);
+//   2-disks/b.DSSDSK: "Again", with a.dssdsk's STRINGS1 and a multisound NEW; 2-disks/notes.txt;
+//   3-damaged.dssdsk: a Disk file cut short;
+//   target.dssdsk: the Disk added to (collectionTarget): "Mine", with a.dssdsk's PIANO (shared)
+//   and a different STRINGS1, which the floppy's and a.dssdsk's STRINGS1 clash with.
+struct CollectionTree {
+    std::string floppy, diskA, diskB, damaged, target;
+};
+CollectionTree writeCollectionTree(const std::filesystem::path& root);
+void fillCollectionTarget(Disk& disk);
+
 // A directory under the system's temporary directory, removed with everything in it.
 class TempDir {
 public:

@@ -4,6 +4,8 @@
 #include "DiskFileLock.h"
 #include "DiskSession.h"
 #include "FileFixtures.h"
+#include "ImportTarget.h"
+#include "SyntheticSystem.h"
 
 #include <gtest/gtest.h>
 
@@ -413,3 +415,51 @@ TEST(DiskSession, ExportOfARowPacksThatSystem)
 }
 
 } // namespace
+
+TEST(ImportTarget, AFullSystemAndATakenNameAreRefusedBeforeAnyFileIsRead)
+{
+    Disk disk("Imports");
+    std::vector<Multisound> sixteen;
+    for (int i = 0; i < 16; ++i)
+        sixteen.push_back(makeLoopedMultisound("M" + std::to_string(i), {10}));
+    disk.addSystem(makeImage("Full", sixteen));
+    disk.addSystem(makeImage("Room", {makeLoopedMultisound("PIANO", {10})}));
+    try {
+        ImportTarget full(disk, 0u, "");
+        FAIL() << "a System of 16 multisounds takes no more";
+    } catch (const std::runtime_error& e) {
+        EXPECT_STREQ(e.what(), "The System named Full holds 16 multisounds already, as many as the DSS-1 holds.");
+    }
+    const ImportTarget room(disk, 1u, "");
+    EXPECT_EQ(room.nextNumber(), 1);
+    EXPECT_THROW(room.checkName("PIANO   "), std::runtime_error);
+    EXPECT_NO_THROW(room.checkName("PIANO2  "));
+
+    // A new System is made only when the multisound is added.
+    const ImportTarget made(disk, std::nullopt, "Fresh");
+    EXPECT_EQ(disk.systems.size(), 2u);
+    EXPECT_EQ(made.add(disk, makeLoopedMultisound("NEW", {10})), 2u);
+    EXPECT_EQ(disk.systems[2].name, "Fresh");
+}
+
+TEST(OutputPath, TheExtensionIsAddedUnlessTheNameEndsInIt)
+{
+    const struct {
+        const char* chosen;
+        const char* extension;
+        ExtensionCase letterCase;
+        const char* path;
+        bool appended;
+    } cases[] = {
+        {"/x/songs", ".zip", ExtensionCase::exact, "/x/songs.zip", true},
+        {"/x/songs.zip", ".zip", ExtensionCase::exact, "/x/songs.zip", false},
+        {"/x/fonts.ZIP", ".zip", ExtensionCase::exact, "/x/fonts.ZIP.zip", true},
+        {"/x/tone.WAV", ".wav", ExtensionCase::any, "/x/tone.WAV", false},
+        {"/x/wav", ".wav", ExtensionCase::any, "/x/wav.wav", true},
+    };
+    for (const auto& c : cases) {
+        const OutputPath output = withExtension(c.chosen, c.extension, c.letterCase);
+        EXPECT_EQ(output.path, c.path) << c.chosen;
+        EXPECT_EQ(output.appended, c.appended) << c.chosen;
+    }
+}
