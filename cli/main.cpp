@@ -32,6 +32,8 @@ const char* const kUsage =
     "       tabrel-cli remove-multisound DISK SYSTEM NAME\n"
     "       tabrel-cli copy-program DISK FROM P TO Q\n"
     "       tabrel-cli assign DISK SYSTEM P MULTISOUND [--osc 1|2|both]\n"
+    "       tabrel-cli find TEXT PATH... [--json]\n"
+    "       tabrel-cli export-all DISK OUTDIR [--format wav|sf2|sfz]\n"
     "       tabrel-cli emulate [--state FILE] [--channel N] [--baud 31250|0] [--fault NAME]...\n"
     "       tabrel-cli --help | --version | COMMAND --help\n";
 
@@ -66,6 +68,11 @@ const char* const kHelp =
     "  remove-multisound DISK SYSTEM NAME  take a multisound out of a System's list\n"
     "  copy-program DISK FROM P TO Q  copy program P of FROM to program Q of TO\n"
     "  assign DISK SYSTEM P MULTISOUND [--osc 1|2|both]  choose the multisound a program plays\n"
+    "  find TEXT PATH... [--json]  list the Systems, programs and multisounds whose names contain\n"
+    "                            TEXT (letter case aside) in the Disk files and floppy sets of PATH\n"
+    "                            (folders searched for .dssdsk and .DS1 files); exit 1 when none\n"
+    "  export-all DISK OUTDIR [--format wav|sf2|sfz]  export every System of DISK as a ZIP archive\n"
+    "                            of its own in OUTDIR (wav by default)\n"
     "  emulate [...]             serve the virtual DSS-1 on a new pseudo-terminal (see emulate --help)\n"
     "\n"
     "SYSTEM is a System's name or #N for the N-th System (from 1). --in, --out and --channel default\n"
@@ -132,6 +139,8 @@ int main(int argc, char** argv)
         {"remove-multisound", {runRemoveMultisound, "tabrel-cli remove-multisound DISK SYSTEM NAME"}},
         {"copy-program", {runCopyProgram, "tabrel-cli copy-program DISK FROM P TO Q"}},
         {"assign", {runAssign, "tabrel-cli assign DISK SYSTEM P MULTISOUND [--osc 1|2|both]", {"--osc"}}},
+        {"find", {runFind, "tabrel-cli find TEXT PATH... [--json]"}},
+        {"export-all", {runExportAll, "tabrel-cli export-all DISK OUTDIR [--format wav|sf2|sfz]", {"--format"}}},
         {"emulate", {runEmulate, emulateUsage(), {"--state", "--channel", "--baud", "--fault"}}},
     };
     const auto found = commands.find(command);
