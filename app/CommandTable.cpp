@@ -5,7 +5,7 @@ juce::Array<juce::CommandID> contentCommandIds()
 {
     return {CommandIDs::midiSetup, CommandIDs::exportWave, CommandIDs::exportSoundfont, CommandIDs::about,
             CommandIDs::showSystem, CommandIDs::audioSetup, CommandIDs::undo, CommandIDs::redo,
-            CommandIDs::sendProgramsOnly, CommandIDs::exportSfz};
+            CommandIDs::sendProgramsOnly, CommandIDs::exportSfz, CommandIDs::exportAllSystems};
 }
 
 bool fillCommandInfo(juce::CommandID id, juce::ApplicationCommandInfo& info, bool systemSelected, bool canUndo,
@@ -33,6 +33,11 @@ bool fillCommandInfo(juce::CommandID id, juce::ApplicationCommandInfo& info, boo
     case CommandIDs::exportSfz:
         info.setInfo("SFZ",
                      "Exports all multisounds in a system as SFZ files with their Wave files packaged in a single zip file.",
+                     "Export", 0);
+        info.setActive(systemSelected);
+        return true;
+    case CommandIDs::exportAllSystems:
+        info.setInfo("All Systems...", "Exports every System of the Disk as a zip file of its own into one folder.",
                      "Export", 0);
         info.setActive(systemSelected);
         return true;

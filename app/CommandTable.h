@@ -16,6 +16,7 @@ enum : juce::CommandID {
     redo = 0x2007,
     sendProgramsOnly = 0x2008,
     exportSfz = 0x2009,
+    exportAllSystems = 0x200A,
 };
 } // namespace CommandIDs
 

@@ -156,6 +156,8 @@ private:
     void exportWaveFiles();
     void exportSoundFonts();
     void exportSfzFiles();
+    // Export > All Systems...: the format, then the folder; one ZIP file per System.
+    void exportEverySystem();
     void exportSelectedSystem(const juce::String& title, ExportFormat format);
     // After Open: what the floppy set or Disk file could not give (nothing when all was found).
     void showLoadReport(const LoadReport& report);

@@ -38,6 +38,7 @@ const CommandRow kCommands[] = {
      "Sends the 32 programs of the selected System alone, when the DSS-1 holds its multisounds already.", "MIDI", 0},
     {0x2009, "SFZ", "Exports all multisounds in a system as SFZ files with their Wave files packaged in a single zip file.",
      "Export", 0},
+    {0x200A, "All Systems...", "Exports every System of the Disk as a zip file of its own into one folder.", "Export", 0},
 };
 
 // The enabled state of each item of one menu, as the menu bar would show it now.
@@ -56,7 +57,7 @@ TEST_F(AppTest, CommandTableListsItsCommandsWithTheirNamesKeysAndCategories)
 {
     juce::Array<juce::CommandID> ids;
     content->getAllCommands(ids);
-    ASSERT_EQ(ids, (juce::Array<juce::CommandID>{0x2000, 0x2001, 0x2002, 0x20032, 0x2004, 0x2005, 0x2006, 0x2007, 0x2008, 0x2009}));
+    ASSERT_EQ(ids, (juce::Array<juce::CommandID>{0x2000, 0x2001, 0x2002, 0x20032, 0x2004, 0x2005, 0x2006, 0x2007, 0x2008, 0x2009, 0x200A}));
 
     for (const auto& row : kCommands) {
         SCOPED_TRACE(row.shortName);
@@ -92,7 +93,7 @@ TEST_F(AppTest, ExportCommandsAreActiveOnlyWithASelectedSystem)
                   (sf.flags & juce::ApplicationCommandInfo::isDisabled) != 0);
         return (info.flags & juce::ApplicationCommandInfo::isDisabled) == 0;
     };
-    const std::vector<std::pair<juce::String, bool>> disabled{{"Wave", false}, {"Soundfont", false}, {"SFZ", false}};
+    const std::vector<std::pair<juce::String, bool>> disabled{{"Wave", false}, {"Soundfont", false}, {"SFZ", false}, {"All Systems...", false}};
     EXPECT_FALSE(exportActive());
     EXPECT_EQ(menuItems(content->menuModel(), 2), disabled);
 
@@ -101,7 +102,7 @@ TEST_F(AppTest, ExportCommandsAreActiveOnlyWithASelectedSystem)
 
     open(writeDiskFile("two.dssdsk", {"A", "B"}));
     EXPECT_TRUE(exportActive());
-    const std::vector<std::pair<juce::String, bool>> enabled{{"Wave", true}, {"Soundfont", true}, {"SFZ", true}};
+    const std::vector<std::pair<juce::String, bool>> enabled{{"Wave", true}, {"Soundfont", true}, {"SFZ", true}, {"All Systems...", true}};
     EXPECT_EQ(menuItems(content->menuModel(), 2), enabled);
 
     list().deselectAllRows();
