@@ -44,9 +44,9 @@ void printJson(const DiskCatalog& catalog, std::ostream& out)
 {
     const Disk& disk = catalog.disk();
     out << "{\"name\":" << quoted(disk.name) << ",\"systems\":[";
-    for (std::size_t s = 0; s < disk.systems.size(); ++s) {
-        const System& system = disk.systems[s];
-        out << (s ? "," : "") << "{\"name\":" << quoted(system.name) << ",\"programs\":[";
+    std::size_t s = 0;
+    catalog.forEachSystem([&](const System& system) {
+        out << (s++ ? "," : "") << "{\"name\":" << quoted(system.name) << ",\"programs\":[";
         for (std::size_t p = 0; p < system.programs.size(); ++p) {
             const Program& program = system.programs[p];
             out << (p ? "," : "") << "{\"name\":" << quoted(program.name) << ",\"multisounds\":["
@@ -58,7 +58,7 @@ void printJson(const DiskCatalog& catalog, std::ostream& out)
             out << (e ? "," : "") << "{\"name\":" << quoted(system.multisoundList[e].name)
                 << ",\"length\":" << system.multisoundList[e].length << "}";
         out << "]}";
-    }
+    });
     out << "],\"multisounds\":[";
     for (std::size_t m = 0; m < disk.multisounds.size(); ++m) {
         const Multisound& multisound = *disk.multisounds[m];
@@ -78,11 +78,12 @@ void printJson(const DiskCatalog& catalog, std::ostream& out)
 void printText(const DiskCatalog& catalog, std::ostream& out)
 {
     const Disk& disk = catalog.disk();
-    out << "Disk " << quoted(disk.name) << ": " << disk.systems.size() << (disk.systems.size() == 1 ? " System, " : " Systems, ")
+    const std::size_t systems = catalog.systemCount();
+    out << "Disk " << quoted(disk.name) << ": " << systems << (systems == 1 ? " System, " : " Systems, ")
         << disk.multisounds.size() << (disk.multisounds.size() == 1 ? " multisound\n" : " multisounds\n");
-    for (std::size_t s = 0; s < disk.systems.size(); ++s) {
-        const System& system = disk.systems[s];
-        out << "\nSystem " << s + 1 << " " << quoted(system.name) << "\n  Programs (name, multisound numbers):\n";
+    std::size_t s = 0;
+    catalog.forEachSystem([&](const System& system) {
+        out << "\nSystem " << ++s << " " << quoted(system.name) << "\n  Programs (name, multisound numbers):\n";
         for (std::size_t p = 0; p < system.programs.size(); ++p)
             out << "    " << p + 1 << " " << quoted(system.programs[p].name) << " "
                 << programMultisound(system.programs[p], Program::kMultisound1) << " "
@@ -90,7 +91,7 @@ void printText(const DiskCatalog& catalog, std::ostream& out)
         out << "  Multisound list (number, name, length in words):\n";
         for (std::size_t e = 0; e < system.multisoundList.size(); ++e)
             out << "    " << e << " " << quoted(system.multisoundList[e].name) << " " << system.multisoundList[e].length << "\n";
-    }
+    });
     out << "\nMultisounds:\n";
     for (std::size_t m = 0; m < disk.multisounds.size(); ++m) {
         const auto& multisound = disk.multisounds[m];
@@ -124,7 +125,7 @@ int runInfo(const CommandArgs& args)
         return usageError(kUsageLine);
 
     // The structure and names only: the sample data stays in the file.
-    const auto catalog = openCatalog(file);
+    const auto catalog = openCatalog(file, DiskCatalog::Systems::counted);
     printLoadWarnings(catalog->report());
     // The whole file was read and checked before the first line: a failure never leaves half an
     // answer on standard output, and the text streams out instead of being built in memory.

@@ -10,7 +10,7 @@
 #include <new>
 #include <stdexcept>
 
-DiskCatalog::DiskCatalog(const std::string& path)
+DiskCatalog::DiskCatalog(const std::string& path, Systems systems)
 {
     try {
         auto file = std::make_unique<InputFile>(path);
@@ -19,6 +19,7 @@ DiskCatalog::DiskCatalog(const std::string& path)
         if (file->size() == kFloppySystemFileSize || file->size() == 0) {
             file.reset();
             report_ = disk_.load(path);
+            systemCount_ = disk_.systems.size();
             return;
         }
         FileSource source(*file);
@@ -28,11 +29,15 @@ DiskCatalog::DiskCatalog(const std::string& path)
         content.skipSamples = true;
         LoadReport samples;
         content.afterMultisound = [&](const Multisound& multisound) { flagMultisoundBytesMidiCannotCarry(multisound, path, samples); };
+        if (systems == Systems::counted)
+            content.onSystem = [&](System&& system) { flagProgramBytesMidiCannotCarry(system, path, report_); };
         diskRules::readDisk(reader, content, failure);
         extents_ = std::move(content.sampleExtents);
+        systemCount_ = content.systemsRead;
         diskRules::fill(disk_, std::move(content), failure);
-        for (const System& system : disk_.systems)
-            flagProgramBytesMidiCannotCarry(system, path, report_);
+        if (systems == Systems::kept)
+            for (const System& system : disk_.systems)
+                flagProgramBytesMidiCannotCarry(system, path, report_);
         for (auto& problem : samples.problems)
             report_.problems.push_back(std::move(problem));
         report_.filesRead.push_back(path);
@@ -44,6 +49,25 @@ DiskCatalog::DiskCatalog(const std::string& path)
 }
 
 DiskCatalog::~DiskCatalog() = default;
+
+void DiskCatalog::forEachSystem(const std::function<void(const System&)>& f) const
+{
+    if (file_ == nullptr || disk_.systems.size() == systemCount_) {
+        for (const System& system : disk_.systems)
+            f(system);
+        return;
+    }
+    // The structure again, from the file held open; it was checked whole by the first reading.
+    FileSource source(*file_);
+    BSONDocumentReader reader(source, 0);
+    diskRules::DiskContent content;
+    diskRules::RuleFailure failure;
+    content.skipSamples = true;
+    content.onSystem = [&](System&& system) { f(system); };
+    diskRules::readDisk(reader, content, failure);
+    if (content.systemsRead != systemCount_ || failure.failed())
+        throw std::runtime_error("The file changed since it was read. Open it again.");
+}
 
 std::size_t DiskCatalog::sampleWords(std::size_t i) const
 {

@@ -6,6 +6,7 @@
 #include "InputFile.h"
 #include "LoadReport.h"
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -22,9 +23,12 @@
 // their sample data holds.
 class DiskCatalog {
 public:
+    // Whether the Systems are kept in disk(), or only checked and counted (a Disk of 16384
+    // Systems holds some 80 MiB of them), to be read again one at a time by forEachSystem.
+    enum class Systems { kept, counted };
     // Reads the Disk file or floppy set at path; throws std::runtime_error with the messages of
     // Disk::load.
-    explicit DiskCatalog(const std::string& path);
+    explicit DiskCatalog(const std::string& path, Systems systems = Systems::kept);
     ~DiskCatalog();
     DiskCatalog(const DiskCatalog&) = delete;
     DiskCatalog& operator=(const DiskCatalog&) = delete;
@@ -34,6 +38,11 @@ public:
     // and parameter blocks; the sample data, which is not read, is not looked at.
     const LoadReport& report() const { return report_; }
     bool floppy() const { return report_.floppy; }
+    // The number of Systems, kept or not.
+    std::size_t systemCount() const { return systemCount_; }
+    // Each System in order: those kept, or (Systems::counted) each read again from the file that
+    // was read and handed over before the next is read.
+    void forEachSystem(const std::function<void(const System&)>& f) const;
 
     // The number of sample words that multisound i of the pool holds.
     std::size_t sampleWords(std::size_t i) const;
@@ -44,6 +53,7 @@ public:
 
 private:
     Disk disk_;
+    std::size_t systemCount_ = 0;
     LoadReport report_;
     std::unique_ptr<InputFile> file_;           // the Disk file, held open; null for a floppy set
     std::vector<diskRules::SampleExtent> extents_; // per pool multisound, when file_ is held

@@ -67,6 +67,10 @@ struct DiskContent {
     // bounds checked as reading it would) and its place recorded here, in pool order, instead.
     bool skipSamples = false;
     std::vector<SampleExtent> sampleExtents;
+    // When set, each System read is handed here, in order, instead of kept in systems: a reader
+    // of a Disk of thousands of Systems then holds one at a time.
+    std::function<void(System&&)> onSystem;
+    std::size_t systemsRead = 0;
 };
 
 // The array index a key names: the index in decimal without leading zeros, below limit; -1 else.
@@ -259,14 +263,18 @@ template <class Cursor> void readDisk(Cursor& c, DiskContent& content, RuleFailu
                     while (list.next() && list.type() == BSONElementDocument::kType) {
                         if (failure.failed())
                             continue;
-                        if (content.systems.size() == kMaxSystems) {
+                        if (content.systemsRead == kMaxSystems) {
                             failure.set("The Disk file holds more than " + std::to_string(kMaxSystems)
                                         + " Systems, more than a Disk can hold.");
                             continue;
                         }
                         System system;
                         list.readDocument([&](auto& item) { readSystem(item, system, failure); });
-                        content.systems.push_back(std::move(system));
+                        ++content.systemsRead;
+                        if (content.onSystem)
+                            content.onSystem(std::move(system));
+                        else
+                            content.systems.push_back(std::move(system));
                     }
                 });
         } else if (c.key() == "Multisounds" && seen.first(3)) {

@@ -6,10 +6,10 @@
 #include <new>
 #include <stdexcept>
 
-std::unique_ptr<DiskCatalog> openCatalog(const std::string& path)
+std::unique_ptr<DiskCatalog> openCatalog(const std::string& path, DiskCatalog::Systems systems)
 {
     try {
-        return std::make_unique<DiskCatalog>(path);
+        return std::make_unique<DiskCatalog>(path, systems);
     } catch (const std::bad_alloc&) {
         throw std::runtime_error(std::string(kLoadFailedMessage) + "\nThere is not enough memory to load the file.");
     } catch (const std::runtime_error& e) {

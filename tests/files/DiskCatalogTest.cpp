@@ -72,6 +72,23 @@ void expectSameDisk(const std::string& path)
         EXPECT_EQ(read.params, whole.params);
         EXPECT_EQ(read.pcmData, whole.pcmData);
     }
+
+    // Counted, not kept: the same Systems, read again one at a time, and the same report.
+    const DiskCatalog counted(path, DiskCatalog::Systems::counted);
+    EXPECT_EQ(counted.systemCount(), full.systems.size());
+    EXPECT_EQ(counted.report().problems, report.problems);
+    if (!counted.floppy()) {
+        EXPECT_TRUE(counted.disk().systems.empty());
+    }
+    std::size_t s = 0;
+    counted.forEachSystem([&](const System& system) {
+        ASSERT_LT(s, full.systems.size());
+        EXPECT_EQ(system.name, full.systems[s].name);
+        EXPECT_EQ(system.multisoundList, full.systems[s].multisoundList);
+        EXPECT_EQ(system.programs[0].params, full.systems[s].programs[0].params);
+        ++s;
+    });
+    EXPECT_EQ(s, full.systems.size());
 }
 
 } // namespace
