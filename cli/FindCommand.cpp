@@ -79,7 +79,7 @@ int runFind(const CommandArgs& args)
         std::vector<NameMatch> matches;
         try {
             // Names and structure only; a damaged file is a warning and the search goes on.
-            matches = findNames(openCatalog(file)->disk(), text);
+            matches = findNames(*openCatalog(file, DiskCatalog::Systems::counted), text);
         } catch (const std::exception& e) {
             std::cerr << "warning: " << terminalSafe(file) << ": " << terminalSafe(oneLine(e.what())) << "\n";
             continue;

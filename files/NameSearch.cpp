@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "NameSearch.h"
 
+#include "DiskCatalog.h"
+
 #include <algorithm>
 #include <set>
 
@@ -20,11 +22,14 @@ bool containsFolded(const std::string& name, const std::string& text)
         != name.end();
 }
 
-std::vector<NameMatch> findNames(const Disk& disk, const std::string& text)
+namespace {
+
+template <class ForEachSystem>
+std::vector<NameMatch> findNamesIn(ForEachSystem&& forEachSystem, const Disk& pool, const std::string& text)
 {
     std::vector<NameMatch> matches;
     std::set<std::string> listed;
-    for (const System& system : disk.systems) {
+    forEachSystem([&](const System& system) {
         if (containsFolded(system.name, text))
             matches.push_back({NameMatch::Kind::system, system.name, system.name});
         std::set<std::string> given;
@@ -37,11 +42,28 @@ std::vector<NameMatch> findNames(const Disk& disk, const std::string& text)
             if (containsFolded(entry.name, text) && given.insert(entry.name).second)
                 matches.push_back({NameMatch::Kind::multisound, system.name, entry.name});
         }
-    }
-    for (const auto& multisound : disk.multisounds) {
+    });
+    for (const auto& multisound : pool.multisounds) {
         const std::string name = multisound->name();
         if (listed.count(name) == 0 && containsFolded(name, text))
             matches.push_back({NameMatch::Kind::multisound, std::nullopt, name});
     }
     return matches;
+}
+
+} // namespace
+
+std::vector<NameMatch> findNames(const Disk& disk, const std::string& text)
+{
+    return findNamesIn(
+        [&](const auto& f) {
+            for (const System& system : disk.systems)
+                f(system);
+        },
+        disk, text);
+}
+
+std::vector<NameMatch> findNames(const DiskCatalog& catalog, const std::string& text)
+{
+    return findNamesIn([&](const auto& f) { catalog.forEachSystem(f); }, catalog.disk(), text);
 }

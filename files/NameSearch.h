@@ -27,3 +27,6 @@ bool containsFolded(const std::string& name, const std::string& text);
 // that occurs twice in one System is given once); then the matching multisounds of the pool that
 // no System lists.
 std::vector<NameMatch> findNames(const Disk& disk, const std::string& text);
+class DiskCatalog;
+// The same over a catalog, one System at a time (a catalog that only counted its Systems).
+std::vector<NameMatch> findNames(const DiskCatalog& catalog, const std::string& text);
