@@ -8,6 +8,8 @@
 #include "Disk.h"
 #include "ExportAll.h"
 
+#include <algorithm>
+
 namespace {
 
 struct WaitCursor {

@@ -5,6 +5,7 @@
 #include "ShownText.h"
 #include "Utf8Path.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <stdexcept>
 #include <system_error>

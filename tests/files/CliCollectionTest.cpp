@@ -46,8 +46,10 @@ struct Tree {
 TEST(CliFind, ListsEveryMatchOfTheTreeAndWarnsOfTheDamagedFile)
 {
     Tree tree;
-    const std::string a = tree.dir.file("a/sample.dssdsk"), b = tree.dir.file("b/set/SYSTEM.DS1");
-    const std::string brokenWarning = "warning: " + tree.dir.file("c/broken.dssdsk")
+    // As the search names them: the folder given, then each entry with the system's separator.
+    const auto found = [&](const std::filesystem::path& relative) { return (tree.dir.path() / relative).make_preferred().string(); };
+    const std::string a = found("a/sample.dssdsk"), b = found("b/set/SYSTEM.DS1");
+    const std::string brokenWarning = "warning: " + found("c/broken.dssdsk")
                                       + ": Unable to load the file. It may be corrupted or it may not be a Tabrel file. Bad BSON data.\n";
 
     ProgramRun run = cli({"find", "STRINGS", tree.dir.path().string()});
@@ -60,7 +62,10 @@ TEST(CliFind, ListsEveryMatchOfTheTreeAndWarnsOfTheDamagedFile)
     // Letter case aside; a pool multisound that no System lists stands alone.
     run = cli({"find", "unUSed", b, "--json"});
     EXPECT_EQ(run.status, 0);
-    EXPECT_EQ(run.out, "[{\"file\":\"" + b + "\",\"system\":null,\"kind\":\"multisound\",\"name\":\"UNUSED  \"}]\n");
+    std::string bJson;
+    for (const char c : b)
+        bJson += c == '\\' ? std::string("\\\\") : std::string(1, c);
+    EXPECT_EQ(run.out, "[{\"file\":\"" + bJson + "\",\"system\":null,\"kind\":\"multisound\",\"name\":\"UNUSED  \"}]\n");
     EXPECT_EQ(run.err, "");
 
     run = cli({"find", "grand", a});

@@ -196,9 +196,10 @@ TEST(CollectionFiles, FoldersAreSearchedInNameOrderForDiskAndFloppyFiles)
     std::filesystem::create_directory_symlink(dir.path() / "a", dir.path() / "b" / "loop");
 #endif
     const CollectionFiles found = collectionFiles({dir.path().string(), dir.file("named.bin")});
-    const std::vector<std::string> expected = {dir.file("a/1.dssdsk"), dir.file("a/2.dssdsk"), dir.file("b/SYS.ds1"),
-                                               dir.file("b/inner/x.DSSDSK"), dir.file("top.DS1"), dir.file("named.bin")};
-    EXPECT_EQ(found.files, expected);
+    // Compared as paths: on Windows a folder's entries come with its own separator.
+    const std::vector<std::filesystem::path> expected = {dir.file("a/1.dssdsk"), dir.file("a/2.dssdsk"), dir.file("b/SYS.ds1"),
+                                                         dir.file("b/inner/x.DSSDSK"), dir.file("top.DS1"), dir.file("named.bin")};
+    EXPECT_EQ(std::vector<std::filesystem::path>(found.files.begin(), found.files.end()), expected);
     EXPECT_TRUE(found.problems.empty());
 }
 
