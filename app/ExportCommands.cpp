@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// The Export menu's commands: the selected System as a ZIP file of WAV, SoundFont 2 or SFZ files.
+// The Export menu's commands: the selected System as a ZIP file of WAV, SoundFont 2 or SFZ files, or
+// every System as one ZIP file each in a folder.
 #include "MainContentComponent.h"
 
 #include "Settings.h"
