@@ -5,7 +5,7 @@ juce::Array<juce::CommandID> contentCommandIds()
 {
     return {CommandIDs::midiSetup, CommandIDs::exportWave, CommandIDs::exportSoundfont, CommandIDs::about,
             CommandIDs::showSystem, CommandIDs::audioSetup, CommandIDs::undo, CommandIDs::redo,
-            CommandIDs::sendProgramsOnly, CommandIDs::exportSfz, CommandIDs::addToDisk};
+            CommandIDs::sendProgramsOnly, CommandIDs::exportSfz, CommandIDs::addToDisk, CommandIDs::exportAllSystems};
 }
 
 bool fillCommandInfo(juce::CommandID id, juce::ApplicationCommandInfo& info, bool systemSelected, bool canUndo,
@@ -39,6 +39,10 @@ bool fillCommandInfo(juce::CommandID id, juce::ApplicationCommandInfo& info, boo
     case CommandIDs::addToDisk:
         info.setInfo("Add to Disk...",
                      "Adds every System of Disk files, DSS-1 floppy sets and folders to the current Disk.", "File", 0);
+    case CommandIDs::exportAllSystems:
+        info.setInfo("All Systems...", "Exports every System of the Disk as a zip file of its own into one folder.",
+                     "Export", 0);
+        info.setActive(systemSelected);
         return true;
     case CommandIDs::about:
         info.setInfo("About", "About Tabrel.", "Help", 0);

@@ -17,6 +17,7 @@ enum : juce::CommandID {
     sendProgramsOnly = 0x2008,
     exportSfz = 0x2009,
     addToDisk = 0x200A,
+    exportAllSystems = 0x200B,
 };
 } // namespace CommandIDs
 

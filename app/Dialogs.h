@@ -39,4 +39,6 @@ public:
     // Warns before an existing file is overwritten. nativeDialog false asks for JUCE's own browser.
     virtual std::optional<juce::File> chooseFileToSave(const juce::String& title, const juce::File& initial,
                                                        const juce::String& patterns, bool nativeDialog) = 0;
+    // A folder, existing or to be made (Export > All Systems...).
+    virtual std::optional<juce::File> chooseFolder(const juce::String& title, const juce::File& initial) = 0;
 };

@@ -1,11 +1,15 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// The Export menu's commands: the selected System as a ZIP file of WAV, SoundFont 2 or SFZ files.
+// The Export menu's commands: the selected System as a ZIP file of WAV, SoundFont 2 or SFZ files, or
+// every System as one ZIP file each in a folder.
 #include "MainContentComponent.h"
 
 #include "Settings.h"
 #include "Utf8.h"
 
 #include "Disk.h"
+#include "ExportAll.h"
+
+#include <algorithm>
 
 namespace {
 
@@ -72,4 +76,41 @@ void MainContentComponent::exportSelectedSystem(const juce::String& title, Expor
         dialogs.showInfo("Nothing to export", "The System " + displayName(session.disk().systemName(static_cast<unsigned>(row))) +
                                                   " holds no multisounds, so there is nothing to export. No file "
                                                   "was written.");
+}
+
+void MainContentComponent::exportEverySystem()
+{
+    if (!session.isOpen() || session.disk().systems.empty())
+        return;
+    juce::AlertWindow ask("Export All Systems", "Every System of the Disk becomes a ZIP file of its own, named after the "
+                          "System, in the folder you choose next. ZIP files of those names already there are replaced.",
+                          juce::MessageBoxIconType::QuestionIcon);
+    ask.addComboBox("format", {"Wave files", "Soundfonts", "SFZ files"}, "Format:");
+    ask.getComboBoxComponent("format")->setSelectedItemIndex(0, juce::dontSendNotification);
+    ask.addButton("Choose Folder...", 1, juce::KeyPress(juce::KeyPress::returnKey));
+    ask.addButton("Cancel", 0, juce::KeyPress(juce::KeyPress::escapeKey));
+    if (dialogs.runCustom(ask) != 1)
+        return;
+    const ExportFormat formats[] = {ExportFormat::wave, ExportFormat::soundFont, ExportFormat::sfz};
+    const int item = std::max(0, ask.getComboBoxComponent("format")->getSelectedItemIndex());
+    const auto folder = dialogs.chooseFolder("Choose a folder for the ZIP files of every System...",
+                                             juce::File(properties->getValue(SettingsKeys::lastDirectory)));
+    if (!folder)
+        return;
+
+    ExportAllResult result;
+    try {
+        // As the single exports: on the message thread, the window waiting until it ends.
+        const WaitCursor waitCursor;
+        result = exportAllSystems(session, folder->getFullPathName().toStdString(), formats[std::min(item, 2)]);
+    } catch (const std::exception& e) {
+        dialogs.showError(displayText(e.what()));
+        return;
+    }
+    juce::String text;
+    text << static_cast<int>(result.written.size()) << (result.written.size() == 1 ? " ZIP file was" : " ZIP files were")
+         << " written into " << displayName(folder->getFullPathName()) << ".";
+    for (const auto& warning : result.warnings)
+        text << "\n" << displayName(warning);
+    dialogs.showInfo("Export finished", text);
 }

@@ -142,3 +142,11 @@ std::optional<juce::File> JuceDialogs::chooseFileToSave(const juce::String& titl
 {
     return chooseFile(title, initial, patterns, true, nativeDialog);
 }
+
+std::optional<juce::File> JuceDialogs::chooseFolder(const juce::String& title, const juce::File& initial)
+{
+    juce::FileChooser chooser(title, initial, juce::String(), true);
+    if (!chooser.browseForDirectory())
+        return std::nullopt;
+    return chooser.getResult();
+}

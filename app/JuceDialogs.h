@@ -17,6 +17,7 @@ public:
                                                const juce::String& patterns) override;
     std::vector<juce::File> chooseFilesToOpen(const juce::String& title, const juce::File& initial,
                                               const juce::String& patterns, bool foldersToo = false) override;
+    std::optional<juce::File> chooseFolder(const juce::String& title, const juce::File& initial) override;
     std::optional<juce::File> chooseFileToSave(const juce::String& title, const juce::File& initial,
                                                const juce::String& patterns, bool nativeDialog) override;
 };

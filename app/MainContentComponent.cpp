@@ -143,6 +143,9 @@ bool MainContentComponent::perform(const InvocationInfo& info)
         case CommandIDs::exportSfz:
             exportSfzFiles();
             return true;
+        case CommandIDs::exportAllSystems:
+            exportEverySystem();
+            return true;
         case CommandIDs::about:
             showAbout(dialogs);
             return true;

@@ -157,6 +157,8 @@ private:
     void exportWaveFiles();
     void exportSoundFonts();
     void exportSfzFiles();
+    // Export > All Systems...: the format, then the folder; one ZIP file per System.
+    void exportEverySystem();
     void exportSelectedSystem(const juce::String& title, ExportFormat format);
     // File > Add to Disk... (AddToDiskCommand.cpp): files and folders chosen, or a folder dropped,
     // and every System they hold added to the Disk, the report in one window.

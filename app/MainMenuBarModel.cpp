@@ -37,6 +37,7 @@ juce::PopupMenu MainMenuBarModel::getMenuForIndex(int topLevelMenuIndex, const j
         menu.addCommandItem(commandManager, CommandIDs::exportWave);
         menu.addCommandItem(commandManager, CommandIDs::exportSoundfont);
         menu.addCommandItem(commandManager, CommandIDs::exportSfz);
+        menu.addCommandItem(commandManager, CommandIDs::exportAllSystems);
         break;
     case 3:
         menu.addCommandItem(commandManager, CommandIDs::showSystem);

@@ -28,6 +28,8 @@ int runCopyProgram(const CommandArgs& args);
 int runAssign(const CommandArgs& args);
 int runAdd(const CommandArgs& args);
 int runEmulate(const CommandArgs& args);
+int runFind(const CommandArgs& args);
+int runExportAll(const CommandArgs& args);
 // emulate's usage line with what it does and the faults it can show.
 const char* emulateUsage();
 

@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // tabrel-cli plan DISK SYSTEM [--json]: how the System fills the instrument's sample memory.
+#include "CatalogOpen.h"
 #include "CliSupport.h"
 #include "Commands.h"
-#include "CliSupport.h"
 #include "MemoryPlan.h"
 
 #include <cstdio>
@@ -67,10 +67,10 @@ int runPlan(const CommandArgs& args)
     if (positional.size() != 2)
         return usageError(kUsageLine);
 
-    DiskSession session;
-    session.open(positional[0]);
-    printLoadWarnings(session.loadReport());
-    const Disk* disk = &session.disk();
+    // Lengths come from the parameter blocks: the sample data stays in the file.
+    const auto catalog = openCatalog(positional[0]);
+    printLoadWarnings(catalog->report());
+    const Disk* disk = &catalog->disk();
     const System& system = disk->systems[resolveSystemIndex(*disk, positional[1])];
     const MemoryPlan plan = memoryPlan(system, *disk);
     std::ostringstream text;

@@ -33,6 +33,8 @@ const char* const kUsage =
     "       tabrel-cli copy-program DISK FROM P TO Q\n"
     "       tabrel-cli assign DISK SYSTEM P MULTISOUND [--osc 1|2|both]\n"
     "       tabrel-cli add DISK SOURCE...\n"
+    "       tabrel-cli find TEXT PATH... [--json]\n"
+    "       tabrel-cli export-all DISK OUTDIR [--format wav|sf2|sfz]\n"
     "       tabrel-cli emulate [--state FILE] [--channel N] [--baud 31250|0] [--fault NAME]...\n"
     "       tabrel-cli --help | --version | COMMAND --help\n";
 
@@ -70,6 +72,11 @@ const char* const kHelp =
     "  add DISK SOURCE...        add every System of each SOURCE (a Disk file, a floppy .DS1 file, or a\n"
     "                            folder searched for both) to DISK (made when missing); a multisound\n"
     "                            whose name DISK holds for a different one is kept under a new name\n"
+    "  find TEXT PATH... [--json]  list the Systems, programs and multisounds whose names contain\n"
+    "                            TEXT (letter case aside) in the Disk files and floppy sets of PATH\n"
+    "                            (folders searched for .dssdsk and .DS1 files); exit 1 when none\n"
+    "  export-all DISK OUTDIR [--format wav|sf2|sfz]  export every System of DISK as a ZIP archive\n"
+    "                            of its own in OUTDIR (wav by default)\n"
     "  emulate [...]             serve the virtual DSS-1 on a new pseudo-terminal (see emulate --help)\n"
     "\n"
     "SYSTEM is a System's name or #N for the N-th System (from 1). --in, --out and --channel default\n"
@@ -137,6 +144,8 @@ int main(int argc, char** argv)
         {"copy-program", {runCopyProgram, "tabrel-cli copy-program DISK FROM P TO Q"}},
         {"assign", {runAssign, "tabrel-cli assign DISK SYSTEM P MULTISOUND [--osc 1|2|both]", {"--osc"}}},
         {"add", {runAdd, "tabrel-cli add DISK SOURCE..."}},
+        {"find", {runFind, "tabrel-cli find TEXT PATH... [--json]"}},
+        {"export-all", {runExportAll, "tabrel-cli export-all DISK OUTDIR [--format wav|sf2|sfz]", {"--format"}}},
         {"emulate", {runEmulate, emulateUsage(), {"--state", "--channel", "--baud", "--fault"}}},
     };
     const auto found = commands.find(command);

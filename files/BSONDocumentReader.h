@@ -42,6 +42,8 @@ public:
     // The byte count of a binary element, checked against the source: what a reader may allocate.
     std::size_t binarySize();
     void readBinary(std::vector<std::uint8_t>& into);
+    // Where the bytes of the current binary element start in the source.
+    std::size_t binaryDataOffset() const { return valueAt_ + 5; }
     // The embedded document or array, read by f(reader); what f leaves is skipped.
     template <class F> void readDocument(F&& f)
     {

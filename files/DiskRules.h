@@ -49,6 +49,12 @@ struct RuleFailure {
     }
 };
 
+// Where a multisound's sample data lies in the file, when a load left it there.
+struct SampleExtent {
+    std::uint64_t offset = 0; // the first byte of the "PCMData" binary element's data
+    std::uint64_t size = 0;   // its byte count, checked against the file's length
+};
+
 // What a Disk file holds, read before it is handed to the Disk.
 struct DiskContent {
     std::optional<std::string> type; // the value of the first "Type", when it is a string
@@ -57,6 +63,14 @@ struct DiskContent {
     std::vector<std::unique_ptr<Multisound>> multisounds;
     // Called with each multisound kept, right after it was read; may be empty.
     std::function<void(const Multisound&)> afterMultisound;
+    // A load of names and structure: each kept multisound's sample data is passed over (its
+    // bounds checked as reading it would) and its place recorded here, in pool order, instead.
+    bool skipSamples = false;
+    std::vector<SampleExtent> sampleExtents;
+    // When set, each System read is handed here, in order, instead of kept in systems: a reader
+    // of a Disk of thousands of Systems then holds one at a time.
+    std::function<void(System&&)> onSystem;
+    std::size_t systemsRead = 0;
 };
 
 // The array index a key names: the index in decimal without leading zeros, below limit; -1 else.
@@ -193,7 +207,8 @@ template <class Cursor> void readSystem(Cursor& c, System& system, RuleFailure& 
 // a document without them is damaged, and a multisound whose name, length and sounds cannot be
 // read would fail later in a send or an export, so it is refused here. Returns the reason, or
 // nothing when the multisound is sound.
-template <class Cursor> std::optional<std::string> readMultisound(Cursor& c, Multisound& multisound)
+template <class Cursor>
+std::optional<std::string> readMultisound(Cursor& c, Multisound& multisound, SampleExtent* skipInto = nullptr)
 {
     FirstOf seen;
     bool hasParams = false, hasSamples = false;
@@ -205,7 +220,16 @@ template <class Cursor> std::optional<std::string> readMultisound(Cursor& c, Mul
             }
         } else if (c.key() == "PCMData" && seen.first(1)) {
             if (c.type() == BSONElementBinary::kType) {
-                c.readBinary(multisound.pcmData);
+                if constexpr (requires { c.binaryDataOffset(); }) {
+                    if (skipInto != nullptr) {
+                        skipInto->size = c.binarySize();
+                        skipInto->offset = c.binaryDataOffset();
+                    } else {
+                        c.readBinary(multisound.pcmData);
+                    }
+                } else {
+                    c.readBinary(multisound.pcmData);
+                }
                 hasSamples = true;
             }
         }
@@ -239,14 +263,18 @@ template <class Cursor> void readDisk(Cursor& c, DiskContent& content, RuleFailu
                     while (list.next() && list.type() == BSONElementDocument::kType) {
                         if (failure.failed())
                             continue;
-                        if (content.systems.size() == kMaxSystems) {
+                        if (content.systemsRead == kMaxSystems) {
                             failure.set("The Disk file holds more than " + std::to_string(kMaxSystems)
                                         + " Systems, more than a Disk can hold.");
                             continue;
                         }
                         System system;
                         list.readDocument([&](auto& item) { readSystem(item, system, failure); });
-                        content.systems.push_back(std::move(system));
+                        ++content.systemsRead;
+                        if (content.onSystem)
+                            content.onSystem(std::move(system));
+                        else
+                            content.systems.push_back(std::move(system));
                     }
                 });
         } else if (c.key() == "Multisounds" && seen.first(3)) {
@@ -259,7 +287,12 @@ template <class Cursor> void readDisk(Cursor& c, DiskContent& content, RuleFailu
                         const std::string key = pool.key();
                         auto multisound = std::make_unique<Multisound>();
                         std::optional<std::string> damage;
-                        pool.readDocument([&](auto& item) { damage = readMultisound(item, *multisound); });
+                        SampleExtent extent;
+                        pool.readDocument([&](auto& item) {
+                            damage = readMultisound(item, *multisound, content.skipSamples ? &extent : nullptr);
+                        });
+                        if (!damage && content.skipSamples)
+                            content.sampleExtents.push_back(extent);
                         if (damage)
                             failure.set("The multisound " + key + " in the Disk file is damaged. " + *damage);
                         else {

@@ -59,35 +59,44 @@ int Multisound::soundStart(int i) const
     return start;
 }
 
+std::string Multisound::soundName(int rootKey) const
+{
+    return "[" + name() + "]_" + kNoteNames[static_cast<std::size_t>(rootKey % 12)] + std::to_string(rootKey / 12 - 1);
+}
+
+ByteVector Multisound::soundRecord(std::uint8_t i, std::size_t wordsPresent) const
+{
+    ByteVector record(kRecordSize, 0);
+    const std::size_t recordOffset = kHeaderSize + kRecordSize * i;
+    if (recordOffset < params.size()) {
+        const std::size_t available = std::min(kRecordSize, params.size() - recordOffset);
+        std::copy_n(params.begin() + static_cast<std::ptrdiff_t>(recordOffset), available, record.begin());
+    }
+    const int length = readSplitValue(record.data() + kSoundWordLength);
+    const int start = soundStart(i);
+    // A damaged block may describe more words than the sample data holds: the sound keeps
+    // the words that exist, and its record's length is set to match them.
+    const std::size_t first = std::min<std::size_t>(static_cast<std::size_t>(start), wordsPresent);
+    const std::size_t kept = std::min<std::size_t>(static_cast<std::size_t>(length), wordsPresent - first);
+    if (kept != static_cast<std::size_t>(length))
+        writeSplitValue(record.data() + kSoundWordLength, static_cast<int>(kept));
+    // Loop start is stored relative to the multisound; the sound carries it relative to itself.
+    const int loopStart = readSplitValue(record.data() + kLoopStart);
+    writeSplitValue(record.data() + kLoopStart, loopStart - start);
+    return record;
+}
+
 Sound Multisound::extractSound(std::uint8_t i) const
 {
     Sound sound;
-    const std::size_t recordOffset = kHeaderSize + kRecordSize * i;
-    sound.record.assign(kRecordSize, 0);
-    if (recordOffset < params.size()) {
-        const std::size_t available = std::min(kRecordSize, params.size() - recordOffset);
-        std::copy_n(params.begin() + static_cast<std::ptrdiff_t>(recordOffset), available, sound.record.begin());
-    }
-
-    const int length = readSplitValue(sound.record.data() + kSoundWordLength);
-    const int start = soundStart(i);
-
-    // A damaged block may describe more words than the sample data holds: the sound keeps
-    // the words that exist, and its record's length is set to match them.
     const std::size_t wordsPresent = pcmData.size() / 2;
-    const std::size_t first = std::min<std::size_t>(static_cast<std::size_t>(start), wordsPresent);
-    const std::size_t kept = std::min<std::size_t>(static_cast<std::size_t>(length), wordsPresent - first);
+    sound.record = soundRecord(i, wordsPresent);
+    const std::size_t first = std::min<std::size_t>(static_cast<std::size_t>(soundStart(i)), wordsPresent);
+    const std::size_t kept = static_cast<std::size_t>(readSplitValue(sound.record.data() + kSoundWordLength));
     sound.pcmData.assign(pcmData.begin() + static_cast<std::ptrdiff_t>(2 * first),
                          pcmData.begin() + static_cast<std::ptrdiff_t>(2 * (first + kept)));
-    if (kept != static_cast<std::size_t>(length))
-        writeSplitValue(sound.record.data() + kSoundWordLength, static_cast<int>(kept));
-
-    // Loop start is stored relative to the multisound; the sound carries it relative to itself.
-    const int loopStart = readSplitValue(sound.record.data() + kLoopStart);
-    writeSplitValue(sound.record.data() + kLoopStart, loopStart - start);
-
     const int rootKey = sound.record[kRootKey];
-    sound.name = "[" + name() + "]_" + kNoteNames[static_cast<std::size_t>(rootKey % 12)] + std::to_string(rootKey / 12 - 1);
+    sound.name = soundName(rootKey);
     return sound;
 }
 

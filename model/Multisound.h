@@ -74,6 +74,12 @@ public:
     bool loopSwitch() const;        // params byte 15: (byte & 0xC0) == 0x40
 
     Sound extractSound(std::uint8_t i) const;
+    // Sound i's record as extractSound gives it (length kept within wordsPresent words of sample
+    // data, loop start counted from the sound's first word), without touching the sample data:
+    // what a reader of names and figures needs when the samples were not read.
+    ByteVector soundRecord(std::uint8_t i, std::size_t wordsPresent) const;
+    // The name of a sound of this multisound with that root key: "[PIANO   ]_C4".
+    std::string soundName(int rootKey) const;
     bool sameContent(const Multisound& other) const;
 
     BSONDocument toBson() const;

@@ -4,11 +4,14 @@
 // - load against reading the same file into memory;
 // - save against writing the same bytes and flushing them to the device (what a safe save must do);
 // - peak memory of a load and of a save against the file's size (a save's includes the Disk);
-// - tabrel-cli info against cat, tabrel-cli convert against cp and sync of the copy.
+// - tabrel-cli info against cat, tabrel-cli convert against cp and sync of the copy;
+// - the read of names and structure alone (DiskCatalog: info, find, plan) against cat, with the
+//   peak memory of info against the file and against the largest sample block (256 KiB).
 // Every measurement runs in a fresh process (a user opens one file per start), the page cache
 // warm, and the median of several runs is taken.
 //
-//   tabrel_files_disk_io_check [RUNS]
+//   tabrel_files_disk_io_check [RUNS] [--gib]     (--gib adds a Disk of 1 GiB)
+#include "DiskCatalog.h"
 #include "LargeDisk.h"
 
 #include <algorithm>
@@ -100,6 +103,10 @@ int measure(const std::string& mode, int multisounds, const char* path, const ch
         const std::vector<char> bytes = readAll(path);
         if (bytes.empty())
             return 1;
+    } else if (mode == "--catalog") {
+        const DiskCatalog catalog(path);
+        if (static_cast<int>(catalog.disk().multisounds.size()) != multisounds)
+            return 1;
     } else {
         Disk disk;
         disk.load(path);
@@ -110,8 +117,9 @@ int measure(const std::string& mode, int multisounds, const char* path, const ch
     return 0;
 }
 
-// Runs argv in a child; returns its standard output, or "" when it failed.
-std::string run(const std::vector<std::string>& argv)
+// Runs argv in a child; returns its standard output, or "" when it failed. peakKiB, when given,
+// receives the child's peak resident memory.
+std::string run(const std::vector<std::string>& argv, long* childPeakKiB = nullptr)
 {
     int pipeFds[2];
     if (::pipe(pipeFds) != 0)
@@ -134,8 +142,13 @@ std::string run(const std::vector<std::string>& argv)
         out.append(buffer, static_cast<std::size_t>(n));
     ::close(pipeFds[0]);
     int status = 0;
-    if (spawned != 0 || ::waitpid(pid, &status, 0) != pid || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
+    rusage usage{};
+    if (childPeakKiB != nullptr)
+        *childPeakKiB = 0;
+    if (spawned != 0 || ::wait4(pid, &status, 0, &usage) != pid || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
         return {};
+    if (childPeakKiB != nullptr)
+        *childPeakKiB = usage.ru_maxrss;
     return out.empty() ? std::string("ok") : out;
 }
 
@@ -168,18 +181,23 @@ Figures medianOf(int runs, const std::string& self, const std::string& mode, int
     return {median(ms), median(peak)};
 }
 
-// The median wall time of a command line, in ms.
-double timeCommand(int runs, const std::vector<std::string>& argv)
+// The median wall time of a command line, in ms; peakMiB, when given, the median peak memory.
+double timeCommand(int runs, const std::vector<std::string>& argv, double* peakMiB = nullptr)
 {
-    std::vector<double> ms;
+    std::vector<double> ms, peaks;
     for (int r = 0; r < runs; ++r) {
         const auto start = Clock::now();
-        if (run(argv).empty()) {
+        long kib = 0;
+        const bool failed = run(argv, &kib).empty();
+        peaks.push_back(static_cast<double>(kib) / 1024.0);
+        if (failed) {
             std::fprintf(stderr, "%s failed\n", argv[0].c_str());
             std::exit(1);
         }
         ms.push_back(msSince(start));
     }
+    if (peakMiB != nullptr)
+        *peakMiB = median(peaks);
     return median(ms);
 }
 
@@ -187,40 +205,67 @@ double timeCommand(int runs, const std::vector<std::string>& argv)
 
 int main(int argc, char** argv)
 {
-    if (argc == 5 || argc == 4)
+    if ((argc == 5 || argc == 4) && argv[1][0] == '-')
         return measure(argv[1], std::atoi(argv[2]), argv[3], argc == 5 ? argv[4] : "");
-    const int runs = argc == 2 ? std::max(1, std::atoi(argv[1])) : 5;
+    int runs = 5;
+    std::vector<int> sizes = {64, 1024};
+    for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--gib") == 0)
+            sizes.push_back(4096);
+        else
+            runs = std::max(1, std::atoi(argv[i]));
+    }
+    struct Structure {
+        double fileMiB, catalog, info, cat, infoPeak, cliPeak, plan, find;
+    };
+    std::vector<Structure> structure;
     const std::string self = std::filesystem::read_symlink("/proc/self/exe").string();
     const std::string folder = std::filesystem::temp_directory_path().string() + "/tabrel-disk-io-" + std::to_string(::getpid());
     std::filesystem::create_directories(folder);
 
     std::printf("%-8s %9s %9s %6s %9s %9s %6s %7s %7s %9s %9s %6s %9s %9s %6s\n", "Disk", "load ms", "read ms", "ratio", "save ms",
                 "write ms", "ratio", "load/f", "save/f", "info ms", "cat ms", "ratio", "conv ms", "cp ms", "ratio");
-    for (const int multisounds : {64, 1024}) {
+    for (const int multisounds : sizes) {
         const std::string file = folder + "/disk.dssdsk", copy = folder + "/copy.dssdsk", plain = folder + "/plain.bin";
         if (run({self, "--write", std::to_string(multisounds), file}).empty())
             return 1;
         const double fileMiB = static_cast<double>(std::filesystem::file_size(file)) / (1024.0 * 1024.0);
+        const Figures catalog = medianOf(runs, self, "--catalog", multisounds, file);
         const Figures load = medianOf(runs, self, "--load", multisounds, file);
         const Figures read = medianOf(runs, self, "--plain-read", multisounds, file);
         const Figures save = medianOf(runs, self, "--save", multisounds, copy);
         const Figures write = medianOf(runs, self, "--plain-write", multisounds, plain, file);
 #ifdef TABREL_CLI
-        const double info = timeCommand(runs, {TABREL_CLI, "info", file});
+        double infoPeak = 0, cliPeak = 0;
+        const double info = timeCommand(runs, {TABREL_CLI, "info", file}, &infoPeak);
+        (void)timeCommand(runs, {TABREL_CLI, "--version"}, &cliPeak);
+        const double plan = timeCommand(runs, {TABREL_CLI, "plan", file, "#1"});
+        const double find = timeCommand(runs, {TABREL_CLI, "find", "", file}); // every name matches
         const double cat = timeCommand(runs, {"sh", "-c", "cat \"$0\" >/dev/null", file});
         const double convert = timeCommand(runs, {TABREL_CLI, "convert", file, copy});
         const double cp = timeCommand(runs, {"sh", "-c", "cp \"$0\" \"$1\" && sync \"$1\"", file, plain});
 #else
-        const double info = 0, cat = 1, convert = 0, cp = 1;
+        const double info = 0, cat = 1, convert = 0, cp = 1, infoPeak = 0, cliPeak = 0, plan = 0, find = 0;
 #endif
         std::printf("%5.0f MiB %9.1f %9.1f %6.2f %9.1f %9.1f %6.2f %7.2f %7.2f %9.1f %9.1f %6.2f %9.1f %9.1f %6.2f\n", fileMiB, load.ms,
                     read.ms, load.ms / read.ms, save.ms, write.ms, save.ms / write.ms, load.peakMiB / fileMiB,
                     save.peakMiB / fileMiB, info, cat, info / cat, convert, cp, convert / cp);
         std::fflush(stdout);
+        structure.push_back({fileMiB, catalog.ms, info, cat, infoPeak, cliPeak, plan, find});
         std::filesystem::remove(file);
         std::filesystem::remove(copy);
         std::filesystem::remove(plain);
     }
     std::filesystem::remove_all(folder);
+
+    // Names and structure alone. "info MiB" is the peak of tabrel-cli info, "base" that of
+    // tabrel-cli --version (the program and its libraries); "+/block" is what info adds to it,
+    // against the largest sample block of the Disk (256 KiB).
+    std::printf("\n%-8s %10s %9s %9s %6s %9s %6s %9s %6s %9s %7s %7s\n", "Disk", "catalog ms", "info ms", "cat ms", "ratio",
+                "plan ms", "ratio", "find ms", "ratio", "info MiB", "base", "+/block");
+    for (const auto& row : structure)
+        std::printf("%5.0f MiB %10.1f %9.1f %9.1f %6.2f %9.1f %6.2f %9.1f %6.2f %9.1f %7.1f %7.2f\n", row.fileMiB, row.catalog,
+                    row.info, row.cat, row.info / row.cat, row.plan, row.plan / row.cat, row.find, row.find / row.cat,
+                    row.infoPeak, row.cliPeak, (row.infoPeak - row.cliPeak) / 0.25);
     return 0;
 }

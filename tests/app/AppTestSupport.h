@@ -63,6 +63,11 @@ public:
                                               const juce::String& patterns, bool foldersToo = false) override;
     std::optional<juce::File> chooseFileToSave(const juce::String& title, const juce::File& initial,
                                                const juce::String& patterns, bool nativeDialog) override;
+    // Answered from files, as the file choosers are.
+    std::optional<juce::File> chooseFolder(const juce::String& title, const juce::File& initial) override
+    {
+        return nextFile({title, initial, {}, true, true});
+    }
 
 private:
     std::optional<juce::File> nextFile(FileRequest request);

@@ -155,3 +155,28 @@ TEST_F(ExportCommandTest, TwoSystemsOfOneNameExportTheSelectedOne)
     EXPECT_FALSE(dir.getChildFile("second.zip").exists());
     EXPECT_EQ(dialogs.infos.size(), 1u);
 }
+
+TEST_F(ExportCommandTest, AllSystemsWritesOneArchivePerSystemIntoTheChosenFolder)
+{
+    const juce::File folder = dir.getChildFile("all").getChildFile("fonts"); // made by the export
+    dialogs.customAnswers.push_back([](juce::AlertWindow& window) {
+        window.getComboBoxComponent("format")->setSelectedItemIndex(1, juce::dontSendNotification); // Soundfonts
+        return 1;
+    });
+    dialogs.files.push_back(folder);
+    EXPECT_TRUE(commandManager->invokeDirectly(CommandIDs::exportAllSystems, false));
+    ASSERT_TRUE(dialogs.errors.empty()) << dialogs.errors[0];
+    EXPECT_EQ(dialogs.customTitles, std::vector<juce::String>{"Export All Systems"});
+    // "Empty" holds no multisounds: no SoundFont archive for it, and the report says so.
+    EXPECT_EQ(zipEntryNames(folder.getChildFile("Demo.zip")).size(), image.multisounds.size());
+    EXPECT_FALSE(folder.getChildFile("Empty.zip").exists());
+    ASSERT_EQ(dialogs.infos.size(), 1u);
+    EXPECT_TRUE(dialogs.infos[0].message.startsWith("1 ZIP file was written into ")) << dialogs.infos[0].message;
+    EXPECT_TRUE(dialogs.infos[0].message.contains("The System Empty holds no multisounds")) << dialogs.infos[0].message;
+
+    // Cancelled at the format question: no folder is asked for.
+    dialogs.customAnswers.push_back([](juce::AlertWindow&) { return 0; });
+    const auto requests = dialogs.fileRequests.size();
+    EXPECT_TRUE(commandManager->invokeDirectly(CommandIDs::exportAllSystems, false));
+    EXPECT_EQ(dialogs.fileRequests.size(), requests);
+}

@@ -40,6 +40,7 @@ const CommandRow kCommands[] = {
      "Export", 0},
     {0x200A, "Add to Disk...", "Adds every System of Disk files, DSS-1 floppy sets and folders to the current Disk.",
      "File", 0},
+    {0x200B, "All Systems...", "Exports every System of the Disk as a zip file of its own into one folder.", "Export", 0},
 };
 
 // The enabled state of each item of one menu, as the menu bar would show it now.
@@ -59,7 +60,7 @@ TEST_F(AppTest, CommandTableListsItsCommandsWithTheirNamesKeysAndCategories)
     juce::Array<juce::CommandID> ids;
     content->getAllCommands(ids);
     ASSERT_EQ(ids, (juce::Array<juce::CommandID>{0x2000, 0x2001, 0x2002, 0x20032, 0x2004, 0x2005, 0x2006, 0x2007, 0x2008, 0x2009,
-                                                   0x200A}));
+                                                   0x200A, 0x200B}));
 
     for (const auto& row : kCommands) {
         SCOPED_TRACE(row.shortName);
@@ -95,7 +96,7 @@ TEST_F(AppTest, ExportCommandsAreActiveOnlyWithASelectedSystem)
                   (sf.flags & juce::ApplicationCommandInfo::isDisabled) != 0);
         return (info.flags & juce::ApplicationCommandInfo::isDisabled) == 0;
     };
-    const std::vector<std::pair<juce::String, bool>> disabled{{"Wave", false}, {"Soundfont", false}, {"SFZ", false}};
+    const std::vector<std::pair<juce::String, bool>> disabled{{"Wave", false}, {"Soundfont", false}, {"SFZ", false}, {"All Systems...", false}};
     EXPECT_FALSE(exportActive());
     EXPECT_EQ(menuItems(content->menuModel(), 2), disabled);
 
@@ -104,7 +105,7 @@ TEST_F(AppTest, ExportCommandsAreActiveOnlyWithASelectedSystem)
 
     open(writeDiskFile("two.dssdsk", {"A", "B"}));
     EXPECT_TRUE(exportActive());
-    const std::vector<std::pair<juce::String, bool>> enabled{{"Wave", true}, {"Soundfont", true}, {"SFZ", true}};
+    const std::vector<std::pair<juce::String, bool>> enabled{{"Wave", true}, {"Soundfont", true}, {"SFZ", true}, {"All Systems...", true}};
     EXPECT_EQ(menuItems(content->menuModel(), 2), enabled);
 
     list().deselectAllRows();

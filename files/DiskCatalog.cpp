@@ -1,0 +1,95 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "DiskCatalog.h"
+
+#include "BSONDocumentReader.h"
+#include "DiskFile.h"
+#include "FileSource.h"
+#include "LoadReportChecks.h"
+
+#include <cstring>
+#include <new>
+#include <stdexcept>
+
+DiskCatalog::DiskCatalog(const std::string& path, Systems systems)
+{
+    try {
+        auto file = std::make_unique<InputFile>(path);
+        // A floppy system file, and a Disk file of that size or an empty file, go the load's way:
+        // they are small (a floppy's ".DMS" files hold at most 512 KiB each).
+        if (file->size() == kFloppySystemFileSize || file->size() == 0) {
+            file.reset();
+            report_ = disk_.load(path);
+            systemCount_ = disk_.systems.size();
+            return;
+        }
+        FileSource source(*file);
+        BSONDocumentReader reader(source, 0);
+        diskRules::DiskContent content;
+        diskRules::RuleFailure failure;
+        content.skipSamples = true;
+        LoadReport samples;
+        content.afterMultisound = [&](const Multisound& multisound) { flagMultisoundBytesMidiCannotCarry(multisound, path, samples); };
+        if (systems == Systems::counted)
+            content.onSystem = [&](System&& system) { flagProgramBytesMidiCannotCarry(system, path, report_); };
+        diskRules::readDisk(reader, content, failure);
+        extents_ = std::move(content.sampleExtents);
+        systemCount_ = content.systemsRead;
+        diskRules::fill(disk_, std::move(content), failure);
+        if (systems == Systems::kept)
+            for (const System& system : disk_.systems)
+                flagProgramBytesMidiCannotCarry(system, path, report_);
+        for (auto& problem : samples.problems)
+            report_.problems.push_back(std::move(problem));
+        report_.filesRead.push_back(path);
+        disk_.modified = false;
+        file_ = std::move(file);
+    } catch (const std::bad_alloc&) {
+        throw std::runtime_error("There is not enough memory to load the file.");
+    }
+}
+
+DiskCatalog::~DiskCatalog() = default;
+
+void DiskCatalog::forEachSystem(const std::function<void(const System&)>& f) const
+{
+    if (file_ == nullptr || disk_.systems.size() == systemCount_) {
+        for (const System& system : disk_.systems)
+            f(system);
+        return;
+    }
+    // The structure again, from the file held open; it was checked whole by the first reading.
+    FileSource source(*file_);
+    BSONDocumentReader reader(source, 0);
+    diskRules::DiskContent content;
+    diskRules::RuleFailure failure;
+    content.skipSamples = true;
+    content.onSystem = [&](System&& system) { f(system); };
+    diskRules::readDisk(reader, content, failure);
+    if (content.systemsRead != systemCount_ || failure.failed())
+        throw std::runtime_error("The file changed since it was read. Open it again.");
+}
+
+std::size_t DiskCatalog::sampleWords(std::size_t i) const
+{
+    if (file_ == nullptr)
+        return disk_.multisounds.at(i)->pcmData.size() / 2;
+    return static_cast<std::size_t>(extents_.at(i).size / 2);
+}
+
+Multisound DiskCatalog::withSamples(std::size_t i) const
+{
+    Multisound multisound = *disk_.multisounds.at(i);
+    if (file_ == nullptr)
+        return multisound;
+    // The binary element's count and subtype stand just before its bytes: they must still say
+    // what the structure said, or the file is no longer the one that was read.
+    const diskRules::SampleExtent& extent = extents_.at(i);
+    std::uint8_t header[5];
+    file_->readAt(extent.offset - 5, header, sizeof header);
+    const std::uint32_t count = header[0] | header[1] << 8 | header[2] << 16 | static_cast<std::uint32_t>(header[3]) << 24;
+    if (count != extent.size)
+        throw std::runtime_error("The file changed since it was read. Open it again.");
+    multisound.pcmData.resize(static_cast<std::size_t>(extent.size));
+    file_->readAt(extent.offset, multisound.pcmData.data(), multisound.pcmData.size());
+    return multisound;
+}
