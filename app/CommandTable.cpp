@@ -39,6 +39,7 @@ bool fillCommandInfo(juce::CommandID id, juce::ApplicationCommandInfo& info, boo
     case CommandIDs::addToDisk:
         info.setInfo("Add to Disk...",
                      "Adds every System of Disk files, DSS-1 floppy sets and folders to the current Disk.", "File", 0);
+        return true;
     case CommandIDs::exportAllSystems:
         info.setInfo("All Systems...", "Exports every System of the Disk as a zip file of its own into one folder.",
                      "Export", 0);

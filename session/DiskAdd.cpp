@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "DiskAdd.h"
 
+#include "CollectionFiles.h"
+
 #include "DiskSession.h"
 #include "SafeOutput.h"
 #include "ShownText.h"
@@ -14,52 +16,6 @@
 namespace fs = std::filesystem;
 
 namespace {
-
-// Folders deeper than this are not searched: a tree of rescued floppies is a few levels deep, and
-// the bound keeps a pathological tree from exhausting the stack.
-constexpr int kMaxFolderDepth = 64;
-
-std::string lowered(std::string text)
-{
-    for (auto& c : text)
-        if (c >= 'A' && c <= 'Z')
-            c = static_cast<char>(c - 'A' + 'a');
-    return text;
-}
-
-bool isSourceName(const fs::path& path)
-{
-    const std::string extension = lowered(pathUtf8(path.extension()));
-    return extension == ".dssdsk" || extension == ".ds1";
-}
-
-void searchFolder(const fs::path& folder, const std::string& diskPath, int depth, std::vector<std::string>& files)
-{
-    if (depth > kMaxFolderDepth)
-        return;
-    std::vector<fs::directory_entry> entries;
-    std::error_code error;
-    for (fs::directory_iterator it(folder, error), end; !error && it != end; it.increment(error))
-        entries.push_back(*it);
-    std::sort(entries.begin(), entries.end(), [](const fs::directory_entry& a, const fs::directory_entry& b) {
-        return pathUtf8(a.path().filename()) < pathUtf8(b.path().filename());
-    });
-    const std::string diskName = pathUtf8(utf8Path(diskPath).filename());
-    for (const auto& entry : entries) {
-        std::error_code statusError;
-        if (entry.is_symlink(statusError) && entry.is_directory(statusError))
-            continue; // a link to a folder could lead back up the tree
-        if (entry.is_directory(statusError)) {
-            searchFolder(entry.path(), diskPath, depth + 1, files);
-            continue;
-        }
-        const std::string path = pathUtf8(entry.path());
-        if (!isSourceName(entry.path()) || isSameDiskFile(path, diskPath)
-            || isTemporaryNameFor(pathUtf8(entry.path().filename()), diskName))
-            continue;
-        files.push_back(path);
-    }
-}
 
 // The same multisound but for its name: what a rename made of it.
 bool sameDataApartFromName(const Multisound& a, const Multisound& b)
@@ -102,13 +58,17 @@ bool isSameDiskFile(const std::string& path, const std::string& diskPath)
 
 std::vector<std::string> addSourceFiles(const std::vector<std::string>& sources, const std::string& diskPath)
 {
+    const std::string diskName = pathUtf8(utf8Path(diskPath).filename());
     std::vector<std::string> files;
     for (const auto& source : sources) {
         std::error_code error;
-        if (fs::is_directory(utf8Path(source), error))
-            searchFolder(utf8Path(source), diskPath, 0, files);
-        else
-            files.push_back(source);
+        const bool folder = fs::is_directory(utf8Path(source), error);
+        for (const auto& path : collectionFiles({source}).files) {
+            // In a folder, the Disk being added to and a save of it in progress are passed over.
+            if (folder && (isSameDiskFile(path, diskPath) || isTemporaryNameFor(pathUtf8(utf8Path(path).filename()), diskName)))
+                continue;
+            files.push_back(path);
+        }
     }
     return files;
 }

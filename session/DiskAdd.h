@@ -31,12 +31,12 @@ struct SourceAdded {
     std::vector<std::string> renameLines() const;
 };
 
-// The files that SOURCE arguments stand for, in order: a file is itself (whatever its name); a
-// folder is searched recursively for Disk files (".dssdsk") and floppy system files (".DS1"),
-// letter case ignored, in name order, a subfolder where its name falls. The Disk being added to
-// (diskPath) and its own files (the temporary file of a save in progress) are never a source;
-// links to folders are not followed. A path that does not exist stays, so that its failure is
-// reported where it falls.
+// The files that SOURCE arguments stand for, in order, as find searches them (collectionFiles): a
+// file is itself (whatever its name); a folder is searched recursively for Disk files (".dssdsk")
+// and floppy system files (".DS1"), letter case ignored, in name order, links to folders not
+// followed. In a folder, the Disk being added to (diskPath) and its own files (the temporary file
+// of a save in progress) are passed over. A path that does not exist stays, so that its failure
+// is reported where it falls.
 std::vector<std::string> addSourceFiles(const std::vector<std::string>& sources, const std::string& diskPath);
 
 // Whether path is the Disk file at diskPath (the same file, or the same path when it does not
