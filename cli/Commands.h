@@ -1,12 +1,16 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
-#include <string>
-#include <vector>
+#include "CommandLine.h"
 
-// One function per tabrel-cli command. Each receives the arguments after the command word and
-// returns the process exit status: 0 done, 1 failed (the app's error text on stderr), 2 usage error.
-using CommandArgs = std::vector<std::string>;
+#include <string>
+
+// One function per tabrel-cli command, each with its entry in the table of commands
+// (CommandTable.cpp). Each receives its arguments as the parser found them (options known, values
+// present, the count of positional arguments right; the values themselves are the command's to
+// check) and returns the process exit status: 0 done, 1 failed (the app's error text on stderr),
+// 2 usage error (CommandLine::usageError).
+using CommandArgs = CommandLine;
 
 int runInfo(const CommandArgs& args);
 int runConvert(const CommandArgs& args);
@@ -27,8 +31,8 @@ int runRemoveMultisound(const CommandArgs& args);
 int runCopyProgram(const CommandArgs& args);
 int runAssign(const CommandArgs& args);
 int runEmulate(const CommandArgs& args);
-// emulate's usage line with what it does and the faults it can show.
-const char* emulateUsage();
+// The faults emulate can show, one a line, for its help.
+const char* emulateFaultHelp();
 
 // Prints "usage: " + the line to stderr and returns 2.
 int usageError(const std::string& usageLine);

@@ -2,7 +2,6 @@
 // tabrel-cli plan DISK SYSTEM [--json]: how the System fills the instrument's sample memory.
 #include "CliSupport.h"
 #include "Commands.h"
-#include "CliSupport.h"
 #include "MemoryPlan.h"
 
 #include <cstdio>
@@ -10,8 +9,6 @@
 #include <sstream>
 
 namespace {
-
-const char* const kUsageLine = "tabrel-cli plan DISK SYSTEM [--json]";
 
 std::string percent(unsigned words)
 {
@@ -54,18 +51,8 @@ void printJson(const std::string& systemName, const MemoryPlan& plan, std::ostre
 
 int runPlan(const CommandArgs& args)
 {
-    std::vector<std::string> positional;
-    bool json = false;
-    for (const auto& arg : args) {
-        if (arg == "--json" && !json)
-            json = true;
-        else if (arg.size() > 1 && arg[0] == '-' && arg[1] == '-')
-            return usageError(kUsageLine);
-        else
-            positional.push_back(arg);
-    }
-    if (positional.size() != 2)
-        return usageError(kUsageLine);
+    const std::vector<std::string>& positional = args.positional();
+    const bool json = args.has("--json");
 
     DiskSession session;
     session.open(positional[0]);
