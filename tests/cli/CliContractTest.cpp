@@ -163,6 +163,10 @@ TEST_F(CliContract, AHelpThatIsAnOptionsValueIsThatValue)
         bool help; // usage on standard output
     } cases[] = {
         {"a System named -h", emulator({"receive", disk, "--name", "-h"}), 0, false},
+        {"that System after --", {"plan", disk, "--", "-h"}, 0, false},
+        {"a name beginning with - that is no option, without --", {"plan", disk, "-x"}, 2, false},
+        {"help before --", {"plan", disk, "--help", "--", "-h"}, 0, true},
+        {"a value after =", {"render", disk, "#1", "M", "C4", dir.file("o.wav"), "--seconds=--help"}, 2, false},
         {"help after an option's value", emulator({"receive", dir.file("never.dssdsk"), "--name", "X", "--help"}), 0, true},
         {"seconds of --help", {"render", disk, "#1", "M", "C4", dir.file("o.wav"), "--seconds", "--help"}, 2, false},
         {"an oscillator -h", {"assign", disk, "#1", "1", "M", "--osc", "-h"}, 2, false},
