@@ -4,6 +4,7 @@
 #include <CLI/CLI.hpp>
 
 #include <algorithm>
+#include <cstdint>
 #include <iostream>
 #include <sstream>
 
@@ -142,8 +143,8 @@ struct CommandLineParser {
         }
         CommandLine line(spec, args);
         line.positional_ = positional;
-        // The options in the order they were given: the parse keeps each option's own order, and
-        // only a repeated option's order counts.
+        // Each option's values in the order given; no command depends on the order between two
+        // different options.
         for (const auto& [option, parsed] : options) {
             if (option->once && parsed->count() > 1)
                 return {ParsedCommand::Kind::usageError, std::nullopt};

@@ -10,6 +10,13 @@
 // present, the count of positional arguments right; the values themselves are the command's to
 // check) and returns the process exit status: 0 done, 1 failed (the app's error text on stderr),
 // 2 usage error (CommandLine::usageError).
+//
+// A new command is this declaration, its function in a file of its own, and its entry in the table:
+//   {"find", runFind, "Print every file under PATH that holds a System, program or multisound ...",
+//    {{"TEXT", "What the names must contain, in any case."}, {"PATH", "A file or a folder.", true}},
+//    {{"--json", "", "Print one JSON object instead of text."}}},
+// The parser then accepts TEXT PATH... [--json], and the usage, the help, the completion and the
+// man page's test follow from the entry.
 using CommandArgs = CommandLine;
 
 int runInfo(const CommandArgs& args);
