@@ -20,7 +20,7 @@ section() { sed -n "/^\\.SH $1\$/,/^\\.SH /p" "$page" | sed '1d;$d'; }
 form() {
   local line=$1 head options
   head=$(sed 's/ \[.*//; s/ | .*//' <<<"$line")
-  options=$(sed 's/ | .*//' <<<"$line" | grep -o -- '\[--[a-z][a-z-]*' | tr -d '[' | sort | tr '\n' ' ')
+  options=$(grep -o -- '\[--[a-z][a-z-]*' <<<"${line%% | *}" | tr -d '[' | sort | tr '\n' ' ')
   echo "$head ${options% }"
 }
 
