@@ -11,13 +11,8 @@
 
 int runAdd(const CommandArgs& args)
 {
-    const char* const usage = "tabrel-cli add DISK SOURCE...";
-    for (const auto& arg : args)
-        if (arg.size() > 1 && arg[0] == '-' && arg[1] == '-')
-            return usageError(usage);
-    if (args.size() < 2)
-        return usageError(usage);
-    const std::string& diskPath = args[0];
+    const std::vector<std::string>& sources = args.positional();
+    const std::string& diskPath = sources[0];
 
     // Holds DISK's lock from load to save, as the other commands that change a Disk do.
     DiskSession session;
@@ -26,7 +21,7 @@ int runAdd(const CommandArgs& args)
     const bool existed = !session.loadReport().filesRead.empty();
 
     std::vector<std::string> files;
-    for (auto source = args.begin() + 1; source != args.end(); ++source) {
+    for (auto source = sources.begin() + 1; source != sources.end(); ++source) {
         const std::vector<std::string> found = addSourceFiles({*source}, diskPath);
         if (found.empty()) // a folder without any
             std::cerr << "warning: " << terminalSafe(*source) << ": no Disk file or DSS-1 floppy system file was found there.\n";

@@ -48,6 +48,21 @@ std::string terminalMessage(const std::string& text)
     return shownText(text);
 }
 
+bool parseImportRate(const std::string& text, std::optional<int>& rate)
+{
+    if (text == "auto") {
+        rate.reset();
+        return true;
+    }
+    for (const int known : {48000, 32000, 24000, 16000}) {
+        if (text == std::to_string(known)) {
+            rate = known;
+            return true;
+        }
+    }
+    return false;
+}
+
 void printLoadWarnings(const LoadReport& report)
 {
     for (const auto& line : report.lines())

@@ -36,6 +36,10 @@ std::string terminalSafe(const std::string& text);
 // everything else is escaped as terminalSafe escapes it (shownText). For what() of an error.
 std::string terminalMessage(const std::string& text);
 
+// The value of an import's --rate: "auto" (rate set to none) or 48000, 32000, 24000, 16000. False
+// for anything else, rate left as it was.
+bool parseImportRate(const std::string& text, std::optional<int>& rate);
+
 // What a load could not carry over, one "warning: " line each on standard error (a line end
 // inside a line is escaped: each warning stays one line).
 void printLoadWarnings(const LoadReport& report);

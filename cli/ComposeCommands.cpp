@@ -46,66 +46,40 @@ private:
     DiskSession session;
 };
 
-// The positional arguments when there are exactly `count` and no option is left over.
-std::optional<CommandArgs> positionals(const CommandArgs& args, std::size_t count)
-{
-    for (const auto& arg : args)
-        if (arg.size() > 1 && arg[0] == '-' && arg[1] == '-')
-            return std::nullopt;
-    if (args.size() != count)
-        return std::nullopt;
-    return args;
-}
-
-const char* const kCopyMultisoundUsage = "tabrel-cli copy-multisound DISK FROM TO NAME";
-const char* const kRemoveMultisoundUsage = "tabrel-cli remove-multisound DISK SYSTEM NAME";
-const char* const kCopyProgramUsage = "tabrel-cli copy-program DISK FROM P TO Q";
-const char* const kAssignUsage = "tabrel-cli assign DISK SYSTEM P MULTISOUND [--osc 1|2|both]";
-
 } // namespace
 
 int runCopyMultisound(const CommandArgs& args)
 {
-    const auto a = positionals(args, 4);
-    if (!a)
-        return usageError(kCopyMultisoundUsage);
-    DiskChange change((*a)[0], "copy the multisound there.");
-    copyMultisound(change.disk(), change.system((*a)[1]), change.system((*a)[2]), (*a)[3]);
+    const auto& a = args.positional();
+    DiskChange change(a[0], "copy the multisound there.");
+    copyMultisound(change.disk(), change.system(a[1]), change.system(a[2]), a[3]);
     return change.save();
 }
 
 int runRemoveMultisound(const CommandArgs& args)
 {
-    const auto a = positionals(args, 3);
-    if (!a)
-        return usageError(kRemoveMultisoundUsage);
-    DiskChange change((*a)[0], "remove the multisound there.");
-    removeMultisound(change.disk(), change.system((*a)[1]), (*a)[2]);
+    const auto& a = args.positional();
+    DiskChange change(a[0], "remove the multisound there.");
+    removeMultisound(change.disk(), change.system(a[1]), a[2]);
     return change.save();
 }
 
 int runCopyProgram(const CommandArgs& args)
 {
-    const auto a = positionals(args, 5);
-    const auto p = a ? programArgument((*a)[2]) : std::nullopt;
-    const auto q = a ? programArgument((*a)[4]) : std::nullopt;
+    const auto& a = args.positional();
+    const auto p = programArgument(a[2]);
+    const auto q = programArgument(a[4]);
     if (!p || !q)
-        return usageError(kCopyProgramUsage);
-    DiskChange change((*a)[0], "copy the program there.");
-    copyProgram(change.disk(), change.system((*a)[1]), *p, change.system((*a)[3]), *q);
+        return args.usageError();
+    DiskChange change(a[0], "copy the program there.");
+    copyProgram(change.disk(), change.system(a[1]), *p, change.system(a[3]), *q);
     return change.save();
 }
 
 int runAssign(const CommandArgs& args)
 {
-    CommandArgs rest;
     Oscillators oscillators = Oscillators::Both;
-    for (std::size_t i = 0; i < args.size(); ++i) {
-        if (args[i] != "--osc") {
-            rest.push_back(args[i]);
-            continue;
-        }
-        const std::string value = i + 1 < args.size() ? args[++i] : "";
+    for (const auto& value : args.values("--osc")) {
         if (value == "1")
             oscillators = Oscillators::One;
         else if (value == "2")
@@ -113,13 +87,13 @@ int runAssign(const CommandArgs& args)
         else if (value == "both")
             oscillators = Oscillators::Both;
         else
-            return usageError(kAssignUsage);
+            return args.usageError();
     }
-    const auto a = positionals(rest, 4);
-    const auto p = a ? programArgument((*a)[2]) : std::nullopt;
+    const auto& a = args.positional();
+    const auto p = programArgument(a[2]);
     if (!p)
-        return usageError(kAssignUsage);
-    DiskChange change((*a)[0], "assign the multisound there.");
-    assignMultisound(change.disk(), change.system((*a)[1]), *p, (*a)[3], oscillators);
+        return args.usageError();
+    DiskChange change(a[0], "assign the multisound there.");
+    assignMultisound(change.disk(), change.system(a[1]), *p, a[3], oscillators);
     return change.save();
 }

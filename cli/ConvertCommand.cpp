@@ -5,12 +5,14 @@
 
 int runConvert(const CommandArgs& args)
 {
-    if (args.size() != 2 || args[0].empty() || args[1].empty() || args[0].rfind("--", 0) == 0 || args[1].rfind("--", 0) == 0)
-        return usageError("tabrel-cli convert IN OUT");
+    const auto& in = args.positional()[0];
+    const auto& out = args.positional()[1];
+    if (in.empty() || out.empty())
+        return args.usageError();
     DiskSession session;
-    session.open(args[0]);
+    session.open(in);
     printLoadWarnings(session.loadReport());
     // Never over a file IN was read from: the Disk file itself, or the floppy set's .DS1 and .DMS files.
-    session.saveCopyAs(args[1]);
+    session.saveCopyAs(out);
     return 0;
 }

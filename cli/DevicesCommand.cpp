@@ -8,10 +8,8 @@
 
 #include <iostream>
 
-int runDevices(const CommandArgs& args)
+int runDevices(const CommandArgs&)
 {
-    if (!args.empty())
-        return usageError("tabrel-cli devices");
     const auto drivers = makeDefaultMidiDrivers(builtInEmulatorBackend());
     std::cout << "Inputs:\n";
     for (const auto& name : midiInputNames(*drivers))

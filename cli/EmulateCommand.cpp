@@ -28,8 +28,6 @@
 
 namespace {
 
-const char* const kUsageLine = "tabrel-cli emulate [--state FILE] [--channel N] [--baud 31250|0] [--fault NAME]...";
-
 struct EmulateOptions {
     std::optional<std::string> state;
     std::uint8_t channel = 0; // index 0-15
@@ -41,35 +39,30 @@ struct EmulateOptions {
 std::optional<EmulateOptions> parseEmulateOptions(const CommandArgs& args)
 {
     EmulateOptions options;
-    for (std::size_t i = 0; i < args.size(); ++i) {
-        const std::string& arg = args[i];
-        if (arg != "--state" && arg != "--channel" && arg != "--baud" && arg != "--fault")
+    for (const auto& value : args.values("--state")) {
+        if (value.empty())
             return std::nullopt;
-        if (i + 1 >= args.size())
+        options.state = value;
+    }
+    for (const auto& value : args.values("--channel")) {
+        if (value.empty() || value.size() > 2 || value.find_first_not_of("0123456789") != std::string::npos)
             return std::nullopt;
-        const std::string& value = args[++i];
-        if (arg == "--state") {
-            if (value.empty())
-                return std::nullopt;
-            options.state = value;
-        } else if (arg == "--channel") {
-            if (value.empty() || value.size() > 2 || value.find_first_not_of("0123456789") != std::string::npos)
-                return std::nullopt;
-            const int channel = std::stoi(value);
-            if (channel < 1 || channel > 16)
-                return std::nullopt;
-            options.channel = static_cast<std::uint8_t>(channel - 1);
-        } else if (arg == "--baud") {
-            if (value != "31250" && value != "0")
-                return std::nullopt;
-            options.paced = value == "31250";
-        } else {
-            try {
-                applyEmulatorFault(options.faults, value);
-            } catch (const std::invalid_argument& e) {
-                std::cerr << terminalMessage(e.what()) << '\n';
-                return std::nullopt;
-            }
+        const int channel = std::stoi(value);
+        if (channel < 1 || channel > 16)
+            return std::nullopt;
+        options.channel = static_cast<std::uint8_t>(channel - 1);
+    }
+    for (const auto& value : args.values("--baud")) {
+        if (value != "31250" && value != "0")
+            return std::nullopt;
+        options.paced = value == "31250";
+    }
+    for (const auto& value : args.values("--fault")) {
+        try {
+            applyEmulatorFault(options.faults, value);
+        } catch (const std::invalid_argument& e) {
+            std::cerr << terminalMessage(e.what()) << '\n';
+            return std::nullopt;
         }
     }
     return options;
@@ -144,22 +137,16 @@ private:
 
 } // namespace
 
-const char* emulateUsage()
+const char* emulateFaultHelp()
 {
     static const std::string usage = [] {
-        std::string text = std::string(kUsageLine) + "\n\n"
-                           "Serves the virtual DSS-1 on a new pseudo-terminal, whose path is the first line on standard\n"
-                           "output, until SIGINT or SIGTERM. --channel: the MIDI channel it answers on (1); --baud 31250\n"
-                           "paces its bytes at MIDI's speed (0, the default: at once); --state FILE keeps its memory in\n"
-                           "the Disk file FILE (made from the demo System when missing, written after every change).\n"
-                           "Faults (--fault NAME, or NAME=K for the K-th message where K is shown; NAME=K+ for the\n"
+        std::string text = "Faults (--fault NAME, or NAME=K for the K-th message where K is shown; NAME=K+ for the\n"
                            "K-th and every later one, NAME=always for every one, where + is shown):\n";
         for (const auto& fault : emulatorFaultNames()) {
             std::string name = std::string(fault.name) + (fault.repeats ? "[=K[+]]" : fault.counted ? "[=K]" : "");
             name.resize(std::max<std::size_t>(name.size() + 1, 25), ' ');
             text += "  " + name + fault.meaning + "\n";
         }
-        text.pop_back();
         return text;
     }();
     return usage.c_str();
@@ -169,7 +156,7 @@ int runEmulate(const CommandArgs& args)
 {
     const auto options = parseEmulateOptions(args);
     if (!options)
-        return usageError(kUsageLine);
+        return args.usageError();
 #ifdef _WIN32
     throw std::runtime_error("tabrel-cli emulate needs pseudo-terminals, which Windows does not have.");
 #else

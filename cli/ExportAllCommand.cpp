@@ -9,35 +9,21 @@
 
 #include <iostream>
 
-namespace {
-
-const char* const kUsageLine = "tabrel-cli export-all DISK OUTDIR [--format wav|sf2|sfz]";
-
-} // namespace
 
 int runExportAll(const CommandArgs& args)
 {
-    std::vector<std::string> positional;
+    const std::vector<std::string>& positional = args.positional();
     std::optional<ExportFormat> format;
-    for (std::size_t i = 0; i < args.size(); ++i) {
-        if (args[i] == "--format" && !format && i + 1 < args.size()) {
-            const std::string& value = args[++i];
-            if (value == "wav")
-                format = ExportFormat::wave;
-            else if (value == "sf2")
-                format = ExportFormat::soundFont;
-            else if (value == "sfz")
-                format = ExportFormat::sfz;
-            else
-                return usageError(kUsageLine);
-        } else if (args[i].size() > 1 && args[i][0] == '-' && args[i][1] == '-') {
-            return usageError(kUsageLine);
-        } else {
-            positional.push_back(args[i]);
-        }
+    if (const auto value = args.value("--format")) {
+        if (*value == "wav")
+            format = ExportFormat::wave;
+        else if (*value == "sf2")
+            format = ExportFormat::soundFont;
+        else if (*value == "sfz")
+            format = ExportFormat::sfz;
+        else
+            return args.usageError();
     }
-    if (positional.size() != 2)
-        return usageError(kUsageLine);
     // The packer's diagnostics would reach the console; failures come back as exceptions instead.
     setDiagnosticLogEnabled(false);
     DiskSession session;

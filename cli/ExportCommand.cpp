@@ -7,11 +7,9 @@
 #include <iostream>
 #include <stdexcept>
 
-int runExportCommand(const CommandArgs& args, const std::string& usageLine, ExportFormat format,
-                     const std::string& whenEmpty)
+int runExportCommand(const CommandArgs& command, ExportFormat format, const std::string& whenEmpty)
 {
-    if (args.size() != 3)
-        return usageError(usageLine);
+    const std::vector<std::string>& args = command.positional();
     // The packer's diagnostics would reach the console; failures come back as exceptions instead.
     setDiagnosticLogEnabled(false);
     DiskSession session;

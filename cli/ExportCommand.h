@@ -12,5 +12,4 @@
 // printed on stderr as a "warning: " line when the export had nothing to pack and wrote no archive
 // ("" for none); it may name the System with "%s". What went wrong once the archive was in place
 // is printed as "warning: " lines too. Returns the exit status.
-int runExportCommand(const CommandArgs& args, const std::string& usageLine, ExportFormat format,
-                     const std::string& whenEmpty);
+int runExportCommand(const CommandArgs& args, ExportFormat format, const std::string& whenEmpty);

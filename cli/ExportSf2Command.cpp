@@ -3,6 +3,6 @@
 
 int runExportSf2(const CommandArgs& args)
 {
-    return runExportCommand(args, "tabrel-cli export-sf2 DISK SYSTEM OUT", ExportFormat::soundFont,
+    return runExportCommand(args, ExportFormat::soundFont,
                             "The System %s holds no multisounds: no SoundFont archive was written.");
 }

@@ -3,6 +3,6 @@
 
 int runExportSfz(const CommandArgs& args)
 {
-    return runExportCommand(args, "tabrel-cli export-sfz DISK SYSTEM OUT", ExportFormat::sfz,
+    return runExportCommand(args, ExportFormat::sfz,
                             "The System %s holds no multisounds: no SFZ archive was written.");
 }

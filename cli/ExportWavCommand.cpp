@@ -4,5 +4,5 @@
 int runExportWav(const CommandArgs& args)
 {
     // A System without multisounds still gives an archive: LoopInfo.txt with its header.
-    return runExportCommand(args, "tabrel-cli export-wav DISK SYSTEM OUT", ExportFormat::wave, "");
+    return runExportCommand(args, ExportFormat::wave, "");
 }

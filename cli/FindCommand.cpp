@@ -11,8 +11,6 @@
 
 namespace {
 
-const char* const kUsageLine = "tabrel-cli find TEXT PATH... [--json]";
-
 const char* kindWord(NameMatch::Kind kind)
 {
     switch (kind) {
@@ -55,18 +53,8 @@ std::string oneLine(std::string text)
 
 int runFind(const CommandArgs& args)
 {
-    std::vector<std::string> positional;
-    bool json = false;
-    for (const auto& arg : args) {
-        if (arg == "--json" && !json)
-            json = true;
-        else if (arg.size() > 1 && arg[0] == '-' && arg[1] == '-')
-            return usageError(kUsageLine);
-        else
-            positional.push_back(arg);
-    }
-    if (positional.size() < 2)
-        return usageError(kUsageLine);
+    const std::vector<std::string>& positional = args.positional();
+    const bool json = args.has("--json");
     const std::string& text = positional[0];
     const CollectionFiles found = collectionFiles({positional.begin() + 1, positional.end()});
     for (const auto& problem : found.problems)

@@ -13,8 +13,6 @@
 
 namespace {
 
-const char* const kUsage = "tabrel-cli identify [--in NAME] [--out NAME] [--json]";
-
 void printText(const InstrumentIdentity& identity, std::ostream& out)
 {
     out << "DSS-1 on MIDI channel " << identity.channel + 1 << "\n\nPrograms:\n";
@@ -42,9 +40,9 @@ void printJson(const InstrumentIdentity& identity, std::ostream& out)
 
 int runIdentify(const CommandArgs& args)
 {
-    const auto options = parseMidiCommandOptions(args, 0, false, false, {"--json"}, false);
+    const auto options = midiCommandOptions(args);
     if (!options)
-        return usageError(kUsage);
+        return args.usageError();
     MidiCommandSession session(options->inputDevice, options->outputDevice);
     const InstrumentIdentity identity = identifyInstrument(
         session.protocol(),

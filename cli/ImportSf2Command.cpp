@@ -13,9 +13,6 @@
 
 namespace {
 
-const char* const kUsage = "tabrel-cli import-sf2 DISK SYSTEM FILE [--preset N|NAME] [--name NAME] "
-                           "[--rate auto|48000|32000|24000|16000] | import-sf2 FILE --list";
-
 int listPresets(const std::string& path)
 {
     const SoundFont font(path);
@@ -30,25 +27,17 @@ int listPresets(const std::string& path)
 
 int runImportSf2(const CommandArgs& args)
 {
-    if (std::find(args.begin(), args.end(), "--list") != args.end()) {
-        std::vector<std::string> rest;
-        for (const auto& arg : args)
-            if (arg != "--list")
-                rest.push_back(arg);
-        if ((rest.size() != 1 && rest.size() != 3)
-            || std::any_of(rest.begin(), rest.end(), [](const std::string& a) { return a.rfind("--", 0) == 0; }))
-            return usageError(kUsage);
+    if (args.has("--list")) {
+        // FILE alone, or DISK SYSTEM FILE, and none of the import's options.
+        const auto& rest = args.positional();
+        if ((rest.size() != 1 && rest.size() != 3) || args.has("--preset") || args.has("--name") || args.has("--rate"))
+            return args.usageError();
         return listPresets(rest.back());
     }
-    std::optional<std::string> presetText;
-    const auto parsed = parseInstrumentImportArgs(args, [&](const CommandArgs& all, std::size_t& i) {
-        if (all[i] != "--preset" || i + 1 >= all.size())
-            return false;
-        presetText = all[++i];
-        return true;
-    });
+    const std::optional<std::string> presetText = args.value("--preset");
+    const auto parsed = parseInstrumentImportArgs(args);
     if (!parsed)
-        return usageError(kUsage);
+        return args.usageError();
     return runInstrumentImport(*parsed, [&] {
         const SoundFont font(parsed->file);
         if (font.presets.empty())

@@ -8,6 +8,6 @@ int runImportSfz(const CommandArgs& args)
 {
     const auto parsed = parseInstrumentImportArgs(args);
     if (!parsed)
-        return usageError("tabrel-cli import-sfz DISK SYSTEM FILE [--name NAME] [--rate auto|48000|32000|24000|16000]");
+        return args.usageError();
     return runInstrumentImport(*parsed, [&] { return sfzInstrument(parsed->file); }, "import the SFZ file into that.");
 }

@@ -18,9 +18,6 @@
 
 namespace {
 
-const char* const kUsage = "tabrel-cli import-wav DISK SYSTEM NAME FILE... [--rate auto|48000|32000|24000|16000] "
-                           "[--root KEY] [--gain DB] [--no-loop]";
-
 struct ImportOptions {
     std::vector<std::string> positional;
     std::optional<int> rate; // none: auto
@@ -46,37 +43,22 @@ std::optional<double> parseGain(const std::string& text)
 std::optional<ImportOptions> parseOptions(const CommandArgs& args)
 {
     ImportOptions options;
-    for (std::size_t i = 0; i < args.size(); ++i) {
-        const std::string& arg = args[i];
-        if (arg == "--rate" || arg == "--root" || arg == "--gain") {
-            if (i + 1 >= args.size())
-                return std::nullopt;
-            const std::string& value = args[++i];
-            if (arg == "--gain") {
-                options.gainDb = parseGain(value);
-                if (!options.gainDb)
-                    return std::nullopt;
-            } else if (arg == "--root") {
-                options.rootKey = parseKey(value);
-                if (!options.rootKey)
-                    return std::nullopt;
-            } else if (value == "auto") {
-                options.rate.reset();
-            } else if (value == "48000" || value == "32000" || value == "24000" || value == "16000") {
-                options.rate = std::stoi(value);
-            } else {
-                return std::nullopt;
-            }
-        } else if (arg == "--no-loop") {
-            options.loops = false;
-        } else if (arg.size() > 1 && arg[0] == '-' && arg[1] == '-') {
+    options.positional = args.positional();
+    for (const auto& value : args.values("--gain")) {
+        options.gainDb = parseGain(value);
+        if (!options.gainDb)
             return std::nullopt;
-        } else {
-            options.positional.push_back(arg);
-        }
     }
-    if (options.positional.size() < 4)
-        return std::nullopt;
+    for (const auto& value : args.values("--root")) {
+        options.rootKey = parseKey(value);
+        if (!options.rootKey)
+            return std::nullopt;
+    }
+    for (const auto& value : args.values("--rate")) {
+        if (!parseImportRate(value, options.rate))
+            return std::nullopt;
+    }
+    options.loops = !args.has("--no-loop");
     return options;
 }
 
@@ -86,7 +68,7 @@ int runImportWav(const CommandArgs& args)
 {
     const auto options = parseOptions(args);
     if (!options)
-        return usageError(kUsage);
+        return args.usageError();
     const std::string& systemArgument = options->positional[1];
     const std::string name = newMultisoundName(options->positional[2]);
     const std::vector<std::string> files(options->positional.begin() + 3, options->positional.end());

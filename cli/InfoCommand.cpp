@@ -9,8 +9,6 @@
 
 namespace {
 
-const char* const kUsageLine = "tabrel-cli info FILE [--json]";
-
 std::string quoted(const std::string& text)
 {
     return "\"" + escapedName(text) + "\"";
@@ -111,18 +109,10 @@ void printText(const DiskCatalog& catalog, std::ostream& out)
 
 int runInfo(const CommandArgs& args)
 {
-    std::string file;
-    bool json = false;
-    for (const auto& arg : args) {
-        if (arg == "--json" && !json)
-            json = true;
-        else if (file.empty() && !arg.empty() && arg.rfind("--", 0) != 0)
-            file = arg;
-        else
-            return usageError(kUsageLine);
-    }
+    const std::string& file = args.positional()[0];
+    const bool json = args.has("--json");
     if (file.empty())
-        return usageError(kUsageLine);
+        return args.usageError();
 
     // The structure and names only: the sample data stays in the file.
     const auto catalog = openCatalog(file, DiskCatalog::Systems::counted);

@@ -11,35 +11,16 @@
 #include <iostream>
 #include <stdexcept>
 
-std::optional<InstrumentImportArgs> parseInstrumentImportArgs(
-    const CommandArgs& args, const std::function<bool(const CommandArgs&, std::size_t&)>& extra)
+std::optional<InstrumentImportArgs> parseInstrumentImportArgs(const CommandArgs& args)
 {
     InstrumentImportArgs parsed;
-    std::vector<std::string> positional;
-    for (std::size_t i = 0; i < args.size(); ++i) {
-        const std::string& arg = args[i];
-        if (extra && extra(args, i))
-            continue;
-        if (arg == "--rate" || arg == "--name") {
-            if (i + 1 >= args.size())
-                return std::nullopt;
-            const std::string& value = args[++i];
-            if (arg == "--name")
-                parsed.name = value;
-            else if (value == "auto")
-                parsed.rate.reset();
-            else if (value == "48000" || value == "32000" || value == "24000" || value == "16000")
-                parsed.rate = std::stoi(value);
-            else
-                return std::nullopt;
-        } else if (arg.size() > 1 && arg[0] == '-' && arg[1] == '-') {
-            return std::nullopt;
-        } else {
-            positional.push_back(arg);
-        }
-    }
+    const std::vector<std::string>& positional = args.positional();
     if (positional.size() != 3)
         return std::nullopt;
+    parsed.name = args.value("--name");
+    for (const auto& value : args.values("--rate"))
+        if (!parseImportRate(value, parsed.rate))
+            return std::nullopt;
     parsed.disk = positional[0];
     parsed.system = positional[1];
     parsed.file = positional[2];

@@ -19,11 +19,9 @@ struct InstrumentImportArgs {
     std::optional<int> rate;         // none: auto
 };
 
-// Parses DISK SYSTEM FILE [--name NAME] [--rate ...]; `extra` is asked about every other option
-// first (with the index of the argument, which it may advance past a value) and returns false when
-// it does not know it. None for a usage error.
-std::optional<InstrumentImportArgs> parseInstrumentImportArgs(
-    const CommandArgs& args, const std::function<bool(const CommandArgs&, std::size_t&)>& extra = {});
+// DISK SYSTEM FILE [--name NAME] [--rate ...] as parsed; none for a usage error (a rate that is not
+// one of the DSS-1's, a count of arguments other than three).
+std::optional<InstrumentImportArgs> parseInstrumentImportArgs(const CommandArgs& args);
 
 // Opens DISK for change, makes the import of the instrument that `load` reads (after the lock is
 // held and DISK found writable), prints its warnings, chooses the rate, builds, adds and saves, and

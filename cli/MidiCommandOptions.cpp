@@ -5,49 +5,27 @@
 
 #include <cctype>
 
-std::optional<MidiCommandOptions> parseMidiCommandOptions(const CommandArgs& args, std::size_t positionalCount,
-                                                          bool acceptsName, bool acceptsYes,
-                                                          const std::set<std::string>& acceptedFlags, bool acceptsChannel)
+std::optional<MidiCommandOptions> midiCommandOptions(const CommandArgs& args)
 {
     const MidiSettings settings = readMidiSettings();
     MidiCommandOptions options;
-    options.inputDevice = settings.inputDevice;
-    options.outputDevice = settings.outputDevice;
+    options.positional = args.positional();
+    options.inputDevice = args.value("--in").value_or(settings.inputDevice);
+    options.outputDevice = args.value("--out").value_or(settings.outputDevice);
     options.channel = channelIndexFromSetting(settings.channel);
-    for (std::size_t i = 0; i < args.size(); ++i) {
-        const std::string& arg = args[i];
-        const bool takesValue = arg == "--in" || arg == "--out" || (acceptsChannel && arg == "--channel")
-                                || (acceptsName && arg == "--name");
-        if (takesValue) {
-            if (i + 1 >= args.size())
-                return std::nullopt;
-            const std::string& value = args[++i];
-            if (arg == "--in") {
-                options.inputDevice = value;
-            } else if (arg == "--out") {
-                options.outputDevice = value;
-            } else if (arg == "--name") {
-                options.systemName = value;
-            } else {
-                if (value.empty() || value.size() > 2 || !std::isdigit(static_cast<unsigned char>(value[0]))
-                    || !std::isdigit(static_cast<unsigned char>(value.back())))
-                    return std::nullopt;
-                const int channel = std::stoi(value);
-                if (channel < 1 || channel > 16)
-                    return std::nullopt;
-                options.channel = static_cast<std::uint8_t>(channel - 1);
-            }
-        } else if (acceptsYes && arg == "--yes") {
-            options.yes = true;
-        } else if (acceptedFlags.count(arg) != 0) {
-            options.flags.insert(arg);
-        } else if (arg.size() > 1 && arg[0] == '-') {
+    options.systemName = args.value("--name");
+    options.yes = args.has("--yes");
+    for (const auto& option : args.spec().options)
+        if (!*option.value && args.has(option.name))
+            options.flags.insert(option.name);
+    if (const auto value = args.value("--channel")) {
+        if (value->empty() || value->size() > 2 || !std::isdigit(static_cast<unsigned char>((*value)[0]))
+            || !std::isdigit(static_cast<unsigned char>(value->back())))
             return std::nullopt;
-        } else {
-            options.positional.push_back(arg);
-        }
+        const int channel = std::stoi(*value);
+        if (channel < 1 || channel > 16)
+            return std::nullopt;
+        options.channel = static_cast<std::uint8_t>(channel - 1);
     }
-    if (options.positional.size() != positionalCount)
-        return std::nullopt;
     return options;
 }

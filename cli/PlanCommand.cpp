@@ -11,8 +11,6 @@
 
 namespace {
 
-const char* const kUsageLine = "tabrel-cli plan DISK SYSTEM [--json]";
-
 std::string percent(unsigned words)
 {
     char text[32];
@@ -54,18 +52,8 @@ void printJson(const std::string& systemName, const MemoryPlan& plan, std::ostre
 
 int runPlan(const CommandArgs& args)
 {
-    std::vector<std::string> positional;
-    bool json = false;
-    for (const auto& arg : args) {
-        if (arg == "--json" && !json)
-            json = true;
-        else if (arg.size() > 1 && arg[0] == '-' && arg[1] == '-')
-            return usageError(kUsageLine);
-        else
-            positional.push_back(arg);
-    }
-    if (positional.size() != 2)
-        return usageError(kUsageLine);
+    const std::vector<std::string>& positional = args.positional();
+    const bool json = args.has("--json");
 
     // Lengths come from the parameter blocks: the sample data stays in the file.
     const auto catalog = openCatalog(positional[0]);

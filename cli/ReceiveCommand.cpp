@@ -8,17 +8,11 @@
 
 #include <iostream>
 
-namespace {
-
-const char* const kUsage = "tabrel-cli receive DISK [--in NAME] [--out NAME] [--channel N] [--name SYSTEM_NAME]";
-
-} // namespace
-
 int runReceive(const CommandArgs& args)
 {
-    const auto options = parseMidiCommandOptions(args, 1, true, false);
+    const auto options = midiCommandOptions(args);
     if (!options)
-        return usageError(kUsage);
+        return args.usageError();
     // Holds DISK's lock until the System is saved into it, so a second receive into the same Disk
     // waits and then adds its System to this one's; checks that DISK can be written before the
     // transfer starts. Everything that fails before the save leaves DISK as it was.

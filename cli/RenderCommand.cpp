@@ -17,8 +17,6 @@
 
 namespace {
 
-const char* const kUsageLine = "tabrel-cli render DISK SYSTEM MULTISOUND KEY OUT [--seconds S] [--rate HZ]";
-
 // Bounds that keep a render in memory: a minute at 192 kHz is 44 MB of floats.
 constexpr double kMaxSeconds = 60.0;
 constexpr int kMinRate = 8000;
@@ -34,10 +32,10 @@ std::optional<double> number(const std::string& text)
     return value;
 }
 
-int argumentError(const std::string& text)
+int argumentError(const CommandArgs& args, const std::string& text)
 {
     std::cerr << "tabrel-cli render: " << terminalSafe(text) << '\n';
-    return usageError(kUsageLine);
+    return args.usageError();
 }
 
 std::vector<std::int16_t> toSamples16(const std::vector<float>& x)
@@ -52,35 +50,25 @@ std::vector<std::int16_t> toSamples16(const std::vector<float>& x)
 
 int runRender(const CommandArgs& args)
 {
-    std::vector<std::string> positional;
+    const std::vector<std::string>& positional = args.positional();
     double seconds = 2.0;
     int rate = 44100;
-    for (std::size_t i = 0; i < args.size(); ++i) {
-        const std::string& arg = args[i];
-        if (arg == "--seconds" || arg == "--rate") {
-            if (i + 1 >= args.size())
-                return usageError(kUsageLine);
-            const std::optional<double> value = number(args[++i]);
-            if (arg == "--seconds") {
-                if (!value || *value < 0 || *value > kMaxSeconds)
-                    return argumentError("--seconds takes a number of seconds from 0 to 60, not \"" + terminalSafe(args[i]) + "\".");
-                seconds = *value;
-            } else {
-                if (!value || *value != std::floor(*value) || *value < kMinRate || *value > kMaxRate)
-                    return argumentError("--rate takes a whole number of Hz from 8000 to 192000, not \"" + terminalSafe(args[i]) + "\".");
-                rate = static_cast<int>(*value);
-            }
-        } else if (arg.size() > 1 && arg[0] == '-' && arg[1] == '-') {
-            return usageError(kUsageLine);
-        } else {
-            positional.push_back(arg);
-        }
+    // Each value given is checked, in the order given, the last one counting.
+    for (const auto& text : args.values("--seconds")) {
+        const std::optional<double> value = number(text);
+        if (!value || *value < 0 || *value > kMaxSeconds)
+            return argumentError(args, "--seconds takes a number of seconds from 0 to 60, not \"" + terminalSafe(text) + "\".");
+        seconds = *value;
     }
-    if (positional.size() != 5)
-        return usageError(kUsageLine);
+    for (const auto& text : args.values("--rate")) {
+        const std::optional<double> value = number(text);
+        if (!value || *value != std::floor(*value) || *value < kMinRate || *value > kMaxRate)
+            return argumentError(args, "--rate takes a whole number of Hz from 8000 to 192000, not \"" + terminalSafe(text) + "\".");
+        rate = static_cast<int>(*value);
+    }
     const std::optional<int> key = parseKey(positional[3]);
     if (!key)
-        return argumentError("KEY is a MIDI note number 0-127 or a note name such as C4, F#2 or Bb3 (C4 = 60), not \""
+        return argumentError(args, "KEY is a MIDI note number 0-127 or a note name such as C4, F#2 or Bb3 (C4 = 60), not \""
                              + terminalSafe(positional[3]) + "\".");
 
     DiskSession session;

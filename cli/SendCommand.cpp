@@ -16,9 +16,6 @@
 
 namespace {
 
-const char* const kUsage = "tabrel-cli send DISK SYSTEM [--in NAME] [--out NAME] [--channel N] [--yes] [--verify] [--backup] "
-                           "[--programs-only]";
-
 // The app's question, asked on the terminal; true for a yes.
 bool confirmed(bool programsOnly)
 {
@@ -49,12 +46,12 @@ std::optional<std::string> backUp(DiskSession& disk, Dss1Protocol& protocol, con
 
 int runSend(const CommandArgs& args)
 {
-    const auto options = parseMidiCommandOptions(args, 2, false, true, {"--verify", "--backup", "--programs-only"});
+    const auto options = midiCommandOptions(args);
     if (!options)
-        return usageError(kUsage);
+        return args.usageError();
     const bool terminal = stdinIsTerminal() && stderrIsTerminal();
     if (!options->yes && !terminal)
-        return usageError(std::string(kUsage) + "\n(without a terminal to ask on, send needs --yes)");
+        return usageError(usageLine(args.spec()) + "\n(without a terminal to ask on, send needs --yes)");
     SendChoices choices;
     choices.verify = options->flags.count("--verify") != 0;
     choices.programsOnly = options->flags.count("--programs-only") != 0;

@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cctype>
 #include <chrono>
 #include <cstdlib>
 #include <fstream>
@@ -102,13 +103,54 @@ TEST_F(CliContract, CommandHelpPrintsThatCommandsUsage)
         SCOPED_TRACE(c.command);
         const CliRun r = run({c.command, "--help"});
         EXPECT_EQ(r.status, 0);
-        EXPECT_EQ(r.out, std::string("usage: ") + c.usage + "\n");
+        EXPECT_TRUE(r.out.starts_with(std::string("usage: ") + c.usage + "\n\n")) << r.out;
         EXPECT_EQ(r.err, "");
     }
     // Also after other arguments: nothing runs.
     const CliRun r = run({"receive", dir.file("never.dssdsk"), "--help"});
     EXPECT_EQ(r.status, 0);
     EXPECT_FALSE(std::filesystem::exists(dir.file("never.dssdsk")));
+}
+
+// Every command that the program's usage lists explains, in its help, each argument and option of
+// its usage line, each on a line of its own followed by what it means.
+TEST_F(CliContract, EveryCommandsHelpDescribesEachArgumentAndOption)
+{
+    const CliRun usage = run({"--help"});
+    ASSERT_EQ(usage.status, 0);
+    std::istringstream lines(usage.out);
+    std::string line;
+    std::size_t commands = 0;
+    while (std::getline(lines, line)) {
+        const auto at = line.find("tabrel-cli ");
+        if (at == std::string::npos || line.find("COMMAND --help") != std::string::npos)
+            continue;
+        std::istringstream words(line.substr(at + 11));
+        std::string command, word;
+        words >> command;
+        SCOPED_TRACE(command);
+        const CliRun help = run({command, "--help"});
+        ASSERT_EQ(help.status, 0);
+        ++commands;
+        bool inOption = false; // within "[--option VALUE]": only the option is looked for
+        while (words >> word && word != "|") {
+            const bool opens = word.starts_with("[");
+            const bool closes = word.find(']') != std::string::npos;
+            if (inOption && !opens) {
+                inOption = !closes;
+                continue;
+            }
+            inOption = opens && !closes;
+            word.erase(0, word.find_first_not_of('['));
+            word = word.substr(0, word.find_first_of("]."));
+            // "  --rate auto|...   The new multisound's ...": the entry, then words that explain it.
+            const auto entry = help.out.find("\n  " + word);
+            ASSERT_NE(entry, std::string::npos) << word << "\n" << help.out;
+            const auto end = help.out.find("\n  ", entry + 1);
+            EXPECT_GT((end == std::string::npos ? help.out.size() : end) - entry, word.size() + 30) << word;
+        }
+    }
+    EXPECT_GE(commands, 19u);
 }
 
 TEST_F(CliContract, AHelpThatIsAnOptionsValueIsThatValue)
@@ -121,6 +163,10 @@ TEST_F(CliContract, AHelpThatIsAnOptionsValueIsThatValue)
         bool help; // usage on standard output
     } cases[] = {
         {"a System named -h", emulator({"receive", disk, "--name", "-h"}), 0, false},
+        {"that System after --", {"plan", disk, "--", "-h"}, 0, false},
+        {"a name beginning with - that is no option, without --", {"plan", disk, "-x"}, 2, false},
+        {"help before --", {"plan", disk, "--help", "--", "-h"}, 0, true},
+        {"a value after =", {"render", disk, "#1", "M", "C4", dir.file("o.wav"), "--seconds=--help"}, 2, false},
         {"help after an option's value", emulator({"receive", dir.file("never.dssdsk"), "--name", "X", "--help"}), 0, true},
         {"seconds of --help", {"render", disk, "#1", "M", "C4", dir.file("o.wav"), "--seconds", "--help"}, 2, false},
         {"an oscillator -h", {"assign", disk, "#1", "1", "M", "--osc", "-h"}, 2, false},

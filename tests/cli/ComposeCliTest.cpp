@@ -131,7 +131,7 @@ TEST(ComposeCli, UsageErrorsAndHelp)
         const CliRun run = runCli({command, "--help"});
         EXPECT_EQ(run.status, 0) << command;
         EXPECT_EQ(run.out.rfind(std::string("usage: tabrel-cli ") + command + " DISK", 0), 0u) << run.out;
-        EXPECT_EQ(run.out.find('\n'), run.out.size() - 1) << "one line";
+        EXPECT_NE(run.out.find("\n  DISK "), std::string::npos) << run.out; // what DISK is
         EXPECT_EQ(run.err, "");
     }
 }

@@ -140,7 +140,7 @@ TEST_F(CliSend, UsageErrors)
         EXPECT_EQ(run(args).status, 2) << args[0] << " " << args.back();
     const ProgramRun help = run({"identify", "--help"});
     EXPECT_EQ(help.status, 0);
-    EXPECT_EQ(help.out, "usage: tabrel-cli identify [--in NAME] [--out NAME] [--json]\n");
+    EXPECT_TRUE(help.out.starts_with("usage: tabrel-cli identify [--in NAME] [--out NAME] [--json]\n")) << help.out;
 }
 
 #ifndef _WIN32
