@@ -41,7 +41,7 @@ int runImportSf2(const CommandArgs& args)
     return runInstrumentImport(*parsed, [&] {
         const SoundFont font(parsed->file);
         if (font.presets.empty())
-            throw std::runtime_error("The SoundFont " + parsed->file + " holds no presets.");
+            throw std::runtime_error("The SoundFont " + terminalSafe(parsed->file) + " holds no presets.");
         // Without --preset, the first preset of the lowest bank.
         const std::size_t preset = presetText ? findSoundFontPreset(font, *presetText) : presetsInOrder(font).front();
         return soundFontInstrument(font, preset);

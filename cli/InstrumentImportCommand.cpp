@@ -51,7 +51,7 @@ int runInstrumentImport(const InstrumentImportArgs& args, const std::function<In
     const ImportPlan plan{import.wordsAtEachRate(), target.wordsFree(disk)};
     const std::optional<int> rate = plan.choose(args.rate, args.rate ? 48000 : import.sufficientRate());
     if (!rate)
-        throw std::runtime_error("The multisound " + name + " does not fit into the System named " + system.name
+        throw std::runtime_error("The multisound " + terminalSafe(name) + " does not fit into the System named " + terminalSafe(system.name)
                                  + (args.rate ? " at " + std::to_string(*args.rate) + " Hz" : " at any rate")
                                  + ":\n" + plan.text().substr(0, plan.text().size() - 1));
 
