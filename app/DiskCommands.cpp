@@ -281,15 +281,7 @@ void MainContentComponent::renameSelectedSystem()
     window.getTextEditor("SystemNameTextbox")->setInputRestrictions(64, juce::String());
     window.addButton("Ok", 1, juce::KeyPress(juce::KeyPress::returnKey));
     window.addButton("Cancel", 0, juce::KeyPress(juce::KeyPress::escapeKey));
-    // The name box takes the typing as soon as the dialog is up, its text selected so that typing
-    // replaces it (the dialog would give the focus to its first button otherwise).
-    juce::Component::SafePointer<juce::TextEditor> editor(window.getTextEditor("SystemNameTextbox"));
-    juce::MessageManager::callAsync([editor] {
-        if (editor != nullptr && editor->isShowing()) {
-            editor->grabKeyboardFocus();
-            editor->selectAll();
-        }
-    });
+    // The name box takes the typing as soon as the dialog is up (the dialogs put a text box first).
     if (dialogs.runCustom(window) == 0)
         return;
     // Compared as shown: a stored name that is not UTF-8 is shown byte by byte, and Ok alone must
