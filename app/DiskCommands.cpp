@@ -65,6 +65,11 @@ void MainContentComponent::buildDiskView()
         addAndMakeVisible(layout.button);
     }
 
+    statusLabel.setComponentID("statusLabel");
+    statusLabel.setBounds(25, 250, 320, 24);
+    statusLabel.setJustificationType(juce::Justification::centredLeft);
+    addAndMakeVisible(statusLabel);
+
     updateButtons();
 
     systemListModel.onSelectionChanged = [this](int) { updateButtons(); };
@@ -113,6 +118,11 @@ void MainContentComponent::showDiskName(const std::string& name)
     addAndMakeVisible(diskNameLabel);
 }
 
+void MainContentComponent::showStatus(const juce::String& text)
+{
+    statusLabel.setText(text, juce::dontSendNotification);
+}
+
 void MainContentComponent::refreshList()
 {
     systemListModel.disk = currentDisk();
@@ -145,7 +155,7 @@ void MainContentComponent::openDisk()
         !dialogs.askQuestion("Changes not saved!",
                              "Your current Disk has not been saved since it was last modified. Are you sure you "
                              "want to open the new file and lose your changes?",
-                             "OK", "Cancel", this))
+                             "OK", "Cancel", this, Dialogs::DefaultButton::second))
         return;
 
     const auto chosen = dialogs.chooseFileToOpen("Choose a file to open...",
@@ -163,7 +173,7 @@ void MainContentComponent::openFile(const juce::String& path)
             !dialogs.askQuestion("Changes not saved!",
                                  "Your current Disk has not been saved since it was last modified. Are you sure you "
                                  "want to open the new file and lose your changes?",
-                                 "OK", "Cancel", this))
+                                 "OK", "Cancel", this, Dialogs::DefaultButton::second))
             return;
         openChosenFile(fileAt(path).getFullPathName());
     });
@@ -307,8 +317,13 @@ void MainContentComponent::removeSelectedSystem()
         "Are you sure you want to remove the system named " + displayName(name) + " from the Disk?";
     juce::AlertWindow window("Remove System", message, juce::MessageBoxIconType::NoIcon, nullptr);
     window.setDescription(message); // what a screen reader reads out
-    window.addButton("Ok", 1, juce::KeyPress(juce::KeyPress::returnKey));
-    window.addButton("Cancel", 0, juce::KeyPress(juce::KeyPress::escapeKey));
+    // Return, pressed before the question was read, keeps the System: Cancel is the default and
+    // has the keyboard first; Ok takes its initial letter.
+    window.addButton("Ok", 1, juce::KeyPress('o'));
+    window.addButton("Cancel", 0, juce::KeyPress(juce::KeyPress::returnKey), juce::KeyPress(juce::KeyPress::escapeKey));
+    for (auto* child : window.getChildren())
+        if (auto* button = dynamic_cast<juce::TextButton*>(child))
+            button->setExplicitFocusOrder(button->getButtonText() == "Cancel" ? 1 : 2);
     if (dialogs.runCustom(window) == 0)
         return;
     // The System the user asked about goes, even when an earlier System bears the same name.

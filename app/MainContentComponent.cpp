@@ -292,7 +292,7 @@ bool MainContentComponent::confirmQuit(juce::Component* associatedComponent)
     return dialogs.askQuestion("Changes not saved!",
                                "Your current Disk has not been saved since it was last modified. Are you sure you "
                                "want to quit the program and lose your changes?",
-                               "Yes", "No", associatedComponent);
+                               "Yes", "No", associatedComponent, Dialogs::DefaultButton::second);
 }
 
 juce::ThreadWithProgressWindow* MainContentComponent::runningTask() const

@@ -108,6 +108,7 @@ public:
     bool transferRunning() const { return sendTask != nullptr || receiveTask != nullptr; }
     juce::ThreadWithProgressWindow* runningTask() const;
     MainMenuBarModel& menuModel() { return *menuBarModel; }
+    juce::String statusText() const { return statusLabel.getText(); }
     SystemWindows& systemWindows() { return *windows; }
     SystemEditor& systemEditor() { return *editor; }
     juce::UndoManager& undoManager() { return undo; }
@@ -122,6 +123,9 @@ private:
     DimmingArrowButton upButton{"UpButton", 0.75f, juce::Colours::black};
     DimmingArrowButton downButton{"DownButton", 0.25f, juce::Colours::black};
     juce::ListBox systemList;
+    // A short line under the buttons saying how the last Export or Send ended.
+    juce::Label statusLabel;
+    void showStatus(const juce::String& text);
 
     // Disk view (DiskCommands.cpp)
     void buildDiskView();

@@ -398,6 +398,7 @@ TEST_F(AppTest, QuitAsksOnlyWhenTheDiskHasUnsavedChanges)
                          "to quit the program and lose your changes?");
     EXPECT_EQ(q.button1, "Yes");
     EXPECT_EQ(q.button2, "No");
+    EXPECT_EQ(q.defaultButton, Dialogs::DefaultButton::second); // Return keeps the program running
     EXPECT_EQ(disk().name, "Changed"); // "No" kept the Disk
 }
 
