@@ -3,6 +3,8 @@
 #include "MainContentComponent.h"
 #include "SystemWindows.h"
 
+#include "CommandTable.h"
+
 #include "Settings.h"
 #include "Utf8.h"
 
@@ -90,8 +92,12 @@ void MainContentComponent::updateButtons()
     const bool selected = selectedRow() >= 0;
     const std::size_t systems = open ? session.disk().systems.size() : 0;
 
-    saveButton.setEnabled(open && !session.path().empty());
-    saveAsButton.setEnabled(open);
+    // The file buttons are active as their commands are.
+    for (auto [button, id] : {std::pair{&saveButton, CommandIDs::saveDisk}, std::pair{&saveAsButton, CommandIDs::saveDiskAs}}) {
+        juce::ApplicationCommandInfo info(id);
+        fillFileCommandInfo(id, info, open, !session.path().empty());
+        button->setEnabled((info.flags & juce::ApplicationCommandInfo::isDisabled) == 0);
+    }
     sendButton.setEnabled(open && selected && systems >= 1);
     receiveButton.setEnabled(open);
     renameButton.setEnabled(open && selected);

@@ -51,20 +51,28 @@ public:
                                      browser.findColour(juce::AlertWindow::backgroundColourId), nullptr),
           browser(browser)
     {
+        // The name box keeps Escape for itself, so Cancel's key did nothing while it had the typing.
+        if (auto* nameBox = findNameBox())
+            nameBox->onEscapeKey = [this] { exitModalState(0); };
     }
 
     void focusGained(FocusChangeType) override
     {
-        // The browser's one text editor of its own is its file-name box (the folder box above
-        // it is a combo box).
-        for (auto* child : browser.getChildren())
-            if (auto* nameBox = dynamic_cast<juce::TextEditor*>(child); nameBox != nullptr && !nameBox->isReadOnly()) {
-                nameBox->grabKeyboardFocus();
-                return;
-            }
+        if (auto* nameBox = findNameBox())
+            nameBox->grabKeyboardFocus();
     }
 
 private:
+    // The browser's one text editor of its own is its file-name box (the folder box above it is a
+    // combo box).
+    juce::TextEditor* findNameBox() const
+    {
+        for (auto* child : browser.getChildren())
+            if (auto* nameBox = dynamic_cast<juce::TextEditor*>(child); nameBox != nullptr && !nameBox->isReadOnly())
+                return nameBox;
+        return nullptr;
+    }
+
     juce::FileBrowserComponent& browser;
 };
 

@@ -114,6 +114,8 @@ void MainContentComponent::getAllCommands(juce::Array<juce::CommandID>& commands
 
 void MainContentComponent::getCommandInfo(juce::CommandID commandID, juce::ApplicationCommandInfo& result)
 {
+    if (fillFileCommandInfo(commandID, result, session.isOpen(), !session.path().empty()))
+        return;
     const bool exportsActive = session.isOpen() && selectedRow() >= 0 && !session.disk().systems.empty();
     fillCommandInfo(commandID, result, exportsActive, undo.canUndo(), undo.canRedo());
 }
@@ -153,6 +155,18 @@ bool MainContentComponent::perform(const InvocationInfo& info)
         case CommandIDs::sendProgramsOnly:
             sendSystem(true);
             return true;
+        case CommandIDs::newDisk:
+            newDisk();
+            break;
+        case CommandIDs::openDisk:
+            openDisk();
+            break;
+        case CommandIDs::saveDisk:
+            saveDisk();
+            break;
+        case CommandIDs::saveDiskAs:
+            saveDiskAs();
+            break;
         default:
             return false;
         }
@@ -178,16 +192,16 @@ void MainContentComponent::afterEdit()
 
 void MainContentComponent::buttonClicked(juce::Button* button)
 {
+    // The four file buttons are the File menu's commands.
+    for (auto [fileButton, id] : {std::pair{&newButton, CommandIDs::newDisk}, std::pair{&openButton, CommandIDs::openDisk},
+                                  std::pair{&saveButton, CommandIDs::saveDisk},
+                                  std::pair{&saveAsButton, CommandIDs::saveDiskAs}})
+        if (button == fileButton) {
+            perform(InvocationInfo(id));
+            return;
+        }
     runCommand([this, button] {
-        if (button == &newButton)
-            newDisk();
-        else if (button == &openButton)
-            openDisk();
-        else if (button == &saveButton)
-            saveDisk();
-        else if (button == &saveAsButton)
-            saveDiskAs();
-        else if (button == &sendButton)
+        if (button == &sendButton)
             sendSystem();
         else if (button == &receiveButton)
             receiveSystem();

@@ -25,7 +25,14 @@ juce::PopupMenu MainMenuBarModel::getMenuForIndex(int topLevelMenuIndex, const j
             recent.addSeparator();
             recent.addItem(kClearRecent, "Clear Recent Files");
         }
+        menu.addCommandItem(commandManager, CommandIDs::newDisk);
+        menu.addCommandItem(commandManager, CommandIDs::openDisk);
         menu.addSubMenu("Open Recent", recent, !files.isEmpty());
+        menu.addSeparator();
+        menu.addCommandItem(commandManager, CommandIDs::saveDisk);
+        menu.addCommandItem(commandManager, CommandIDs::saveDiskAs);
+        menu.addSeparator();
+        menu.addCommandItem(commandManager, juce::StandardApplicationCommandIDs::quit);
         break;
     }
     case 1:

@@ -107,5 +107,18 @@ with Session("focus" + ("_" + WM if WM else "")) as s:
     s.key("Return")
     s.wait_gone("About Tabrel")
     main_has_keys("the About box")
+    # The File menu's keys, from the main window once its dialogs have closed.
+    for keys, title in (("ctrl+n", "New Disk"), ("ctrl+o", "Choose a file to open..."),
+                        ("ctrl+shift+s", "Choose a file to save...")):
+        s.key(keys)
+        s.wait_window(title, process=app)
+        s.key("Escape")
+        s.wait_gone(title)
+        main_has_keys(f"{title} (opened with {keys})")
+    s.click(*w.screen(25, 12))  # the File menu
+    s.wait_window("menu", process=app)
+    s.screenshot("file-menu")
+    s.key("Escape")
+    s.wait_gone("menu")
     s.key("ctrl+q")
     s.wait_exit(app)
