@@ -51,7 +51,7 @@ bool fillCommandInfo(juce::CommandID id, juce::ApplicationCommandInfo& info, boo
         info.setInfo("Audio Setup...", "Chooses the audio output that the System windows play their keys on.", "System", 0);
         return true;
     case CommandIDs::undo:
-        info.setInfo("Undo", "Takes back the last edit made in a System window.", "System", 0);
+        info.setInfo("Undo", "Takes back the last edit of the Disk.", "System", 0);
         info.addDefaultKeypress('z', ctrl);
         info.setActive(canUndo);
         return true;

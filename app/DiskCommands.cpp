@@ -9,6 +9,8 @@
 #include "Utf8.h"
 
 #include "Disk.h"
+#include "DiskEdit.h"
+#include "DiskEditAction.h"
 
 #include <stdexcept>
 
@@ -306,11 +308,17 @@ void MainContentComponent::renameSelectedSystem()
     if (typed == displayName(oldName))
         return;
     const std::string newName = typed.toStdString();
-    session.disk().renameSystem(static_cast<unsigned>(row), newName);
-    systemList.setMinimumContentWidth(systemListModel.widestNameWidth());
-    systemList.updateContent();
-    systemList.repaintRow(row);
-    windows->systemRenamed(static_cast<unsigned>(row), newName);
+    const auto index = static_cast<unsigned>(row);
+    editDisk("Rename System '" + displayName(oldName) + "'",
+             [index, newName](Disk& disk) {
+                 disk.renameSystem(index, newName);
+                 return std::vector<std::unique_ptr<Multisound>>{};
+             },
+             [this, index] {
+                 if (session.isOpen() && index < session.disk().systems.size())
+                     windows->systemRenamed(index, session.disk().systemName(index));
+                 afterEdit();
+             });
 }
 
 void MainContentComponent::removeSelectedSystem()
@@ -333,10 +341,9 @@ void MainContentComponent::removeSelectedSystem()
     if (dialogs.runCustom(window) == 0)
         return;
     // The System the user asked about goes, even when an earlier System bears the same name.
-    session.disk().removeSystemAt(static_cast<unsigned>(row));
-    undo.clearUndoHistory(); // the System windows' edits cannot be taken back past this
-    refreshList();
-    updateButtons();
+    const auto index = static_cast<unsigned>(row);
+    editDisk("Remove System '" + displayName(name) + "'", [index](Disk& disk) { return takeSystemAt(disk, index); },
+             [this] { afterSystemsMoved(); });
 }
 
 void MainContentComponent::moveSystemUp()
@@ -344,9 +351,7 @@ void MainContentComponent::moveSystemUp()
     const int row = selectedRow();
     if (!session.isOpen() || session.disk().systems.size() <= 1 || row <= 0)
         return;
-    session.disk().swapSystems(static_cast<unsigned>(row), static_cast<unsigned>(row - 1));
-    systemList.updateContent();
-    systemList.selectRow(row - 1);
+    moveSystem(row, row - 1, "Up");
 }
 
 void MainContentComponent::moveSystemDown()
@@ -354,7 +359,37 @@ void MainContentComponent::moveSystemDown()
     const int row = selectedRow();
     if (!session.isOpen() || row < 0 || static_cast<std::size_t>(row) + 1 >= session.disk().systems.size())
         return;
-    session.disk().swapSystems(static_cast<unsigned>(row), static_cast<unsigned>(row + 1));
-    systemList.updateContent();
-    systemList.selectRow(row + 1);
+    moveSystem(row, row + 1, "Down");
+}
+
+void MainContentComponent::moveSystem(int row, int to, const char* direction)
+{
+    const auto a = static_cast<unsigned>(row), b = static_cast<unsigned>(to);
+    if (editDisk("Move System '" + displayName(session.disk().systemName(a)) + "' " + direction,
+                 [a, b](Disk& disk) {
+                     disk.swapSystems(a, b);
+                     return std::vector<std::unique_ptr<Multisound>>{};
+                 },
+                 [this] { afterSystemsMoved(); }))
+        systemList.selectRow(to);
+}
+
+bool MainContentComponent::editDisk(const juce::String& description, DiskEdit::Change change, std::function<void()> changed)
+{
+    std::string error;
+    undo.beginNewTransaction(description);
+    if (!undo.perform(new DiskEditAction(session.disk(), std::move(change), std::move(changed), error))) {
+        if (!error.empty())
+            throw std::runtime_error(error);
+        return false;
+    }
+    return true;
+}
+
+void MainContentComponent::afterSystemsMoved()
+{
+    // The System windows follow their Systems to their new places (one whose System went closes)
+    // before they are refreshed place by place.
+    windows->sync(currentDisk());
+    afterEdit();
 }

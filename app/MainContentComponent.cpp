@@ -3,6 +3,7 @@
 
 #include "AboutBox.h"
 #include "CommandTable.h"
+#include "DiskEditAction.h"
 #include "MidiSetupDialog.h"
 #include "JuceAuditionOutput.h"
 #include "Settings.h"
@@ -118,6 +119,11 @@ void MainContentComponent::getCommandInfo(juce::CommandID commandID, juce::Appli
         return;
     const bool exportsActive = session.isOpen() && selectedRow() >= 0 && !session.disk().systems.empty();
     fillCommandInfo(commandID, result, exportsActive, undo.canUndo(), undo.canRedo());
+    // The menu says what Undo and Redo will do: "Undo Remove System 'Piano'".
+    if (commandID == CommandIDs::undo && undo.canUndo())
+        result.shortName = "Undo " + undo.getUndoDescription();
+    else if (commandID == CommandIDs::redo && undo.canRedo())
+        result.shortName = "Redo " + undo.getRedoDescription();
 }
 
 bool MainContentComponent::perform(const InvocationInfo& info)
@@ -288,8 +294,15 @@ void MainContentComponent::labelTextChanged(juce::Label* label)
 {
     if (label != &diskNameLabel || !session.isOpen())
         return;
-    session.disk().setName(diskNameLabel.getText().toStdString());
-    updateTitle();
+    const std::string before = session.disk().name, after = diskNameLabel.getText().toStdString();
+    if (after == before)
+        return;
+    undo.beginNewTransaction("Rename Disk '" + displayName(before) + "'");
+    undo.perform(new DiskNameAction(session.disk(), before, after, [this] {
+        if (session.isOpen())
+            diskNameLabel.setText(displayName(session.disk().name), juce::dontSendNotification);
+        afterEdit();
+    }));
 }
 
 void MainContentComponent::editorShown(juce::Label*, juce::TextEditor& editor)

@@ -32,7 +32,7 @@ const CommandRow kCommands[] = {
     {0x2004, "Show System...", "Shows the programs, multisounds and sounds of the selected System and plays them.",
      "System", 'i'},
     {0x2005, "Audio Setup...", "Chooses the audio output that the System windows play their keys on.", "System", 0},
-    {0x2006, "Undo", "Takes back the last edit made in a System window.", "System", 'z'},
+    {0x2006, "Undo", "Takes back the last edit of the Disk.", "System", 'z'},
     {0x2007, "Redo", "Makes again the last edit taken back.", "System", 'z', juce::ModifierKeys::shiftModifier},
     {0x2008, "Send Programs Only",
      "Sends the 32 programs of the selected System alone, when the DSS-1 holds its multisounds already.", "MIDI", 0},
