@@ -70,6 +70,7 @@ MainContentComponent::MainContentComponent(juce::ApplicationCommandManager* mana
     editor->changed = [this] { afterEdit(); };
     windows = std::make_unique<SystemWindows>(*output, dialogs, *properties);
     windows->setEditor(editor.get());
+    windows->setCommands(commandManager, this, this); // the main window's keys and commands in the System windows too
     // Export Sound refuses what the document's exports refuse: any file the Disk was read from.
     windows->checkExportTarget = [this](const std::string& target) { session.checkTarget(target, true); };
 
@@ -93,7 +94,8 @@ void MainContentComponent::paint(juce::Graphics&)
     if (firstPaintDone)
         return;
     firstPaintDone = true;
-    systemList.setWantsKeyboardFocus(false);
+    // A Disk opened before the window first shows (a file on the command line) keeps its list a Tab stop.
+    systemList.setWantsKeyboardFocus(systemListModel.getNumRows() > 0);
     focusNewButton();
 }
 

@@ -4,6 +4,7 @@
 #include "DeferredOpen.h"
 #include "Dialogs.h"
 #include "DimmingArrowButton.h"
+#include "FocusOutlineListBox.h"
 #include "DiskSession.h"
 #include "MainMenuBarModel.h"
 #include "SystemListboxModel.h"
@@ -124,7 +125,7 @@ private:
         removeButton;
     DimmingArrowButton upButton{"UpButton", 0.75f, juce::Colours::black};
     DimmingArrowButton downButton{"DownButton", 0.25f, juce::Colours::black};
-    juce::ListBox systemList;
+    FocusOutlineListBox systemList;
     // A short line under the buttons saying how the last Export or Send ended.
     juce::Label statusLabel;
     void showStatus(const juce::String& text);
