@@ -8,6 +8,7 @@
 #include "MidiDrivers.h"
 #include "MidiIoDevice.h"
 #include "TransferTasks.h"
+#include "Utf8Path.h"
 
 #include <algorithm>
 #include <filesystem>
@@ -110,7 +111,7 @@ juce::String missingRawPorts(const std::vector<std::string>& chosen)
     juce::StringArray missing;
     for (const auto& port : chosen) {
         std::error_code error;
-        if (isRawPort(port) && !std::filesystem::exists(std::filesystem::u8path(port), error))
+        if (isRawPort(port) && !std::filesystem::exists(utf8Path(port), error))
             missing.addIfNotAlreadyThere(displayName(port));
     }
     return missing.joinIntoString("\n");
