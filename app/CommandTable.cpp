@@ -5,7 +5,8 @@ juce::Array<juce::CommandID> contentCommandIds()
 {
     return {CommandIDs::midiSetup, CommandIDs::exportWave, CommandIDs::exportSoundfont, CommandIDs::about,
             CommandIDs::showSystem, CommandIDs::audioSetup, CommandIDs::undo, CommandIDs::redo,
-            CommandIDs::sendProgramsOnly, CommandIDs::exportSfz, CommandIDs::addToDisk, CommandIDs::exportAllSystems};
+            CommandIDs::sendProgramsOnly, CommandIDs::exportSfz, CommandIDs::addToDisk, CommandIDs::exportAllSystems,
+            CommandIDs::newDisk, CommandIDs::openDisk, CommandIDs::saveDisk, CommandIDs::saveDiskAs};
 }
 
 bool fillCommandInfo(juce::CommandID id, juce::ApplicationCommandInfo& info, bool systemSelected, bool canUndo,
@@ -59,7 +60,7 @@ bool fillCommandInfo(juce::CommandID id, juce::ApplicationCommandInfo& info, boo
         info.setInfo("Audio Setup...", "Chooses the audio output that the System windows play their keys on.", "System", 0);
         return true;
     case CommandIDs::undo:
-        info.setInfo("Undo", "Takes back the last edit made in a System window.", "System", 0);
+        info.setInfo("Undo", "Takes back the last edit of the Disk.", "System", 0);
         info.addDefaultKeypress('z', ctrl);
         info.setActive(canUndo);
         return true;
@@ -73,6 +74,32 @@ bool fillCommandInfo(juce::CommandID id, juce::ApplicationCommandInfo& info, boo
                      "Sends the 32 programs of the selected System alone, when the DSS-1 holds its multisounds already.",
                      "MIDI", 0);
         info.setActive(systemSelected);
+        return true;
+    default:
+        return false;
+    }
+}
+
+bool fillFileCommandInfo(juce::CommandID id, juce::ApplicationCommandInfo& info, bool diskOpen, bool hasFile)
+{
+    const auto ctrl = juce::ModifierKeys::commandModifier;
+    switch (id) {
+    case CommandIDs::newDisk:
+        info.setInfo("New", "Create an empty Disk that you can add Systems to using the Receive button.", "File", 0);
+        info.addDefaultKeypress('n', ctrl);
+        return true;
+    case CommandIDs::openDisk:
+        info.setInfo("Open...", "Open a Disk file.", "File", 0);
+        info.addDefaultKeypress('o', ctrl);
+        return true;
+    case CommandIDs::saveDisk:
+        info.setInfo("Save", "Save the current Disk to a file.", "File", 0);
+        info.setActive(diskOpen && hasFile);
+        return true;
+    case CommandIDs::saveDiskAs:
+        info.setInfo("Save As...", "Save the current Disk to a specific file.", "File", 0);
+        info.addDefaultKeypress('s', ctrl | juce::ModifierKeys::shiftModifier);
+        info.setActive(diskOpen);
         return true;
     default:
         return false;

@@ -18,6 +18,11 @@ enum : juce::CommandID {
     exportSfz = 0x2009,
     addToDisk = 0x200A,
     exportAllSystems = 0x200B,
+    // The Disk commands of the File menu, which the buttons of the same names invoke.
+    newDisk = 0x2010,
+    openDisk = 0x2011,
+    saveDisk = 0x2012,
+    saveDiskAs = 0x2013,
 };
 } // namespace CommandIDs
 
@@ -29,3 +34,8 @@ juce::Array<juce::CommandID> contentCommandIds();
 // there is an edit to undo or redo. Returns false (leaving the info untouched) for any other id.
 bool fillCommandInfo(juce::CommandID id, juce::ApplicationCommandInfo& info, bool systemSelected,
                      bool canUndo = false, bool canRedo = false);
+
+// The File menu's Disk commands: New (Ctrl+N) and Open (Ctrl+O) always active, Save when the Disk
+// has a file (no key: Ctrl+S is the Soundfont export), Save As (Ctrl+Shift+S) when a Disk is open.
+// Returns false (leaving the info untouched) for any other id.
+bool fillFileCommandInfo(juce::CommandID id, juce::ApplicationCommandInfo& info, bool diskOpen, bool hasFile);

@@ -14,6 +14,11 @@ public:
         g.beginTransparencyLayer(isEnabled() ? 1.0f : 0.3f);
         juce::ArrowButton::paintButton(g, highlighted, down);
         g.endTransparencyLayer();
+        // The keyboard focus's outline, in the colour the text buttons draw theirs.
+        if (hasKeyboardFocus(false) && isEnabled()) {
+            g.setColour(juce::Colour(0xFF1E5AA8));
+            g.drawRect(getLocalBounds(), 2);
+        }
     }
     void enablementChanged() override { repaint(); }
 };

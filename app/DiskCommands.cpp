@@ -3,10 +3,14 @@
 #include "MainContentComponent.h"
 #include "SystemWindows.h"
 
+#include "CommandTable.h"
+
 #include "Settings.h"
 #include "Utf8.h"
 
 #include "Disk.h"
+#include "DiskEdit.h"
+#include "DiskEditAction.h"
 
 #include <stdexcept>
 
@@ -65,6 +69,11 @@ void MainContentComponent::buildDiskView()
         addAndMakeVisible(layout.button);
     }
 
+    statusLabel.setComponentID("statusLabel");
+    statusLabel.setBounds(25, 250, 320, 24);
+    statusLabel.setJustificationType(juce::Justification::centredLeft);
+    addAndMakeVisible(statusLabel);
+
     updateButtons();
 
     systemListModel.onSelectionChanged = [this](int) { updateButtons(); };
@@ -85,8 +94,12 @@ void MainContentComponent::updateButtons()
     const bool selected = selectedRow() >= 0;
     const std::size_t systems = open ? session.disk().systems.size() : 0;
 
-    saveButton.setEnabled(open && !session.path().empty());
-    saveAsButton.setEnabled(open);
+    // The file buttons are active as their commands are.
+    for (auto [button, id] : {std::pair{&saveButton, CommandIDs::saveDisk}, std::pair{&saveAsButton, CommandIDs::saveDiskAs}}) {
+        juce::ApplicationCommandInfo info(id);
+        fillFileCommandInfo(id, info, open, !session.path().empty());
+        button->setEnabled((info.flags & juce::ApplicationCommandInfo::isDisabled) == 0);
+    }
     sendButton.setEnabled(open && selected && systems >= 1);
     receiveButton.setEnabled(open);
     renameButton.setEnabled(open && selected);
@@ -111,6 +124,11 @@ void MainContentComponent::showDiskName(const std::string& name)
         listeningToDiskName = true;
     }
     addAndMakeVisible(diskNameLabel);
+}
+
+void MainContentComponent::showStatus(const juce::String& text)
+{
+    statusLabel.setText(text, juce::dontSendNotification);
 }
 
 void MainContentComponent::refreshList()
@@ -145,7 +163,7 @@ void MainContentComponent::openDisk()
         !dialogs.askQuestion("Changes not saved!",
                              "Your current Disk has not been saved since it was last modified. Are you sure you "
                              "want to open the new file and lose your changes?",
-                             "OK", "Cancel", this))
+                             "OK", "Cancel", this, Dialogs::DefaultButton::second))
         return;
 
     const auto chosen = dialogs.chooseFileToOpen("Choose a file to open...",
@@ -163,7 +181,7 @@ void MainContentComponent::openFile(const juce::String& path)
             !dialogs.askQuestion("Changes not saved!",
                                  "Your current Disk has not been saved since it was last modified. Are you sure you "
                                  "want to open the new file and lose your changes?",
-                                 "OK", "Cancel", this))
+                                 "OK", "Cancel", this, Dialogs::DefaultButton::second))
             return;
         openChosenFile(fileAt(path).getFullPathName());
     });
@@ -282,15 +300,7 @@ void MainContentComponent::renameSelectedSystem()
     window.getTextEditor("SystemNameTextbox")->setInputRestrictions(64, juce::String());
     window.addButton("Ok", 1, juce::KeyPress(juce::KeyPress::returnKey));
     window.addButton("Cancel", 0, juce::KeyPress(juce::KeyPress::escapeKey));
-    // The name box takes the typing as soon as the dialog is up, its text selected so that typing
-    // replaces it (the dialog would give the focus to its first button otherwise).
-    juce::Component::SafePointer<juce::TextEditor> editor(window.getTextEditor("SystemNameTextbox"));
-    juce::MessageManager::callAsync([editor] {
-        if (editor != nullptr && editor->isShowing()) {
-            editor->grabKeyboardFocus();
-            editor->selectAll();
-        }
-    });
+    // The name box takes the typing as soon as the dialog is up (the dialogs put a text box first).
     if (dialogs.runCustom(window) == 0)
         return;
     // Compared as shown: a stored name that is not UTF-8 is shown byte by byte, and Ok alone must
@@ -299,11 +309,17 @@ void MainContentComponent::renameSelectedSystem()
     if (typed == displayName(oldName))
         return;
     const std::string newName = typed.toStdString();
-    session.disk().renameSystem(static_cast<unsigned>(row), newName);
-    systemList.setMinimumContentWidth(systemListModel.widestNameWidth());
-    systemList.updateContent();
-    systemList.repaintRow(row);
-    windows->systemRenamed(static_cast<unsigned>(row), newName);
+    const auto index = static_cast<unsigned>(row);
+    editDisk("Rename System '" + displayName(oldName) + "'",
+             [index, newName](Disk& disk) {
+                 disk.renameSystem(index, newName);
+                 return std::vector<std::unique_ptr<Multisound>>{};
+             },
+             [this, index] {
+                 if (session.isOpen() && index < session.disk().systems.size())
+                     windows->systemRenamed(index, session.disk().systemName(index));
+                 afterEdit();
+             });
 }
 
 void MainContentComponent::removeSelectedSystem()
@@ -316,15 +332,19 @@ void MainContentComponent::removeSelectedSystem()
         "Are you sure you want to remove the system named " + displayName(name) + " from the Disk?";
     juce::AlertWindow window("Remove System", message, juce::MessageBoxIconType::NoIcon, nullptr);
     window.setDescription(message); // what a screen reader reads out
-    window.addButton("Ok", 1, juce::KeyPress(juce::KeyPress::returnKey));
-    window.addButton("Cancel", 0, juce::KeyPress(juce::KeyPress::escapeKey));
+    // Return, pressed before the question was read, keeps the System: Cancel is the default and
+    // has the keyboard first; Ok takes its initial letter.
+    window.addButton("Ok", 1, juce::KeyPress('o'));
+    window.addButton("Cancel", 0, juce::KeyPress(juce::KeyPress::returnKey), juce::KeyPress(juce::KeyPress::escapeKey));
+    for (auto* child : window.getChildren())
+        if (auto* button = dynamic_cast<juce::TextButton*>(child))
+            button->setExplicitFocusOrder(button->getButtonText() == "Cancel" ? 1 : 2);
     if (dialogs.runCustom(window) == 0)
         return;
     // The System the user asked about goes, even when an earlier System bears the same name.
-    session.disk().removeSystemAt(static_cast<unsigned>(row));
-    undo.clearUndoHistory(); // the System windows' edits cannot be taken back past this
-    refreshList();
-    updateButtons();
+    const auto index = static_cast<unsigned>(row);
+    editDisk("Remove System '" + displayName(name) + "'", [index](Disk& disk) { return takeSystemAt(disk, index); },
+             [this] { afterSystemsMoved(); });
 }
 
 void MainContentComponent::moveSystemUp()
@@ -332,9 +352,7 @@ void MainContentComponent::moveSystemUp()
     const int row = selectedRow();
     if (!session.isOpen() || session.disk().systems.size() <= 1 || row <= 0)
         return;
-    session.disk().swapSystems(static_cast<unsigned>(row), static_cast<unsigned>(row - 1));
-    systemList.updateContent();
-    systemList.selectRow(row - 1);
+    moveSystem(row, row - 1, "Up");
 }
 
 void MainContentComponent::moveSystemDown()
@@ -342,7 +360,37 @@ void MainContentComponent::moveSystemDown()
     const int row = selectedRow();
     if (!session.isOpen() || row < 0 || static_cast<std::size_t>(row) + 1 >= session.disk().systems.size())
         return;
-    session.disk().swapSystems(static_cast<unsigned>(row), static_cast<unsigned>(row + 1));
-    systemList.updateContent();
-    systemList.selectRow(row + 1);
+    moveSystem(row, row + 1, "Down");
+}
+
+void MainContentComponent::moveSystem(int row, int to, const char* direction)
+{
+    const auto a = static_cast<unsigned>(row), b = static_cast<unsigned>(to);
+    if (editDisk("Move System '" + displayName(session.disk().systemName(a)) + "' " + direction,
+                 [a, b](Disk& disk) {
+                     disk.swapSystems(a, b);
+                     return std::vector<std::unique_ptr<Multisound>>{};
+                 },
+                 [this] { afterSystemsMoved(); }))
+        systemList.selectRow(to);
+}
+
+bool MainContentComponent::editDisk(const juce::String& description, DiskEdit::Change change, std::function<void()> changed)
+{
+    std::string error;
+    undo.beginNewTransaction(description);
+    if (!undo.perform(new DiskEditAction(session.disk(), std::move(change), std::move(changed), error))) {
+        if (!error.empty())
+            throw std::runtime_error(error);
+        return false;
+    }
+    return true;
+}
+
+void MainContentComponent::afterSystemsMoved()
+{
+    // The System windows follow their Systems to their new places (one whose System went closes)
+    // before they are refreshed place by place.
+    windows->sync(currentDisk());
+    afterEdit();
 }

@@ -72,7 +72,10 @@ void MainContentComponent::exportSelectedSystem(const juce::String& title, Expor
             text << displayName(warning) << "\n";
         dialogs.showInfo("Export finished", text.trimEnd());
     }
-    if (result.entries == 0)
+    if (result.entries > 0)
+        showStatus("Exported " + juce::String(result.entries) + (result.entries == 1 ? " file to " : " files to ")
+                   + displayName(juce::File(zipPath).getFileName().toStdString()));
+    else
         dialogs.showInfo("Nothing to export", "The System " + displayName(session.disk().systemName(static_cast<unsigned>(row))) +
                                                   " holds no multisounds, so there is nothing to export. No file "
                                                   "was written.");

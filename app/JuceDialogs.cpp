@@ -3,18 +3,41 @@
 
 namespace {
 
-// The focus goes back where it was once a chooser of our own has closed, as after JUCE's.
+// Every dialog gives the keyboard back to the window that opened it when it closes. JUCE gives its
+// own focus back, but the X server's stays with the dialog's window until it goes, and then, without
+// a window manager to pick another, with the root window, where typing goes nowhere until the user
+// clicks the window: the opener's window asks for the server's focus itself.
 struct FocusBackAfterwards {
     FocusBackAfterwards() = default;
     FocusBackAfterwards(const FocusBackAfterwards&) = delete;
     FocusBackAfterwards& operator=(const FocusBackAfterwards&) = delete;
     ~FocusBackAfterwards()
     {
-        if (last != nullptr && last->isShowing() && !last->isCurrentlyBlockedByAnotherModalComponent())
-            last->grabKeyboardFocus();
+        juce::Component* target = last != nullptr && last->isShowing() ? last.getComponent() : window.getComponent();
+        if (target == nullptr || !target->isShowing() || target->isCurrentlyBlockedByAnotherModalComponent())
+            return;
+        if (auto* peer = target->getPeer())
+            peer->grabFocus();
+        target->grabKeyboardFocus();
     }
     juce::Component::SafePointer<juce::Component> last{juce::Component::getCurrentlyFocusedComponent()};
+    juce::Component::SafePointer<juce::Component> window{juce::TopLevelWindow::getActiveTopLevelWindow()};
 };
+
+// The first text box of a dialog takes the typing. An AlertWindow hands the keyboard to whatever its
+// focus order puts first, which is its first button; a box focused by a call made once the dialog
+// shows loses it again when a window manager focuses the dialog's window a moment later (JUCE then
+// focuses the default again). Put first in the order, the box is the default, so it has the keys
+// whenever the window gets them, with its text selected so that typing replaces it.
+void textBoxFirst(juce::AlertWindow& window)
+{
+    for (auto* child : window.getChildren())
+        if (auto* box = dynamic_cast<juce::TextEditor*>(child); box != nullptr && !box->isReadOnly()) {
+            box->setExplicitFocusOrder(1);
+            box->setSelectAllWhenFocused(true);
+            return;
+        }
+}
 
 // JUCE's own file browser hands the keyboard focus to its window, where typing goes nowhere: a
 // user who opens Save As and types a name sees nothing happen. Here the file-name box takes the
@@ -28,20 +51,28 @@ public:
                                      browser.findColour(juce::AlertWindow::backgroundColourId), nullptr),
           browser(browser)
     {
+        // The name box keeps Escape for itself, so Cancel's key did nothing while it had the typing.
+        if (auto* nameBox = findNameBox())
+            nameBox->onEscapeKey = [this] { exitModalState(0); };
     }
 
     void focusGained(FocusChangeType) override
     {
-        // The browser's one text editor of its own is its file-name box (the folder box above
-        // it is a combo box).
-        for (auto* child : browser.getChildren())
-            if (auto* nameBox = dynamic_cast<juce::TextEditor*>(child); nameBox != nullptr && !nameBox->isReadOnly()) {
-                nameBox->grabKeyboardFocus();
-                return;
-            }
+        if (auto* nameBox = findNameBox())
+            nameBox->grabKeyboardFocus();
     }
 
 private:
+    // The browser's one text editor of its own is its file-name box (the folder box above it is a
+    // combo box).
+    juce::TextEditor* findNameBox() const
+    {
+        for (auto* child : browser.getChildren())
+            if (auto* nameBox = dynamic_cast<juce::TextEditor*>(child); nameBox != nullptr && !nameBox->isReadOnly())
+                return nameBox;
+        return nullptr;
+    }
+
     juce::FileBrowserComponent& browser;
 };
 
@@ -51,6 +82,7 @@ private:
 std::optional<juce::File> chooseFile(const juce::String& title, const juce::File& initial,
                                      const juce::String& patterns, bool saving, bool nativeDialog)
 {
+    const FocusBackAfterwards focusBack;
     if (nativeDialog && juce::FileChooser::isPlatformDialogAvailable()) {
         juce::FileChooser chooser(title, initial, patterns, true);
         if (!(saving ? chooser.browseForFileToSave(true) : chooser.browseForFileToOpen()))
@@ -58,7 +90,6 @@ std::optional<juce::File> chooseFile(const juce::String& title, const juce::File
         return chooser.getResult();
     }
 
-    const FocusBackAfterwards focusBack;
     const int flags = juce::FileBrowserComponent::canSelectFiles |
                       (saving ? juce::FileBrowserComponent::saveMode | juce::FileBrowserComponent::warnAboutOverwriting
                               : juce::FileBrowserComponent::openMode);
@@ -76,6 +107,7 @@ bool JuceDialogs::askQuestion(const juce::String& title, const juce::String& mes
                               const juce::String& button1, const juce::String& button2,
                               juce::Component* associatedComponent, DefaultButton defaultButton)
 {
+    const FocusBackAfterwards focusBack;
     if (defaultButton == DefaultButton::first)
         return juce::AlertWindow::showOkCancelBox(juce::MessageBoxIconType::QuestionIcon, title, message, button1,
                                                   button2, associatedComponent, nullptr);
@@ -103,21 +135,26 @@ bool JuceDialogs::askQuestion(const juce::String& title, const juce::String& mes
 
 void JuceDialogs::showError(const juce::String& message)
 {
+    const FocusBackAfterwards focusBack;
     juce::AlertWindow::showMessageBox(juce::MessageBoxIconType::WarningIcon, "Error:", message, "OK", nullptr);
 }
 
 void JuceDialogs::showInfo(const juce::String& title, const juce::String& message)
 {
+    const FocusBackAfterwards focusBack;
     juce::AlertWindow::showMessageBox(juce::MessageBoxIconType::InfoIcon, title, message, "OK", nullptr);
 }
 
 void JuceDialogs::showWarning(const juce::String& title, const juce::String& message)
 {
+    const FocusBackAfterwards focusBack;
     juce::AlertWindow::showMessageBox(juce::MessageBoxIconType::WarningIcon, title, message, "OK", nullptr);
 }
 
 int JuceDialogs::runCustom(juce::AlertWindow& window)
 {
+    const FocusBackAfterwards focusBack;
+    textBoxFirst(window);
     return window.runModalLoop();
 }
 
@@ -130,6 +167,7 @@ std::optional<juce::File> JuceDialogs::chooseFileToOpen(const juce::String& titl
 std::vector<juce::File> JuceDialogs::chooseFilesToOpen(const juce::String& title, const juce::File& initial,
                                                       const juce::String& patterns, bool foldersToo)
 {
+    const FocusBackAfterwards focusBack;
     juce::FileChooser chooser(title, initial, patterns, true);
     if (!(foldersToo ? chooser.browseForMultipleFilesOrDirectories() : chooser.browseForMultipleFilesToOpen()))
         return {};

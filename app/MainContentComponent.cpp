@@ -3,6 +3,7 @@
 
 #include "AboutBox.h"
 #include "CommandTable.h"
+#include "DiskEditAction.h"
 #include "MidiSetupDialog.h"
 #include "JuceAuditionOutput.h"
 #include "Settings.h"
@@ -71,6 +72,7 @@ MainContentComponent::MainContentComponent(juce::ApplicationCommandManager* mana
     windows = std::make_unique<SystemWindows>(*output, dialogs, *properties);
     windows->setEditor(editor.get());
     windows->setHome(this);
+    windows->setCommands(commandManager, this, this); // the main window's keys and commands in the System windows too
     // Export Sound refuses what the document's exports refuse: any file the Disk was read from.
     windows->checkExportTarget = [this](const std::string& target) { session.checkTarget(target, true); };
     windows->writeExportFile = [this](const std::string& target, const std::vector<std::uint8_t>& bytes) {
@@ -100,7 +102,8 @@ void MainContentComponent::paint(juce::Graphics&)
     if (firstPaintDone)
         return;
     firstPaintDone = true;
-    systemList.setWantsKeyboardFocus(false);
+    // A Disk opened before the window first shows (a file on the command line) keeps its list a Tab stop.
+    systemList.setWantsKeyboardFocus(systemListModel.getNumRows() > 0);
     focusNewButton();
 }
 
@@ -122,8 +125,15 @@ void MainContentComponent::getAllCommands(juce::Array<juce::CommandID>& commands
 
 void MainContentComponent::getCommandInfo(juce::CommandID commandID, juce::ApplicationCommandInfo& result)
 {
+    if (fillFileCommandInfo(commandID, result, session.isOpen(), !session.path().empty()))
+        return;
     const bool exportsActive = session.isOpen() && selectedRow() >= 0 && !session.disk().systems.empty();
     fillCommandInfo(commandID, result, exportsActive, undo.canUndo(), undo.canRedo());
+    // The menu says what Undo and Redo will do: "Undo Remove System 'Piano'".
+    if (commandID == CommandIDs::undo && undo.canUndo())
+        result.shortName = "Undo " + undo.getUndoDescription();
+    else if (commandID == CommandIDs::redo && undo.canRedo())
+        result.shortName = "Redo " + undo.getRedoDescription();
 }
 
 bool MainContentComponent::perform(const InvocationInfo& info)
@@ -167,6 +177,18 @@ bool MainContentComponent::perform(const InvocationInfo& info)
         case CommandIDs::addToDisk:
             addToDisk();
             return true;
+        case CommandIDs::newDisk:
+            newDisk();
+            break;
+        case CommandIDs::openDisk:
+            openDisk();
+            break;
+        case CommandIDs::saveDisk:
+            saveDisk();
+            break;
+        case CommandIDs::saveDiskAs:
+            saveDiskAs();
+            break;
         default:
             return false;
         }
@@ -192,16 +214,16 @@ void MainContentComponent::afterEdit()
 
 void MainContentComponent::buttonClicked(juce::Button* button)
 {
+    // The four file buttons are the File menu's commands.
+    for (auto [fileButton, id] : {std::pair{&newButton, CommandIDs::newDisk}, std::pair{&openButton, CommandIDs::openDisk},
+                                  std::pair{&saveButton, CommandIDs::saveDisk},
+                                  std::pair{&saveAsButton, CommandIDs::saveDiskAs}})
+        if (button == fileButton) {
+            perform(InvocationInfo(id));
+            return;
+        }
     runCommand([this, button] {
-        if (button == &newButton)
-            newDisk();
-        else if (button == &openButton)
-            openDisk();
-        else if (button == &saveButton)
-            saveDisk();
-        else if (button == &saveAsButton)
-            saveDiskAs();
-        else if (button == &sendButton)
+        if (button == &sendButton)
             sendSystem();
         else if (button == &receiveButton)
             receiveSystem();
@@ -304,8 +326,15 @@ void MainContentComponent::labelTextChanged(juce::Label* label)
 {
     if (label != &diskNameLabel || !session.isOpen())
         return;
-    session.disk().setName(diskNameLabel.getText().toStdString());
-    updateTitle();
+    const std::string before = session.disk().name, after = diskNameLabel.getText().toStdString();
+    if (after == before)
+        return;
+    undo.beginNewTransaction("Rename Disk '" + displayName(before) + "'");
+    undo.perform(new DiskNameAction(session.disk(), before, after, [this] {
+        if (session.isOpen())
+            diskNameLabel.setText(displayName(session.disk().name), juce::dontSendNotification);
+        afterEdit();
+    }));
 }
 
 void MainContentComponent::editorShown(juce::Label*, juce::TextEditor& editor)
@@ -322,7 +351,7 @@ bool MainContentComponent::confirmQuit(juce::Component* associatedComponent)
     return dialogs.askQuestion("Changes not saved!",
                                "Your current Disk has not been saved since it was last modified. Are you sure you "
                                "want to quit the program and lose your changes?",
-                               "Yes", "No", associatedComponent);
+                               "Yes", "No", associatedComponent, Dialogs::DefaultButton::second);
 }
 
 juce::ThreadWithProgressWindow* MainContentComponent::runningTask() const

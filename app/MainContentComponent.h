@@ -4,6 +4,7 @@
 #include "DeferredOpen.h"
 #include "Dialogs.h"
 #include "DimmingArrowButton.h"
+#include "FocusOutlineListBox.h"
 #include "DiskSession.h"
 #include "MainMenuBarModel.h"
 #include "SystemListboxModel.h"
@@ -15,10 +16,12 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 class AuditionOutput;
 class Disk;
 class MidiDrivers;
+class Multisound;
 class SystemEditor;
 class SystemWindows;
 class SystemImage;
@@ -109,6 +112,7 @@ public:
     bool transferRunning() const { return sendTask != nullptr || receiveTask != nullptr; }
     juce::ThreadWithProgressWindow* runningTask() const;
     MainMenuBarModel& menuModel() { return *menuBarModel; }
+    juce::String statusText() const { return statusLabel.getText(); }
     SystemWindows& systemWindows() { return *windows; }
     SystemEditor& systemEditor() { return *editor; }
     juce::UndoManager& undoManager() { return undo; }
@@ -122,7 +126,10 @@ private:
         removeButton;
     DimmingArrowButton upButton{"UpButton", 0.75f, juce::Colours::black};
     DimmingArrowButton downButton{"DownButton", 0.25f, juce::Colours::black};
-    juce::ListBox systemList;
+    FocusOutlineListBox systemList;
+    // A short line under the buttons saying how the last Export or Send ended.
+    juce::Label statusLabel;
+    void showStatus(const juce::String& text);
 
     // Disk view (DiskCommands.cpp)
     void buildDiskView();
@@ -141,6 +148,13 @@ private:
     void removeSelectedSystem();
     void moveSystemUp();
     void moveSystemDown();
+    void moveSystem(int row, int to, const char* direction);
+    // A main-window edit of the Disk through the undo manager, so that Undo and Redo take it back
+    // and do it again among the System windows' edits; `changed` follows each perform and undo.
+    // A change that throws changes nothing and its error passes on.
+    bool editDisk(const juce::String& description, std::function<std::vector<std::unique_ptr<Multisound>>(Disk&)> change,
+                  std::function<void()> changed);
+    void afterSystemsMoved();
     bool confirmOverwriteOfAppended(const juce::File& file);
 
     // Send and Receive (TransferCommands.cpp)
@@ -181,8 +195,8 @@ private:
     juce::String shownTitle;
     // After the settings they read, before everything they show: gone first.
     std::unique_ptr<AuditionOutput> ownedAuditionOutput;
-    // The System windows' edits of the Disk, undone and redone in order; the history goes with its
-    // Disk (New, Open) and when the main window removes or receives a System.
+    // The Disk's one history of edits, the main window's and the System windows', undone and redone
+    // in order; it goes with its Disk (New, Open) and when a System is received.
     juce::UndoManager undo;
     std::unique_ptr<SystemEditor> editor;
     std::unique_ptr<SystemWindows> windows;

@@ -16,7 +16,6 @@ juce::PopupMenu MainMenuBarModel::getMenuForIndex(int topLevelMenuIndex, const j
     juce::PopupMenu menu;
     switch (topLevelMenuIndex) {
     case 0: {
-        menu.addCommandItem(commandManager, CommandIDs::addToDisk);
         juce::PopupMenu recent;
         const juce::StringArray files = recentFiles ? recentFiles() : juce::StringArray();
         for (int i = 0; i < files.size(); ++i)
@@ -26,7 +25,15 @@ juce::PopupMenu MainMenuBarModel::getMenuForIndex(int topLevelMenuIndex, const j
             recent.addSeparator();
             recent.addItem(kClearRecent, "Clear Recent Files");
         }
+        menu.addCommandItem(commandManager, CommandIDs::newDisk);
+        menu.addCommandItem(commandManager, CommandIDs::openDisk);
         menu.addSubMenu("Open Recent", recent, !files.isEmpty());
+        menu.addCommandItem(commandManager, CommandIDs::addToDisk);
+        menu.addSeparator();
+        menu.addCommandItem(commandManager, CommandIDs::saveDisk);
+        menu.addCommandItem(commandManager, CommandIDs::saveDiskAs);
+        menu.addSeparator();
+        menu.addCommandItem(commandManager, juce::StandardApplicationCommandIDs::quit);
         break;
     }
     case 1:

@@ -8,8 +8,10 @@
 #include "MidiDrivers.h"
 #include "MidiIoDevice.h"
 #include "TransferTasks.h"
+#include "Utf8Path.h"
 
 #include <algorithm>
+#include <filesystem>
 #include <string>
 #include <utility>
 #include <vector>
@@ -24,11 +26,14 @@ bool isRawPort(const std::string& name)
 // Adds a device combo box. Returns true when there are devices (the combo is then enabled).
 // A raw MIDI stream ("/dev/snd/midiC1D0", a serial adapter, a pseudo-terminal) is no listed
 // device: a stored one is offered after the listed devices and preselected, and one can be typed.
+// The combo shows what is stored, which is what Send and Receive open: nothing stored shows
+// "none chosen", and a stored device that is not listed now shows its name, unselected (showing
+// the first device instead would promise a port that the transfers never open).
 bool addDeviceCombo(juce::AlertWindow& window, const juce::String& name, const juce::String& label,
                     std::vector<std::string>& devices, const std::string& stored)
 {
     juce::StringArray items;
-    int preselected = 0;
+    int preselected = -1;
     for (std::size_t i = 0; i < devices.size(); ++i) {
         items.add(displayName(devices[i]));
         if (devices[i] == stored)
@@ -43,9 +48,12 @@ bool addDeviceCombo(juce::AlertWindow& window, const juce::String& name, const j
         items.add(kNoDevicesFound);
     window.addComboBox(name, items, label);
     auto* combo = window.getComboBoxComponent(name);
-    combo->setSelectedItemIndex(preselected, juce::dontSendNotification);
+    combo->setTextWhenNothingSelected(kNoneChosen);
     combo->setEnabled(!devices.empty());
     combo->setEditableText(!devices.empty());
+    combo->setSelectedItemIndex(preselected, juce::dontSendNotification); // -1: none (the dialog selects the first)
+    if (preselected < 0 && !devices.empty() && !stored.empty())
+        combo->setText(displayName(stored), juce::dontSendNotification);
     combo->setTooltip("A device of the list, or the path of a raw MIDI stream beginning with \"/\".");
     return !devices.empty();
 }
@@ -94,6 +102,19 @@ void testConnection(juce::AlertWindow& window, MidiDrivers& drivers, Dialogs& di
         juce::MouseCursor::hideWaitCursor();
         dialogs.showError(displayText(e.what()));
     }
+}
+
+// The raw streams chosen that are not there (a typing error, an adapter not plugged in), as
+// one line each.
+juce::String missingRawPorts(const std::vector<std::string>& chosen)
+{
+    juce::StringArray missing;
+    for (const auto& port : chosen) {
+        std::error_code error;
+        if (isRawPort(port) && !std::filesystem::exists(utf8Path(port), error))
+            missing.addIfNotAlreadyThere(displayName(port));
+    }
+    return missing.joinIntoString("\n");
 }
 
 // An enabled combo's choice is stored as the driver spelled the name, so the tasks open that device.
@@ -153,8 +174,22 @@ void runMidiSetup(juce::PropertiesFile& settings, MidiDrivers& drivers, Dialogs&
     window.addButton("Ok", 1, juce::KeyPress(juce::KeyPress::returnKey));
     window.addButton("Cancel", 0, juce::KeyPress(juce::KeyPress::escapeKey));
 
-    if (dialogs.runCustom(window) == 0)
-        return;
+    // Ok with a typed path to nothing asks first; Back returns to the dialog as it was.
+    for (;;) {
+        if (dialogs.runCustom(window) == 0)
+            return;
+        std::vector<std::string> chosen;
+        for (auto [comboName, devices] : {std::pair{"MidiIn", &ins}, std::pair{"MidiOut", &outs}})
+            if (auto* combo = window.getComboBoxComponent(comboName); combo->isEnabled())
+                chosen.push_back(chosenDevice(*combo, *devices));
+        const juce::String missing = missingRawPorts(chosen);
+        if (missing.isEmpty()
+            || dialogs.askQuestion("No such port",
+                                   "There is nothing at\n" + missing + "\nso Send and Receive cannot reach a DSS-1 "
+                                   "there until it exists. Store it anyway?",
+                                   "Store", "Back", nullptr, Dialogs::DefaultButton::second))
+            break;
+    }
 
     storeDevice(settings, SettingsKeys::midiInDevice, *window.getComboBoxComponent("MidiIn"), ins);
     storeDevice(settings, SettingsKeys::midiOutDevice, *window.getComboBoxComponent("MidiOut"), outs);

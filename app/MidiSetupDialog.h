@@ -8,6 +8,8 @@
 class MidiDrivers;
 
 inline constexpr const char* kNoDevicesFound = "No devices found";
+// What a device combo shows while nothing is stored for it.
+inline constexpr const char* kNoneChosen = "none chosen";
 
 // The "MIDI Setup" dialog: the input and output device ("MidiIn", "MidiOut"), the DSS-1's channel
 // ("MIDIChannel"), and what every Send does besides ("VerifyAfterSend", "BackupBeforeSend"). "Test"

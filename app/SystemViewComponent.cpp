@@ -117,9 +117,19 @@ SystemViewComponent::SystemViewComponent(SystemImage systemImage, AuditionOutput
             onChooseOscillator(row, column - 1);
     };
     programs.list().setTooltip("Click an oscillator's multisound to choose another.");
+    // Tab goes through the three tables, then the buttons; a click on a button leaves the keyboard
+    // where it was, so that the computer keys go on playing. Keys a table or button does not use
+    // (the piano keys, [ and ]) come on to this view.
+    int order = 1;
+    for (juce::Component* c : std::initializer_list<juce::Component*>{&programs, &multisounds, &sounds, &importButton,
+                                                                       &copyButton, &removeButton, &zoomInButton,
+                                                                       &zoomOutButton, &wholeButton, &exportButton})
+        c->setExplicitFocusOrder(order++);
     for (juce::Button* b : {&zoomInButton, &zoomOutButton, &wholeButton, &exportButton, &importButton, &copyButton,
-                            &removeButton})
-        b->setWantsKeyboardFocus(false);
+                            &removeButton}) {
+        b->setWantsKeyboardFocus(true);
+        b->setMouseClickGrabsKeyboardFocus(false);
+    }
 
     resized();
     if (!image.multisoundList.empty())

@@ -58,6 +58,21 @@ void SystemWindow::setSystemName(const std::string& name)
     setName(titleFor(name));
 }
 
+void SystemWindow::focusGained(FocusChangeType)
+{
+    if (auto* content = getContentComponent(); content != nullptr && content->isShowing())
+        content->grabKeyboardFocus();
+}
+
+bool SystemWindow::keyPressed(const juce::KeyPress& key)
+{
+    if (key == juce::KeyPress::escapeKey) {
+        closeButtonPressed();
+        return true;
+    }
+    return IconDocumentWindow::keyPressed(key);
+}
+
 void SystemWindow::closeButtonPressed()
 {
     if (onClose)
@@ -121,6 +136,10 @@ void SystemWindows::show(const Disk& disk, unsigned index)
     raw->onBoundsChanged = [this, raw] {
         settings.setValue(SettingsKeys::systemWindow, juce::String(boundsText(raw->getBounds())));
     };
+    if (commands != nullptr) {
+        raw->addKeyListener(commands->getKeyMappings());
+        raw->nextCommandTarget = commandTarget;
+    }
     connectEdits(*raw);
     windows.push_back({index, std::move(window)});
     raw->toFront(true);
@@ -135,6 +154,11 @@ void SystemWindows::close(SystemWindow* window)
             it->window->setVisible(false);
             juce::MessageManager::callAsync([doomed = std::shared_ptr<SystemWindow>(std::move(it->window))] {});
             windows.erase(it);
+            // Without a window manager the X focus would stay with the root window: the main window
+            // asks for it (and gives it to the control that last had it).
+            if (main != nullptr && main->isShowing())
+                if (auto* peer = main->getPeer())
+                    peer->grabFocus();
             return;
         }
 }

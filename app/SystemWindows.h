@@ -19,12 +19,23 @@ class SystemEditor;
 
 // A window showing one System of the open Disk. Resizable, down to a size that fits a 1024 x 600
 // screen; it opens where `placement` puts it (given the area, where it was left and the window
-// before it: the sizes are the window's own).
-class SystemWindow : public IconDocumentWindow {
+// before it: the sizes are the window's own). Escape closes it; the main window's commands and
+// their keys work from it (its commands go on to `nextCommandTarget`, the main window's content).
+class SystemWindow : public IconDocumentWindow, public juce::ApplicationCommandTarget {
 public:
     SystemWindow(SystemImage image, AuditionOutput& output, Dialogs& dialogs, juce::PropertySet& settings,
                  WindowPlacement placement);
     ~SystemWindow() override;
+
+    juce::ApplicationCommandTarget* nextCommandTarget = nullptr;
+    juce::ApplicationCommandTarget* getNextCommandTarget() override { return nextCommandTarget; }
+    void getAllCommands(juce::Array<juce::CommandID>&) override {}
+    void getCommandInfo(juce::CommandID, juce::ApplicationCommandInfo&) override {}
+    bool perform(const InvocationInfo&) override { return false; }
+    bool keyPressed(const juce::KeyPress& key) override;
+    // The window itself takes the keys when the window system focuses it (JUCE's default where no
+    // part had them), and from there Tab leads nowhere: its view takes them instead.
+    void focusGained(FocusChangeType cause) override;
 
     SystemViewComponent& view() { return *static_cast<SystemViewComponent*>(getContentComponent()); }
     void setSystemName(const std::string& name);
@@ -59,6 +70,15 @@ public:
     void setHome(juce::Component* component) { home = component; }
     // Where the windows' edits go (null: the windows only show).
     void setEditor(SystemEditor* systemEditor) { editor = systemEditor; }
+    // Whose keys and commands the windows take on (the main window's), and the main window's content,
+    // which gets the keyboard back when a System window closes; null: none.
+    void setCommands(juce::ApplicationCommandManager* manager, juce::ApplicationCommandTarget* target,
+                     juce::Component* mainContent)
+    {
+        commands = manager;
+        commandTarget = target;
+        main = mainContent;
+    }
     // What refuses an Export Sound target (throwing the user's text); given to every window.
     std::function<void(const std::string& target)> checkExportTarget;
     // What writes Export Sound's file (the document's rule for a single file).
@@ -87,4 +107,7 @@ private:
     std::vector<Entry> windows;
     SystemEditor* editor = nullptr;
     juce::Component* home = nullptr;
+    juce::ApplicationCommandManager* commands = nullptr;
+    juce::ApplicationCommandTarget* commandTarget = nullptr;
+    juce::Component* main = nullptr;
 };

@@ -50,6 +50,14 @@ void TextTable::resized()
     table.setBounds(getLocalBounds());
 }
 
+void TextTable::paintOverChildren(juce::Graphics& g)
+{
+    if (table.hasKeyboardFocus(true)) {
+        g.setColour(juce::Colour(0xFF1E5AA8)); // the buttons' focus outline
+        g.drawRect(getLocalBounds(), 2);
+    }
+}
+
 int TextTable::getNumRows()
 {
     return static_cast<int>(cells.size());

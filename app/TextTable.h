@@ -30,6 +30,9 @@ public:
 
     juce::TableListBox& list() { return table; }
     void resized() override;
+    // The keyboard focus's outline while the table has the keys (Tab, then the arrows).
+    void paintOverChildren(juce::Graphics& g) override;
+    void focusOfChildComponentChanged(FocusChangeType) override { repaint(); }
 
 private:
     int getNumRows() override;

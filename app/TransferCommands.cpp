@@ -16,14 +16,19 @@ void MainContentComponent::sendSystem(bool programsOnly)
     const int row = selectedRow();
     if (!session.isOpen() || row < 0)
         return;
+    // Which System goes, and to the instrument on which channel (a channel that reads as 0 is 16, as
+    // the tasks address it).
+    const juce::String what = " with the System '" + displayName(session.disk().systemName(static_cast<unsigned>(row)))
+                              + "'. Are you sure you want to Send?";
+    const juce::String channel(((settingMidiChannel(*properties) - 1) & 0x0F) + 1);
     const bool confirmed =
         programsOnly ? dialogs.askQuestion("Send Programs to DSS-1",
-                                           "This will overwrite the 32 programs currently in your DSS-1. Are you sure you "
-                                           "want to Send?",
+                                           "This will overwrite the 32 programs currently in your DSS-1 on MIDI channel "
+                                               + channel + what,
                                            "OK", "Cancel", this)
                      : dialogs.askQuestion("Send System to DSS-1",
-                                           "This will overwrite the System currently in your DSS-1. Are you sure you want "
-                                           "to Send?",
+                                           "This will overwrite the System currently in your DSS-1 on MIDI channel "
+                                               + channel + what,
                                            "OK", "Cancel", this);
     if (!confirmed)
         return;
@@ -100,6 +105,9 @@ void MainContentComponent::onSendComplete(bool)
     // A Send stopped after its first write says what the DSS-1 holds now.
     if (!task->note.empty())
         dialogs.showWarning("Send Cancelled", toJuceString(task->note));
+    else if (task->succeeded)
+        showStatus("Sent " + juce::String(task->choices.programsOnly ? "the programs of " : "") + "'"
+                   + displayName(task->image.name) + "' to the DSS-1");
     refreshList();
     updateButtons();
 }

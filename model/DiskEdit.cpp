@@ -88,3 +88,21 @@ bool DiskEdit::redo(Disk& disk)
     disk.modified = true;
     return true;
 }
+
+std::vector<std::unique_ptr<Multisound>> takeSystemAt(Disk& disk, unsigned index)
+{
+    std::vector<std::unique_ptr<Multisound>> taken;
+    if (index >= disk.systems.size())
+        return taken;
+    const System& removed = disk.systems[index];
+    for (const auto& name : removed.multisoundNames()) {
+        const bool stillNeeded = std::any_of(disk.systems.begin(), disk.systems.end(), [&](const System& other) {
+            return &other != &removed && other.usesMultisound(name);
+        });
+        if (!stillNeeded)
+            if (auto multisound = takeFromPool(disk, name))
+                taken.push_back(std::move(multisound));
+    }
+    disk.removeSystemAt(index);
+    return taken;
+}

@@ -38,3 +38,8 @@ private:
     std::vector<std::string> addedNames;
     std::vector<std::unique_ptr<Multisound>> added;
 };
+
+// Removes the System at index as Disk::removeSystemAt does, handing back the pool multisounds that
+// only it used instead of destroying them (so that an edit can put them back). Out of range:
+// nothing changes.
+std::vector<std::unique_ptr<Multisound>> takeSystemAt(Disk& disk, unsigned index);

@@ -34,6 +34,7 @@ TEST_F(DiskViewTest, OpenOverAModifiedDiskAsksAndCancelKeepsIt)
     EXPECT_EQ(dialogs.questions[0].title, "Changes not saved!");
     EXPECT_EQ(dialogs.questions[0].message, "Your current Disk has not been saved since it was last modified. Are "
                                             "you sure you want to open the new file and lose your changes?");
+    EXPECT_EQ(dialogs.questions[0].defaultButton, Dialogs::DefaultButton::second); // Return keeps the Disk
     EXPECT_EQ(disk().name, "Renamed Disk");
 
     // A cancelled chooser changes nothing either.

@@ -2,6 +2,8 @@
 // The Disk view: layout, the button rules, the list and the System commands.
 #include "DiskViewFixture.h"
 
+#include <map>
+
 TEST_F(DiskViewTest, ComponentsHaveTheirTextsTooltipsAndBounds)
 {
     const struct {

@@ -76,6 +76,8 @@ TEST_F(ExportCommandTest, WaveAndSoundfontWriteArchivesOfTheSelectedSystem)
     const auto waveEntries = zipEntryNames(dir.getChildFile("songs.zip"));
     ASSERT_EQ(waveEntries.size(), 1 + sounds);
     EXPECT_EQ(waveEntries[0], "LoopInfo.txt");
+    // The window says how it ended: the entries written and the archive's name.
+    EXPECT_EQ(content->statusText(), "Exported " + juce::String(static_cast<int>(waveEntries.size())) + " files to songs.zip");
 
     exportAs(CommandIDs::exportSoundfont, dir.getChildFile("fonts.ZIP"));
     EXPECT_EQ(dialogs.fileRequests.back().title, "Choose a ZIP file to save Multisounds as Soundfonts...");
@@ -115,6 +117,7 @@ TEST_F(ExportCommandTest, NothingToExportIsSaidPlainly)
     ASSERT_EQ(dialogs.infos.size(), 1u);
     EXPECT_EQ(dialogs.infos[0].title, "Nothing to export");
     EXPECT_TRUE(dialogs.errors.empty());
+    EXPECT_EQ(content->statusText(), ""); // nothing was exported
 }
 
 TEST_F(ExportCommandTest, ExportErrorsAreShownAndTheProgramGoesOn)

@@ -32,6 +32,7 @@ struct DialogSeen {
     juce::String title;
     juce::StringArray inItems, outItems, channelItems;
     int inIndex = -2, outIndex = -2, channelIndex = -2;
+    juce::String inShown; // the text the input combo shows
     bool inEnabled = false, outEnabled = false;
 };
 
@@ -69,6 +70,7 @@ protected:
             seen.outItems = itemsOf(*out);
             seen.channelItems = itemsOf(*channel);
             seen.inIndex = in->getSelectedItemIndex();
+            seen.inShown = in->getText().isEmpty() ? in->getTextWhenNothingSelected() : in->getText();
             seen.outIndex = out->getSelectedItemIndex();
             seen.channelIndex = channel->getSelectedItemIndex();
             seen.inEnabled = in->isEnabled();
@@ -88,17 +90,29 @@ protected:
     }
 };
 
-TEST_F(MidiSetupTest, OkWithTheDefaultsStoresTheShownDevicesAndChannelAtOnce)
+TEST_F(MidiSetupTest, OkWithTheDefaultsStoresWhatIsShownAtOnce)
 {
     useDevices({"In A"}, {"Out A"});
-    const auto seen = runSetup(ok);
+    // Nothing stored shows "none chosen" (not the first device, which Receive would not open).
+    auto seen = runSetup(ok);
     EXPECT_EQ(seen.title, "MIDI Setup");
     EXPECT_EQ(seen.inItems, juce::StringArray("In A"));
+    EXPECT_EQ(seen.inIndex, -1);
+    EXPECT_EQ(seen.inShown, "none chosen");
     EXPECT_EQ(seen.channelItems, juce::StringArray::fromTokens("1 2 3 4 5 6 7 8 9 10 11 12 13 14 15 16", " ", ""));
     EXPECT_EQ(seen.channelIndex, 0);
+    EXPECT_EQ(stored(SettingsKeys::midiInDevice), "");
+    EXPECT_EQ(stored(SettingsKeys::midiOutDevice), "");
+    EXPECT_EQ(stored(SettingsKeys::midiChannel), "1");
+
+    seen = runSetup([](juce::AlertWindow& window) {
+        window.getComboBoxComponent("MidiIn")->setSelectedItemIndex(0);
+        window.getComboBoxComponent("MidiOut")->setSelectedItemIndex(0);
+        return 1;
+    });
     EXPECT_EQ(stored(SettingsKeys::midiInDevice), "In A");
     EXPECT_EQ(stored(SettingsKeys::midiOutDevice), "Out A");
-    EXPECT_EQ(stored(SettingsKeys::midiChannel), "1");
+    EXPECT_EQ(runSetup(cancel).inShown, "In A");
 }
 
 TEST_F(MidiSetupTest, ReopeningShowsTheStoredChoicesAndCancelStoresNothing)
@@ -134,8 +148,9 @@ TEST_F(MidiSetupTest, PreselectionRules)
         const char* channelAfterOk;
     } cases[] = {
         {"later of two equal names", {"Dup", "Other", "Dup"}, "Dup", "3", 2, 2, "Dup", "3"},
-        {"case-sensitive", {"dup", "Dup"}, "DUP", "16", 0, 15, "dup", "16"},
-        {"no longer installed", {"New"}, "Gone", "1", 0, 0, "New", "1"},
+        {"case-sensitive", {"dup", "Dup"}, "DUP", "16", -1, 15, "DUP", "16"},
+        {"no longer installed: shown as stored", {"New"}, "Gone", "1", -1, 0, "Gone", "1"},
+        {"nothing stored", {"New"}, "", "1", -1, 0, "", "1"},
         {"channel out of range", {"X"}, "X", "abc", 0, -1, "X", ""},
         {"channel 17", {"X"}, "X", "17", 0, -1, "X", ""},
     };
@@ -161,7 +176,7 @@ TEST_F(MidiSetupTest, NoDevicesShowsADisabledListAndKeepsTheStoredName)
     EXPECT_FALSE(seen.inEnabled);
     EXPECT_TRUE(seen.outEnabled);
     EXPECT_EQ(stored(SettingsKeys::midiInDevice), "Unplugged");
-    EXPECT_EQ(stored(SettingsKeys::midiOutDevice), "Out");
+    EXPECT_EQ(stored(SettingsKeys::midiOutDevice), ""); // none chosen, as shown
 }
 
 TEST_F(MidiSetupTest, TheBuiltInEmulatorIsListedLast)
@@ -208,21 +223,64 @@ TEST_F(MidiSetupTest, SerialPortsThatExistAreListedBesideTheMidiPorts)
 
 TEST_F(MidiSetupTest, RawStreamPortsAreShownKeptAndCanBeTyped)
 {
-    content->settings().setValue(SettingsKeys::midiInDevice, "/dev/snd/midiC1D0");
+    // Ports of the test's own folder, which exist, so that Ok asks nothing.
+    const juce::String rawIn = dir.getChildFile("midiC1D0").getFullPathName();
+    const juce::String rawOut = dir.getChildFile("ttyUSB0").getFullPathName();
+    ASSERT_TRUE(juce::File(rawIn).create() && juce::File(rawOut).create());
+    content->settings().setValue(SettingsKeys::midiInDevice, rawIn);
     content->settings().setValue(SettingsKeys::midiOutDevice, "DSS-1 Emulator");
     const DialogSeen seen = runSetup(ok);
     ASSERT_GE(seen.inItems.size(), 2);
-    EXPECT_EQ(seen.inItems[seen.inItems.size() - 1], "/dev/snd/midiC1D0"); // after the listed devices
+    EXPECT_EQ(seen.inItems[seen.inItems.size() - 1], rawIn); // after the listed devices
     EXPECT_EQ(seen.inIndex, seen.inItems.size() - 1);
-    EXPECT_EQ(stored(SettingsKeys::midiInDevice), "/dev/snd/midiC1D0"); // Ok keeps it
+    EXPECT_EQ(stored(SettingsKeys::midiInDevice), rawIn); // Ok keeps it
     EXPECT_EQ(stored(SettingsKeys::midiOutDevice), "DSS-1 Emulator");
 
-    runSetup([](juce::AlertWindow& window) {
-        window.getComboBoxComponent("MidiOut")->setText("/dev/ttyUSB0", juce::dontSendNotification);
+    runSetup([&](juce::AlertWindow& window) {
+        window.getComboBoxComponent("MidiOut")->setText(rawOut, juce::dontSendNotification);
         return 1;
     });
-    EXPECT_EQ(stored(SettingsKeys::midiOutDevice), "/dev/ttyUSB0");
+    EXPECT_EQ(stored(SettingsKeys::midiOutDevice), rawOut);
 }
+
+#ifndef _WIN32
+TEST_F(MidiSetupTest, OkWithATypedPathToNothingAsksAndBackReturnsToTheDialog)
+{
+    const juce::String missing = dir.getChildFile("ttyUSB9").getFullPathName();
+    const juce::String present = dir.getChildFile("ttyUSB0").getFullPathName();
+    ASSERT_TRUE(juce::File(present).create());
+    auto typeOut = [](const juce::String& path) {
+        return [path](juce::AlertWindow& window) {
+            window.getComboBoxComponent("MidiOut")->setText(path, juce::dontSendNotification);
+            return 1;
+        };
+    };
+    // Back: the dialog again, as it was; a path that is there then goes through without a question.
+    dialogs.answers = {false};
+    int shownAgainWith = 0;
+    runSetup([&](juce::AlertWindow& window) {
+        dialogs.customAnswers.push_back([&](juce::AlertWindow& again) {
+            shownAgainWith = again.getComboBoxComponent("MidiOut")->getText() == missing ? 1 : -1;
+            again.getComboBoxComponent("MidiOut")->setText(present, juce::dontSendNotification);
+            return 1;
+        });
+        return typeOut(missing)(window);
+    });
+    ASSERT_EQ(dialogs.questions.size(), 1u);
+    EXPECT_EQ(dialogs.questions[0].title, "No such port");
+    EXPECT_EQ(dialogs.questions[0].message, "There is nothing at\n" + missing + "\nso Send and Receive cannot reach a "
+                                            "DSS-1 there until it exists. Store it anyway?");
+    EXPECT_EQ(dialogs.questions[0].defaultButton, Dialogs::DefaultButton::second);
+    EXPECT_EQ(shownAgainWith, 1);
+    EXPECT_EQ(stored(SettingsKeys::midiOutDevice), present);
+
+    // Store: kept as typed (an adapter not plugged in yet).
+    dialogs.answers = {true};
+    runSetup(typeOut(missing));
+    EXPECT_EQ(dialogs.questions.size(), 2u);
+    EXPECT_EQ(stored(SettingsKeys::midiOutDevice), missing);
+}
+#endif
 
 TEST_F(MidiSetupTest, TestSaysOnWhichChannelTheInstrumentAnswersAndOffersIt)
 {

@@ -114,7 +114,8 @@ TEST_F(SendChoicesAppTest, SendProgramsOnlyWritesTheProgramsOrRefusesAnotherList
     ASSERT_TRUE(dialogs.errors.empty()) << dialogs.errors[0];
     EXPECT_EQ(dialogs.questions.back().title, "Send Programs to DSS-1");
     EXPECT_EQ(dialogs.questions.back().message,
-              "This will overwrite the 32 programs currently in your DSS-1. Are you sure you want to Send?");
+              "This will overwrite the 32 programs currently in your DSS-1 on MIDI channel 1 with the System 'Changed'. "
+              "Are you sure you want to Send?");
     EXPECT_EQ(emulator->programs()[0].name, "CHANGED ");
     for (const auto& message : emulator->receivedLog()) // no multisound block, no sample data
         EXPECT_TRUE(message.size() < 5 || (message[4] != 0x43 && message[4] != 0x44)) << int(message[4]);

@@ -32,7 +32,7 @@ const CommandRow kCommands[] = {
     {0x2004, "Show System...", "Shows the programs, multisounds and sounds of the selected System and plays them.",
      "System", 'i'},
     {0x2005, "Audio Setup...", "Chooses the audio output that the System windows play their keys on.", "System", 0},
-    {0x2006, "Undo", "Takes back the last edit made in a System window.", "System", 'z'},
+    {0x2006, "Undo", "Takes back the last edit of the Disk.", "System", 'z'},
     {0x2007, "Redo", "Makes again the last edit taken back.", "System", 'z', juce::ModifierKeys::shiftModifier},
     {0x2008, "Send Programs Only",
      "Sends the 32 programs of the selected System alone, when the DSS-1 holds its multisounds already.", "MIDI", 0},
@@ -41,6 +41,10 @@ const CommandRow kCommands[] = {
     {0x200A, "Add to Disk...", "Adds every System of Disk files, DSS-1 floppy sets and folders to the current Disk.",
      "File", 0},
     {0x200B, "All Systems...", "Exports every System of the Disk as a zip file of its own into one folder.", "Export", 0},
+    {0x2010, "New", "Create an empty Disk that you can add Systems to using the Receive button.", "File", 'n'},
+    {0x2011, "Open...", "Open a Disk file.", "File", 'o'},
+    {0x2012, "Save", "Save the current Disk to a file.", "File", 0}, // Ctrl+S is the Soundfont export
+    {0x2013, "Save As...", "Save the current Disk to a specific file.", "File", 's', juce::ModifierKeys::shiftModifier},
 };
 
 // The enabled state of each item of one menu, as the menu bar would show it now.
@@ -60,7 +64,7 @@ TEST_F(AppTest, CommandTableListsItsCommandsWithTheirNamesKeysAndCategories)
     juce::Array<juce::CommandID> ids;
     content->getAllCommands(ids);
     ASSERT_EQ(ids, (juce::Array<juce::CommandID>{0x2000, 0x2001, 0x2002, 0x20032, 0x2004, 0x2005, 0x2006, 0x2007, 0x2008, 0x2009,
-                                                   0x200A, 0x200B}));
+                                                   0x200A, 0x200B, 0x2010, 0x2011, 0x2012, 0x2013}));
 
     for (const auto& row : kCommands) {
         SCOPED_TRACE(row.shortName);
@@ -121,9 +125,54 @@ TEST_F(AppTest, MenuBarHasFileMidiExportSystemAndHelpMenus)
     EXPECT_EQ(menuItems(content->menuModel(), 3), system);
     EXPECT_EQ(menuItems(content->menuModel(), 4), help);
     EXPECT_TRUE(menuItems(content->menuModel(), 5).empty());
-    // No file opened yet: Open Recent is there, disabled.
-    const std::vector<std::pair<juce::String, bool>> file{{"Add to Disk...", true}, {"Open Recent", false}};
+    // No Disk yet: New and Open, Open Recent disabled (no file opened yet), Save and Save As disabled.
+    // (Quit, the application's command, follows them in the app; this fixture has no application.)
+    const std::vector<std::pair<juce::String, bool>> file{
+        {"New", true},           {"Open...", true}, {"Open Recent", false},   {"Add to Disk...", true},
+        {"", true},              {"Save", false},   {"Save As...", false},    {"", true}};
     EXPECT_EQ(menuItems(content->menuModel(), 0), file);
+}
+
+TEST_F(AppTest, TheFileButtonsAreTheFileMenusCommands)
+{
+    auto active = [this](juce::CommandID id) {
+        juce::ApplicationCommandInfo info(id);
+        content->getCommandInfo(id, info);
+        return (info.flags & juce::ApplicationCommandInfo::isDisabled) == 0;
+    };
+    auto agree = [&] {
+        EXPECT_EQ(button("saveButton").isEnabled(), active(CommandIDs::saveDisk));
+        EXPECT_EQ(button("saveAsButton").isEnabled(), active(CommandIDs::saveDiskAs));
+    };
+    agree();
+    EXPECT_FALSE(active(CommandIDs::saveDiskAs));
+
+    // Ctrl+N (the command) asks what the New button asks, and makes the same Disk.
+    dialogs.answers = {true};
+    EXPECT_TRUE(commandManager->invokeDirectly(CommandIDs::newDisk, false));
+    ASSERT_EQ(dialogs.questions.size(), 1u);
+    EXPECT_EQ(dialogs.questions[0].title, "New Disk");
+    ASSERT_NE(content->currentDisk(), nullptr);
+    agree();
+    EXPECT_TRUE(active(CommandIDs::saveDiskAs));
+    EXPECT_FALSE(active(CommandIDs::saveDisk)); // no file yet
+
+    // Save As through the command writes the file the chooser names; then Save is active, as its button.
+    dialogs.files.push_back(dir.getChildFile("menu.dssdsk"));
+    EXPECT_TRUE(commandManager->invokeDirectly(CommandIDs::saveDiskAs, false));
+    EXPECT_TRUE(dir.getChildFile("menu.dssdsk").existsAsFile());
+    EXPECT_EQ(content->documentTitle(), "Tabrel - menu.dssdsk");
+    agree();
+    EXPECT_TRUE(active(CommandIDs::saveDisk));
+
+    // Open through its button: the same chooser as the command's.
+    dialogs.files.push_back(std::nullopt);
+    click(button("openButton"));
+    dialogs.files.push_back(std::nullopt);
+    EXPECT_TRUE(commandManager->invokeDirectly(CommandIDs::openDisk, false));
+    ASSERT_GE(dialogs.fileRequests.size(), 2u);
+    EXPECT_EQ(dialogs.fileRequests[dialogs.fileRequests.size() - 1].title, "Choose a file to open...");
+    EXPECT_EQ(dialogs.fileRequests[dialogs.fileRequests.size() - 2].title, "Choose a file to open...");
 }
 
 TEST_F(AppTest, RecentFilesKeepTheLastEightOpenedOrSavedNewestFirstAndOpenAsOpenDoes)
@@ -421,6 +470,7 @@ TEST_F(AppTest, QuitAsksOnlyWhenTheDiskHasUnsavedChanges)
                          "to quit the program and lose your changes?");
     EXPECT_EQ(q.button1, "Yes");
     EXPECT_EQ(q.button2, "No");
+    EXPECT_EQ(q.defaultButton, Dialogs::DefaultButton::second); // Return keeps the program running
     EXPECT_EQ(disk().name, "Changed"); // "No" kept the Disk
 }
 

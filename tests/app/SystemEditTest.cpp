@@ -356,11 +356,16 @@ TEST_F(SystemEditTest, UndoIsTheMainWindowsCommandToo)
     EXPECT_TRUE(commandManager->invokeDirectly(CommandIDs::redo, false));
     EXPECT_EQ(disk().systems[0].programs[0].params[60], 3);
 
-    // Removing a System in the main window ends the history: nothing is put back over it.
+    // Removing a System in the main window joins the same history: undone, the System comes back,
+    // and the window's edit before it can still be taken back.
     list().selectRow(1);
     dialogs.customAnswers.push_back([](juce::AlertWindow&) { return 1; });
     click(button("removeButton"));
-    EXPECT_FALSE(content->undoManager().canUndo());
+    ASSERT_EQ(disk().systems.size(), 1u);
+    EXPECT_TRUE(commandManager->invokeDirectly(CommandIDs::undo, false));
+    EXPECT_EQ(disk().systemNames(), (std::vector<std::string>{"One", "Two"}));
+    EXPECT_TRUE(commandManager->invokeDirectly(CommandIDs::undo, false));
+    EXPECT_EQ(disk().systems[0].programs[0].params[60], 0);
 }
 
 TEST_F(SystemEditTest, AFullSystemRefusesImportAudioBeforeAnyFileIsChosen)

@@ -523,3 +523,37 @@ TEST(LoopSeamView, ShowsTheLoopsLastWordsFollowedByItsFirstAsTheyPlayRound)
     const juce::Colour middle = shot.getPixelAt(120, 100);
     EXPECT_GT(middle.getRed() - middle.getBlue(), 60);
 }
+
+TEST_F(AppTest, TheSystemWindowWorksFromTheKeyboard)
+{
+    open(writeDiskFile("keys.dssdsk", {"A", "B"}));
+    ASSERT_TRUE(commandManager->invokeDirectly(CommandIDs::showSystem, false));
+    SystemWindow& window = *content->systemWindows().windowAt(0);
+    SystemViewComponent& view = window.view();
+
+    // Tab order: the three tables, then the buttons, each a stop of its own.
+    std::vector<juce::Component*> order;
+    for (auto* c : window.createKeyboardFocusTraverser()->getAllComponents(&window))
+        order.push_back(c);
+    const std::vector<juce::Component*> tablesFirst{&view.programs.list(), &view.multisounds.list(), &view.sounds.list(),
+                                                    &view.importButton, &view.copyButton, &view.removeButton};
+    auto at = [&](juce::Component* c) { return std::find(order.begin(), order.end(), c) - order.begin(); };
+    for (std::size_t i = 1; i < tablesFirst.size(); ++i)
+        EXPECT_LT(at(tablesFirst[i - 1]), at(tablesFirst[i])) << i;
+    EXPECT_LT(at(&view.removeButton), static_cast<long>(order.size()));
+
+    // The arrows move through a table's rows, selecting as a click does.
+    ASSERT_GE(view.multisounds.rows().size(), 2u);
+    view.multisounds.selectRow(0);
+    EXPECT_TRUE(view.multisounds.list().keyPressed(juce::KeyPress(juce::KeyPress::downKey)));
+    EXPECT_EQ(view.selectedMultisound(), 1);
+
+    // Its commands go on to the main window's content, where Ctrl+M, Ctrl+W and the others are
+    // performed (the real window's keys are tried in the GUI tests).
+    EXPECT_EQ(window.getNextCommandTarget(), content.get());
+    EXPECT_EQ(window.getTargetForCommand(CommandIDs::midiSetup), content.get());
+
+    // Escape closes it.
+    EXPECT_TRUE(window.keyPressed(juce::KeyPress(juce::KeyPress::escapeKey)));
+    EXPECT_EQ(content->systemWindows().count(), 0u);
+}

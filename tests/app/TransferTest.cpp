@@ -85,8 +85,10 @@ TEST_F(TransferTest, SendWritesTheSelectedSystemIntoTheInstrument)
     click(button("sendButton"));
     EXPECT_FALSE(content->transferRunning());
     ASSERT_EQ(dialogs.questions.back().title, "Send System to DSS-1");
+    // It names the System and the channel the DSS-1 is addressed on.
     EXPECT_EQ(dialogs.questions.back().message,
-              "This will overwrite the System currently in your DSS-1. Are you sure you want to Send?");
+              "This will overwrite the System currently in your DSS-1 on MIDI channel 1 with the System '"
+                  + juce::String(changed.name) + "'. Are you sure you want to Send?");
 
     dialogs.answers = {true};
     click(button("sendButton"));
@@ -95,6 +97,7 @@ TEST_F(TransferTest, SendWritesTheSelectedSystemIntoTheInstrument)
     waitForTransfer();
     ASSERT_TRUE(dialogs.errors.empty()) << dialogs.errors[0];
     EXPECT_EQ(emulator->programs()[0].name, "CHANGED ");
+    EXPECT_EQ(content->statusText(), "Sent '" + juce::String(changed.name) + "' to the DSS-1");
     EXPECT_EQ(emulator->multisoundList(), changed.multisoundList);
     EXPECT_FALSE(disk().modified); // a Send changes nothing on the Disk
     EXPECT_EQ(list().getSelectedRow(0), 1);

@@ -106,7 +106,7 @@ with Session("drop") as s:
     # The floppy set again, and OK: its two slots become the Disk's two Systems, nothing to report.
     drag(floppy)
     s.wait_window(QUESTION, focused=True)
-    s.key("Return")
+    s.key("o")  # OK by its letter: Return is Cancel's, which keeps the changes
     s.wait_gone(QUESTION)
     check_opened(r"Tabrel - SYS\.DS1", 2)
     check(not s.find_windows("Rescue report|Error:"), "opening a complete floppy set showed a report or an error")

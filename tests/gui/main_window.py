@@ -41,7 +41,7 @@ class MainWindow:
     def check_layout(self, shot):
         """The Disk view's fixed layout: light grey background, the sky-blue buttons and list
         outline at their places, the menu bar across the top and the two arrows below the list."""
-        for cx, cy in ((127, 150), (60, 260), (412, 230), (480, 70), (300, 24), (130, 110)):
+        for cx, cy in ((127, 150), (12, 262), (412, 230), (480, 70), (300, 24), (130, 110)):
             px = self.pixel(shot, cx, cy)
             check(greyish(px), f"the background at content ({cx}, {cy}) is {px}, not light grey {LIGHT_GREY}")
         check(not greyish(self.pixel(shot, 300, 20), 4) and not greyish(self.pixel(shot, 530, 5), 4),

@@ -77,6 +77,12 @@ with Session("quit") as s:
     s.key("ctrl+q")
     s.wait_window(QUESTION, focused=True)
     s.screenshot("ctrl-q-asks")
-    s.key("Return")  # "Yes"
+    # Return answers "No" now, which keeps the changes; "Yes" is pressed by its letter.
+    s.key("Return")
+    s.wait_gone(QUESTION)
+    check(app.poll() is None, "Return quit although it is the answer that keeps the changes")
+    s.key("ctrl+q")
+    s.wait_window(QUESTION, focused=True)
+    s.key("y")  # "Yes"
     s.wait_exit(app, what="Yes to the unsaved-changes question")
     print(f"modified Disk: asked on close and on Ctrl+Q; Yes quit with exit code {app.returncode}")
