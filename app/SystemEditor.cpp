@@ -15,6 +15,7 @@
 #include "InstrumentImport.h"
 #include "MultisoundImport.h"
 #include "MultisoundName.h"
+#include "ShownText.h"
 #include "SfzReader.h"
 #include "SoundFontInstrument.h"
 #include "SystemLimits.h"
@@ -200,18 +201,18 @@ int SystemEditor::importInstrument(unsigned system, const juce::File& file)
         } else {
             const SoundFont font(path);
             if (font.presets.empty())
-                throw std::runtime_error("The SoundFont " + path + " holds no presets.");
+                throw std::runtime_error("The SoundFont " + shownName(path) + " holds no presets.");
             const std::vector<std::size_t> order = presetsInOrder(font);
             std::size_t preset = order.front();
             if (order.size() > 1) {
                 juce::AlertWindow ask("SoundFont Preset",
-                                      "The SoundFont " + file.getFileName() + " holds " + juce::String(order.size())
+                                      "The SoundFont " + displayName(file.getFileName()) + " holds " + juce::String(order.size())
                                           + " presets. Make the multisound of the preset:",
                                       juce::MessageBoxIconType::QuestionIcon);
                 juce::StringArray names;
                 for (const std::size_t i : order)
                     names.add(juce::String(font.presets[i].preset) + " (bank " + juce::String(font.presets[i].bank)
-                              + "): " + toJuceString(font.presets[i].name));
+                              + "): " + displayName(font.presets[i].name));
                 ask.addComboBox("preset", names, "Preset:");
                 ask.addButton("OK", 1, juce::KeyPress(juce::KeyPress::returnKey));
                 ask.addButton("Cancel", 0, juce::KeyPress(juce::KeyPress::escapeKey));

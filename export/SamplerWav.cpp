@@ -2,6 +2,7 @@
 #include "SamplerWav.h"
 
 #include "LittleEndian.h"
+#include "WavWriter.h"
 
 #include <cmath>
 
@@ -21,24 +22,10 @@ SamplerData samplerPitch(int rootKey, double detuneCents)
 void writeSamplerWav(std::ostream& out, const std::vector<std::int16_t>& samples, std::uint32_t rate,
                      const SamplerData& sampler)
 {
-    const auto dataSize = static_cast<std::uint32_t>(2 * samples.size());
     const std::uint32_t loops = sampler.loopStart ? 1 : 0;
     const std::uint32_t smplSize = 36 + 24 * loops;
 
-    out.write("RIFF", 4);
-    littleEndian::put32(out, 4 + (8 + 16) + (8 + dataSize) + (8 + smplSize));
-    out.write("WAVE", 4);
-    out.write("fmt ", 4);
-    littleEndian::put32(out, 16);
-    littleEndian::put16(out, 1); // linear PCM
-    littleEndian::put16(out, 1); // mono
-    littleEndian::put32(out, rate);
-    littleEndian::put32(out, rate * 2);
-    littleEndian::put16(out, 2);
-    littleEndian::put16(out, 16);
-    out.write("data", 4);
-    littleEndian::put32(out, dataSize);
-    littleEndian::putSamples16(out, samples);
+    writeMonoWav16Chunks(out, samples, rate, 8 + smplSize);
 
     // The fraction of a semitone, 0x80000000 being half of one.
     const double fraction = std::round(sampler.centsAboveUnity / 100.0 * 4294967296.0);

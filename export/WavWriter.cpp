@@ -15,10 +15,16 @@ void Sound::writeWav(std::ostream& out) const
 
 void writeMonoWav16(std::ostream& out, const std::vector<std::int16_t>& samples, std::uint32_t rate)
 {
+    writeMonoWav16Chunks(out, samples, rate, 0);
+}
+
+void writeMonoWav16Chunks(std::ostream& out, const std::vector<std::int16_t>& samples, std::uint32_t rate,
+                          std::uint32_t bytesAfterData)
+{
     const auto dataSize = static_cast<std::uint32_t>(2 * samples.size());
 
     out.write("RIFF", 4);
-    littleEndian::put32(out, dataSize + 36);
+    littleEndian::put32(out, dataSize + 36 + bytesAfterData);
     out.write("WAVE", 4);
     out.write("fmt ", 4);
     littleEndian::put32(out, 16);
