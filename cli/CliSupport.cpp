@@ -3,6 +3,7 @@
 
 #include "ProgressBar.h"
 #include "ShownText.h"
+#include "SystemLimits.h"
 
 #include <algorithm>
 #include <cctype>
@@ -111,4 +112,12 @@ std::optional<unsigned> existingSystemIndex(const Disk& disk, const std::string&
         if (disk.systems[i].name == systemArg)
             return static_cast<unsigned>(i);
     return std::nullopt;
+}
+
+void printMultisoundAdded(const Disk& disk, unsigned row, const std::string& name, std::size_t sounds, int rate,
+                          const Multisound& multisound)
+{
+    std::cout << "Added " << escapedName(name) << " (" << sounds << (sounds == 1 ? " sound, " : " sounds, ") << rate
+              << " Hz, " << multisound.lengthInWords() << " words) to the System " << escapedName(disk.systems[row].name)
+              << "; " << systemWordsFree(disk.systems[row], disk) << " words free.\n";
 }

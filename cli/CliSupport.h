@@ -48,3 +48,8 @@ void printLoadWarnings(const LoadReport& report);
 // lock and this one waits, the progress bar's status says "Waiting for DISK, which another
 // tabrel-cli is changing..." (on a terminal; nothing otherwise).
 const LoadReport& openForChange(DiskSession& session, const std::string& path, const std::string& nextStep);
+
+// What an import prints on standard output once the multisound is in the Disk: "Added NAME (N
+// sounds, RATE Hz, W words) to the System SYSTEM; F words free."
+void printMultisoundAdded(const Disk& disk, unsigned row, const std::string& name, std::size_t sounds, int rate,
+                          const Multisound& multisound);

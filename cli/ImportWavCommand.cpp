@@ -109,9 +109,6 @@ int runImportWav(const CommandArgs& args)
     warnings();
     const unsigned row = target.add(disk, multisound);
     session.save();
-    std::cout << "Added " << escapedName(name) << " (" << import.soundCount()
-              << (import.soundCount() == 1 ? " sound, " : " sounds, ") << *rate << " Hz, "
-              << multisound.lengthInWords() << " words) to the System " << escapedName(disk.systems[row].name) << "; "
-              << systemWordsFree(disk.systems[row], disk) << " words free.\n";
+    printMultisoundAdded(disk, row, name, import.soundCount(), *rate, multisound);
     return 0;
 }
