@@ -14,6 +14,7 @@
 #include <fstream>
 #include <functional>
 #include <random>
+#include <stdexcept>
 
 using namespace fixtures;
 
@@ -169,11 +170,16 @@ TEST(DiskCatalog, SamplesAreReadFromTheFileThatWasReadAndAChangeIsRefused)
     fillSampleDisk(sample);
     sample.save(dir.file("d.dssdsk"));
     const DiskCatalog catalog(dir.file("d.dssdsk"));
-    // Replaced by a rename, as every save does: the catalog still reads the file it read.
+    // Replaced by a rename, as every save does: the catalog still reads the file it read. (Windows
+    // replaces no file that is held open: there the save is refused and the file stays as it was.)
     Disk other("S");
     fillSampleDisk(other);
     other.multisounds[0]->pcmData.assign(other.multisounds[0]->pcmData.size(), 0x11);
+#ifdef _WIN32
+    EXPECT_THROW(other.save(dir.file("d.dssdsk")), std::runtime_error);
+#else
     other.save(dir.file("d.dssdsk"));
+#endif
     EXPECT_EQ(catalog.withSamples(0).pcmData, sample.multisounds[0]->pcmData);
 
 #ifndef _WIN32
