@@ -159,20 +159,6 @@ struct BridgedEmulator {
     EmulatorStreamBridge bridge{emulator, pty.master()}; // last: stops before the others go
 };
 
-// Everything the instrument holds.
-struct Memory {
-    std::vector<EmulatorProgram> programs;
-    std::vector<MultisoundListEntry> list;
-    std::vector<ByteVector> blocks;
-    ByteVector wave;
-    bool operator==(const Memory&) const = default;
-};
-
-Memory memoryOf(const Dss1Emulator& emulator)
-{
-    return {emulator.programs(), emulator.multisoundList(), emulator.multisoundBlocks(), emulator.waveMemory()};
-}
-
 TEST_F(CliSend, AVerifyThatFindsAWrongByteFails)
 {
     BridgedEmulator instrument;

@@ -32,6 +32,20 @@ protected:
     Dss1Protocol protocol;
 };
 
+// Everything the instrument holds, to be compared whole before and after a transfer.
+struct Memory {
+    std::vector<EmulatorProgram> programs;
+    std::vector<MultisoundListEntry> list;
+    std::vector<ByteVector> blocks;
+    ByteVector wave;
+    bool operator==(const Memory&) const = default;
+};
+
+inline Memory memoryOf(const Dss1Emulator& emulator)
+{
+    return {emulator.programs(), emulator.multisoundList(), emulator.multisoundBlocks(), emulator.waveMemory()};
+}
+
 // One progress call as the user's callback saw it.
 struct ProgressCall {
     std::string message;

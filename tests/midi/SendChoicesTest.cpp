@@ -11,20 +11,6 @@
 
 namespace {
 
-// Everything the instrument holds, to be compared whole.
-struct Memory {
-    std::vector<EmulatorProgram> programs;
-    std::vector<MultisoundListEntry> list;
-    std::vector<ByteVector> blocks;
-    ByteVector wave;
-    bool operator==(const Memory&) const = default;
-};
-
-Memory memoryOf(const Dss1Emulator& emulator)
-{
-    return {emulator.programs(), emulator.multisoundList(), emulator.multisoundBlocks(), emulator.waveMemory()};
-}
-
 // The function codes of the messages the instrument received, in order.
 std::vector<int> functionsReceived(const Dss1Emulator& emulator)
 {

@@ -47,20 +47,6 @@ SystemImage sourceImage()
     return image;
 }
 
-// The instrument's memory, all of it that a send writes.
-struct Memory {
-    std::vector<EmulatorProgram> programs;
-    std::vector<MultisoundListEntry> list;
-    std::vector<ByteVector> blocks;
-    ByteVector wave;
-    bool operator==(const Memory&) const = default;
-};
-
-Memory memoryOf(const Dss1Emulator& emulator)
-{
-    return {emulator.programs(), emulator.multisoundList(), emulator.multisoundBlocks(), emulator.waveMemory()};
-}
-
 // What a send that got as far as the multisound block numbered 0 leaves.
 Memory withFirstBlock(Memory memory, const SystemImage& sent)
 {
