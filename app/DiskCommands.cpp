@@ -151,6 +151,7 @@ void MainContentComponent::newDisk()
     windows->closeAll(); // closed with their Disk
     session.newDisk();
     undo.clearUndoHistory();
+    showStatus({}); // what it said was about the Disk that went
     refreshList();
     showDiskName("New Disk");
     systemList.setWantsKeyboardFocus(false);
@@ -198,6 +199,7 @@ void MainContentComponent::openChosenFile(const juce::String& path)
     // the reason on its second line.
     const LoadReport report = session.open(path.toStdString());
     undo.clearUndoHistory();
+    showStatus({}); // what it said was about the Disk that went
     rememberRecentFile(*properties, path);
     windows->closeAll(); // closed with their Disk (the Disk stays when the file cannot be read)
     refreshList();

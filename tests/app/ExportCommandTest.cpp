@@ -91,6 +91,10 @@ TEST_F(ExportCommandTest, WaveAndSoundfontWriteArchivesOfTheSelectedSystem)
     dialogs.files.push_back(std::nullopt);
     EXPECT_TRUE(commandManager->invokeDirectly(CommandIDs::exportWave, false));
     EXPECT_EQ(dir.findChildFiles(juce::File::findFiles, false, "*.zip").size(), 2);
+
+    // What the line said was about the Disk that goes with New.
+    newDisk();
+    EXPECT_EQ(content->statusText(), "");
 }
 
 TEST_F(ExportCommandTest, SfzWritesEachMultisoundsSfzFileFollowedByItsWaveFiles)
