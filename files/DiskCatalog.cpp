@@ -57,12 +57,13 @@ void DiskCatalog::forEachSystem(const std::function<void(const System&)>& f) con
             f(system);
         return;
     }
-    // The structure again, from the file held open; it was checked whole by the first reading.
+    // The Systems again, from the file held open; it was checked whole by the first reading,
+    // and the pool read then is the one kept (a second one would double what a catalog holds).
     FileSource source(*file_);
     BSONDocumentReader reader(source, 0);
     diskRules::DiskContent content;
     diskRules::RuleFailure failure;
-    content.skipSamples = true;
+    content.skipPool = true;
     content.onSystem = [&](System&& system) { f(system); };
     diskRules::readDisk(reader, content, failure);
     if (content.systemsRead != systemCount_ || failure.failed())
