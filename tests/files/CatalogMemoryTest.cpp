@@ -1,10 +1,12 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// What a read of names and structure holds, counted on the heap: this program replaces the global
-// operator new and delete with ones that keep the live and the peak byte count.
+// What a read of names and structure holds, counted on the heap (this program replaces the global
+// operator new and delete with ones that keep the live and the peak byte count), and what it reads.
 #include "DiskCatalog.h"
 #include "FileFixtures.h"
+#include "FileIo.h"
 #include "FileSource.h"
 
+#include <filesystem>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -39,6 +41,41 @@ void release(void* p) noexcept
     liveBytes.fetch_sub(malloc_usable_size(p));
     std::free(p);
 }
+
+// The system's file calls, with the bytes read counted.
+class CountingFileIo final : public FileIo {
+public:
+    std::uint64_t bytesRead = 0;
+
+    int createNew(const std::string& path, FileHandle& file) override { return system_.createNew(path, file); }
+    int write(FileHandle file, const void* data, std::size_t size, std::size_t& done) override
+    {
+        return system_.write(file, data, size, done);
+    }
+    int seek(FileHandle file, std::uint64_t offset) override { return system_.seek(file, offset); }
+    void startWriteback(FileHandle file, std::uint64_t from, std::uint64_t length) override
+    {
+        system_.startWriteback(file, from, length);
+    }
+    int sync(FileHandle file) override { return system_.sync(file); }
+    int replace(FileHandle file, const std::string& from, const std::string& to) override { return system_.replace(file, from, to); }
+    int syncFolder(const std::string& folder) override { return system_.syncFolder(folder); }
+    int close(FileHandle file) override { return system_.close(file); }
+    void discard(FileHandle file, const std::string& path) override { system_.discard(file, path); }
+    int openForReading(const std::string& path, FileHandle& file, std::uint64_t& size) override
+    {
+        return system_.openForReading(path, file, size);
+    }
+    int readAt(FileHandle file, std::uint64_t offset, void* out, std::size_t count, std::size_t& done) override
+    {
+        const int error = system_.readAt(file, offset, out, count, done);
+        bytesRead += done;
+        return error;
+    }
+
+private:
+    FileIo& system_ = systemFileIo();
+};
 
 void* alignedBlock(std::size_t size, std::align_val_t alignment)
 {
@@ -93,4 +130,32 @@ TEST(CatalogMemory, TheSystemsReadAgainBuildNoSecondPool)
     EXPECT_GE(systems, 2u);
     EXPECT_LE(peak, FileSource::kWindowSize + kBeyondTheWindow);
     EXPECT_EQ(left, 0u);
+}
+
+// The structure of a Disk of the largest multisounds (0x40000 words, 512 KiB of sample data each)
+// lies in a few hundred bytes per multisound: the read of names and structure, and the Systems
+// read again, read those and next to none of the sample bytes they pass over.
+TEST(CatalogMemory, TheStructureIsReadWithoutTheSampleBytes)
+{
+    TempDir dir;
+    const std::string path = dir.file("large.dssdsk");
+    {
+        Disk disk;
+        fillSampleDisk(disk);
+        for (int m = 0; m < 8; ++m)
+            disk.multisounds.push_back(std::make_unique<Multisound>(
+                makeMultisound("LARGE" + std::to_string(m) + "  ", {0x10000, 0x10000, 0x10000, 0x10000}, static_cast<std::uint8_t>(m))));
+        disk.save(path);
+    }
+    const auto fileSize = std::filesystem::file_size(path);
+    CountingFileIo io;
+    const ScopedFileIo scoped(io);
+    const DiskCatalog catalog(path, DiskCatalog::Systems::counted);
+    ASSERT_EQ(catalog.sampleWords(catalog.disk().multisounds.size() - 1), 0x40000u);
+    const std::uint64_t read = io.bytesRead;
+    std::size_t systems = 0;
+    catalog.forEachSystem([&](const System&) { ++systems; });
+    EXPECT_EQ(systems, 2u);
+    EXPECT_LT(read, fileSize / 16);
+    EXPECT_LT(io.bytesRead - read, fileSize / 16);
 }
