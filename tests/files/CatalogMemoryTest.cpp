@@ -4,7 +4,6 @@
 #include "DiskCatalog.h"
 #include "FileFixtures.h"
 #include "FileIo.h"
-#include "FileSource.h"
 
 #include <filesystem>
 #include <gtest/gtest.h>
@@ -98,28 +97,30 @@ void operator delete[](void* p, std::align_val_t) noexcept { release(p); }
 void operator delete(void* p, std::size_t, std::align_val_t) noexcept { release(p); }
 void operator delete[](void* p, std::size_t, std::align_val_t) noexcept { release(p); }
 
-// info reads the Systems of a big Disk again one at a time (DiskCatalog::Systems::counted). That
-// second reading holds one System and the file's window beside the pool kept by the first, never
-// a second pool: with thousands of multisounds the pool, not the sample blocks, would then set
-// what info takes.
-TEST(CatalogMemory, TheSystemsReadAgainBuildNoSecondPool)
+// A Disk of many multisounds, read for its structure as info reads it: the read holds the pool
+// once, and beside it only its window on the file and one System at a time, both while it reads
+// and when it reads the Systems again one at a time (DiskCatalog::Systems::counted). A second
+// pool, or a second list of it, would make the pool and not the sample blocks set what info takes.
+TEST(CatalogMemory, ThePoolIsHeldOnceAndTheSystemsOneAtATime)
 {
     TempDir dir;
     const std::string path = dir.file("pool.dssdsk");
     {
         Disk disk;
         fillSampleDisk(disk);
-        for (int m = 0; m < 4000; ++m)
+        for (int m = 0; m < 16000; ++m)
             disk.multisounds.push_back(std::make_unique<Multisound>(
                 makeMultisound("P" + std::to_string(10000000 + m).substr(1), {10, 20}, static_cast<std::uint8_t>(m))));
         disk.save(path);
     }
+    // The window, one System's programs and list (some 6 KiB), the reader's key and such.
+    constexpr std::size_t kBesideThePool = 64 * 1024;
     const std::size_t beforeRead = liveBytes.load();
+    peakBytes.store(beforeRead);
     const DiskCatalog catalog(path, DiskCatalog::Systems::counted);
-    const std::size_t pool = liveBytes.load() - beforeRead;
-    // One System's programs and list, the reader's key and such: far less than this.
-    constexpr std::size_t kBeyondTheWindow = 64 * 1024;
-    ASSERT_GT(pool, 2 * (FileSource::kWindowSize + kBeyondTheWindow)) << "the pool is too small to show a second one";
+    const std::size_t pool = liveBytes.load() - beforeRead, readPeak = peakBytes.load() - beforeRead;
+    ASSERT_GT(pool, 16 * kBesideThePool) << "the pool is too small to show a copy of it";
+    EXPECT_LE(readPeak, pool + kBesideThePool);
 
     const std::size_t before = liveBytes.load();
     peakBytes.store(before);
@@ -128,7 +129,7 @@ TEST(CatalogMemory, TheSystemsReadAgainBuildNoSecondPool)
     const std::size_t peak = peakBytes.load() - before, left = liveBytes.load() - before;
     EXPECT_EQ(systems, catalog.systemCount());
     EXPECT_GE(systems, 2u);
-    EXPECT_LE(peak, FileSource::kWindowSize + kBeyondTheWindow);
+    EXPECT_LE(peak, kBesideThePool);
     EXPECT_EQ(left, 0u);
 }
 
