@@ -5,12 +5,12 @@
 #include "FileFixtures.h"
 #include "FileIo.h"
 
-#include <filesystem>
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <atomic>
 #include <cstdlib>
+#include <filesystem>
 #include <malloc.h>
 #include <new>
 
