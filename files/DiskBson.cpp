@@ -42,8 +42,15 @@ void diskRules::fill(Disk& disk, DiskContent&& content, const RuleFailure& failu
     if (failure.failed())
         throw std::runtime_error(*failure.message);
     disk.name = content.name ? *content.name : "No Name Found";
-    for (auto& system : content.systems)
-        disk.systems.push_back(std::move(system));
-    for (auto& multisound : content.multisounds)
-        disk.multisounds.push_back(std::move(multisound));
+    // Handed over whole into an empty Disk, so that no second list of them is ever built.
+    if (disk.systems.empty())
+        disk.systems = std::move(content.systems);
+    else
+        for (auto& system : content.systems)
+            disk.systems.push_back(std::move(system));
+    if (disk.multisounds.empty())
+        disk.multisounds = std::move(content.multisounds);
+    else
+        for (auto& multisound : content.multisounds)
+            disk.multisounds.push_back(std::move(multisound));
 }

@@ -10,6 +10,15 @@
 #include <new>
 #include <stdexcept>
 
+namespace {
+
+// The window the structure is read through. A read that passes over the sample data moves the
+// window to each multisound's few hundred bytes of structure, and what else it holds is sample
+// data never looked at: a small window costs less memory and fewer bytes read than a load's.
+constexpr std::size_t kStructureWindow = 16 * 1024;
+
+} // namespace
+
 DiskCatalog::DiskCatalog(const std::string& path, Systems systems)
 {
     try {
@@ -22,7 +31,7 @@ DiskCatalog::DiskCatalog(const std::string& path, Systems systems)
             systemCount_ = disk_.systems.size();
             return;
         }
-        FileSource source(*file);
+        FileSource source(*file, kStructureWindow);
         BSONDocumentReader reader(source, 0);
         diskRules::DiskContent content;
         diskRules::RuleFailure failure;
@@ -57,12 +66,13 @@ void DiskCatalog::forEachSystem(const std::function<void(const System&)>& f) con
             f(system);
         return;
     }
-    // The structure again, from the file held open; it was checked whole by the first reading.
-    FileSource source(*file_);
+    // The Systems again, from the file held open; it was checked whole by the first reading,
+    // and the pool read then is the one kept (a second one would double what a catalog holds).
+    FileSource source(*file_, kStructureWindow);
     BSONDocumentReader reader(source, 0);
     diskRules::DiskContent content;
     diskRules::RuleFailure failure;
-    content.skipSamples = true;
+    content.skipPool = true;
     content.onSystem = [&](System&& system) { f(system); };
     diskRules::readDisk(reader, content, failure);
     if (content.systemsRead != systemCount_ || failure.failed())

@@ -71,6 +71,9 @@ struct DiskContent {
     // of a Disk of thousands of Systems then holds one at a time.
     std::function<void(System&&)> onSystem;
     std::size_t systemsRead = 0;
+    // The Systems alone, from a file whose pool was read before: the pool is passed over (the
+    // codec still checks it as any element passed over) and nothing of it is built.
+    bool skipPool = false;
 };
 
 // The array index a key names: the index in decimal without leading zeros, below limit; -1 else.
@@ -278,7 +281,7 @@ template <class Cursor> void readDisk(Cursor& c, DiskContent& content, RuleFailu
                     }
                 });
         } else if (c.key() == "Multisounds" && seen.first(3)) {
-            if (c.type() == BSONElementDocument::kType)
+            if (c.type() == BSONElementDocument::kType && !content.skipPool)
                 c.readDocument([&](auto& pool) {
                     while (pool.next() && pool.type() == BSONElementDocument::kType) {
                         if (failure.failed())

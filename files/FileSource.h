@@ -15,7 +15,8 @@ public:
     static constexpr std::size_t kWindowSize = 256 * 1024;
     static constexpr std::size_t kDirectReadSize = 64 * 1024;
 
-    // The two sizes are for tests and fuzzing, which move the window often.
+    // A read that passes over the sample data takes a small window (DiskCatalog); tests and
+    // fuzzing take small sizes to move the window often.
     explicit FileSource(const InputFile& file, std::size_t windowSize = kWindowSize, std::size_t directReadSize = kDirectReadSize);
 
     std::size_t size() const override { return size_; }

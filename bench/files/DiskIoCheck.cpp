@@ -6,7 +6,9 @@
 // - peak memory of a load and of a save against the file's size (a save's includes the Disk);
 // - tabrel-cli info against cat, tabrel-cli convert against cp and sync of the copy;
 // - the read of names and structure alone (DiskCatalog: info, find, plan) against cat, with the
-//   peak memory of info against the file and against the largest sample block (256 KiB).
+//   peak memory of info against the file and against the largest sample block (256 KiB). That
+//   peak is the resident size, which holds the program and its libraries too; the heap info
+//   itself holds is counted by tabrel_files_info_memory.
 // Every measurement runs in a fresh process (a user opens one file per start), the page cache
 // warm, and the median of several runs is taken.
 //

@@ -9,24 +9,28 @@
 
 using namespace MultisoundLayout;
 
-void fillLargeDisk(Disk& disk, int kMultisounds)
+void fillLargeDisk(Disk& disk, int multisounds)
 {
-    constexpr int kWordsPerSound = 32768; // 4 sounds: 128 Ki words, 256 KiB of sample data
+    fillDisk(disk, multisounds, 4, 32768); // 128 Ki words, 256 KiB of sample data each
+}
+
+void fillDisk(Disk& disk, int kMultisounds, int sounds, int kWordsPerSound)
+{
     for (int m = 0; m < kMultisounds; ++m) {
         auto multisound = std::make_unique<Multisound>();
-        multisound->params.assign(kHeaderSize + 4 * kRecordSize, 0);
+        multisound->params.assign(kHeaderSize + static_cast<std::size_t>(sounds) * kRecordSize, 0);
         const std::string name = "MS" + std::to_string(1000000 + m).substr(1);
         std::copy(name.begin(), name.end(), multisound->params.begin() + kNameOffset);
         multisound->params[0] = static_cast<std::uint8_t>(m & 0x7F);
-        multisound->params[kSoundCountOffset] = 0x44;
-        writeSplitValue(multisound->params.data() + kLengthOffset, 4 * kWordsPerSound);
-        for (int s = 0; s < 4; ++s) {
+        multisound->params[kSoundCountOffset] = static_cast<std::uint8_t>(0x40 | sounds);
+        writeSplitValue(multisound->params.data() + kLengthOffset, sounds * kWordsPerSound);
+        for (int s = 0; s < sounds; ++s) {
             std::uint8_t* record = multisound->params.data() + kHeaderSize + kRecordSize * static_cast<std::size_t>(s);
             record[kTopKey] = static_cast<std::uint8_t>(40 + 20 * s);
             record[kRootKey] = static_cast<std::uint8_t>(30 + 20 * s);
             writeSplitValue(record + kSoundWordLength, kWordsPerSound);
         }
-        multisound->pcmData.resize(2 * 4 * kWordsPerSound);
+        multisound->pcmData.resize(2 * static_cast<std::size_t>(sounds) * static_cast<std::size_t>(kWordsPerSound));
         for (std::size_t i = 0; i < multisound->pcmData.size(); ++i)
             multisound->pcmData[i] = static_cast<std::uint8_t>((i * 31 + static_cast<std::size_t>(m)) & 0x7F);
         disk.multisounds.push_back(std::move(multisound));
