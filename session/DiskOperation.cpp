@@ -69,6 +69,29 @@ DiskOperation DiskOperation::addMultisound(const Disk& disk, std::optional<unsig
             }};
 }
 
+DiskOperation DiskOperation::addedInCopy(const Disk& disk, std::shared_ptr<Disk> copy)
+{
+    const std::size_t kept = disk.systems.size();
+    if (copy->systems.size() < kept)
+        throw std::invalid_argument("addedInCopy: the copy has lost Systems of the Disk");
+    return {"Add to Disk", [kept, copy](Disk& d) {
+                if (d.systems.size() != kept)
+                    throw std::logic_error("addedInCopy: the Disk changed since it was copied");
+                // The copy's pool is the Disk's (by name and content, renamed where it clashed), then
+                // what the add brought: those move over, once.
+                std::vector<std::unique_ptr<Multisound>> brought;
+                for (auto& multisound : copy->multisounds)
+                    if (multisound && !d.findMultisound(multisound->name()))
+                        brought.push_back(std::move(multisound));
+                d.systems.insert(d.systems.end(), copy->systems.begin() + static_cast<std::ptrdiff_t>(kept),
+                                 copy->systems.end());
+                for (auto& multisound : brought)
+                    d.multisounds.push_back(std::move(multisound));
+                d.modified = true;
+                return Dropped{};
+            }};
+}
+
 DiskOperation DiskOperation::renameSystem(const Disk& disk, unsigned row, const std::string& newName)
 {
     return {"Rename System " + quotedSystem(disk, row), [=](Disk& d) {

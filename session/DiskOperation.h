@@ -4,6 +4,7 @@
 #include "DiskComposition.h"
 #include "DiskEdit.h"
 
+#include <memory>
 #include <string>
 
 // One change of a Disk as both faces make it: tabrel-cli applies it through its DiskSession
@@ -35,6 +36,11 @@ struct DiskOperation {
     // none) and in the pool: what an import adds (AudioImport::add).
     static DiskOperation addMultisound(const Disk& disk, std::optional<unsigned> row, const std::string& newSystemName,
                                        const Multisound& multisound);
+
+    // What an add of collections (addSources) did to `copy`, a working copy of the Disk made for it
+    // (workingCopy) while the Disk stayed as it was: the Systems it added at the end and the pool
+    // multisounds they brought join the Disk: "Add to Disk".
+    static DiskOperation addedInCopy(const Disk& disk, std::shared_ptr<Disk> copy);
 
     // The System's new name.
     static DiskOperation renameSystem(const Disk& disk, unsigned row, const std::string& newName);

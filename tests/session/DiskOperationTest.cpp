@@ -3,6 +3,7 @@
 // byte for byte as it was, applied alike through the session (tabrel-cli) and through an undoable
 // edit (the app), undone and done again; and the import's rate, refusals, build and add.
 #include "AudioImport.h"
+#include "DiskAdd.h"
 #include "DiskOperation.h"
 #include "DiskSession.h"
 #include "FileFixtures.h"
@@ -51,6 +52,21 @@ std::string contents(const Disk& disk)
 
 using Make = std::function<DiskOperation(const Disk&)>;
 
+// An add of collections, made in a working copy: a System "Extra" listing a SOLO other than the
+// Disk's and a multisound new to it.
+DiskOperation addedExtra(const Disk& disk)
+{
+    SystemImage image;
+    image.name = "Extra";
+    for (const auto& [name, seed] : {std::pair{"SOLO    ", 8}, std::pair{"NEW     ", 9}}) {
+        image.multisounds.push_back(std::make_unique<Multisound>(makeMultisound(name, {5}, static_cast<std::uint8_t>(seed))));
+        image.multisoundList.push_back({name, 5});
+    }
+    auto copy = workingCopy(disk);
+    addSystemSharing(*copy, std::move(image));
+    return DiskOperation::addedInCopy(disk, copy);
+}
+
 } // namespace
 
 TEST(DiskOperation, EachIsAppliedAlikeByBothFacesAndUndoneAndRedoneByteForByte)
@@ -71,6 +87,9 @@ TEST(DiskOperation, EachIsAppliedAlikeByBothFacesAndUndoneAndRedoneByteForByte)
         {"Import Audio",
          [](const Disk& d) { return DiskOperation::addMultisound(d, 1u, "", numbered(makeMultisound("LEAD    ", {4}, 5), 2)); },
          "Pianos: PIANO EXTRA; Strings: PIANO STRINGS1 LEAD; Solo: SOLO; pool: PIANO STRINGS1 EXTRA SOLO LEAD"},
+        {"Add to Disk", addedExtra,
+         "Pianos: PIANO EXTRA; Strings: PIANO STRINGS1; Solo: SOLO; Extra: SOLO~2 NEW; "
+         "pool: PIANO STRINGS1 EXTRA SOLO SOLO~2 NEW"},
         {"Rename System 'Strings'", [](const Disk& d) { return DiskOperation::renameSystem(d, 1, "Cellos"); },
          "Pianos: PIANO EXTRA; Cellos: PIANO STRINGS1; Solo: SOLO; pool: PIANO STRINGS1 EXTRA SOLO"},
         {"Remove System 'Solo'", [](const Disk& d) { return DiskOperation::removeSystem(d, 2); },
