@@ -92,6 +92,14 @@ DiskOperation DiskOperation::addedInCopy(const Disk& disk, std::shared_ptr<Disk>
             }};
 }
 
+DiskOperation DiskOperation::renameDisk(const Disk& disk, const std::string& newName)
+{
+    return {"Rename Disk '" + shownName(disk.name) + "'", [=](Disk& d) {
+                d.setName(newName);
+                return Dropped{};
+            }};
+}
+
 DiskOperation DiskOperation::renameSystem(const Disk& disk, unsigned row, const std::string& newName)
 {
     return {"Rename System " + quotedSystem(disk, row), [=](Disk& d) {

@@ -42,6 +42,8 @@ struct DiskOperation {
     // multisounds they brought join the Disk: "Add to Disk".
     static DiskOperation addedInCopy(const Disk& disk, std::shared_ptr<Disk> copy);
 
+    // The Disk's new name.
+    static DiskOperation renameDisk(const Disk& disk, const std::string& newName);
     // The System's new name.
     static DiskOperation renameSystem(const Disk& disk, unsigned row, const std::string& newName);
     // The System leaves the Disk with the pool multisounds no other System lists, even when an

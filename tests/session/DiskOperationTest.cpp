@@ -33,11 +33,11 @@ void fillDisk(Disk& disk)
     disk.modified = false;
 }
 
-// Each System as "NAME: LIST" with the list's names trimmed, and the pool.
+// The Disk's name, each System as "NAME: LIST" with the list's names trimmed, and the pool.
 std::string contents(const Disk& disk)
 {
     const auto trimmed = [](std::string name) { return name.substr(0, name.find_last_not_of(' ') + 1); };
-    std::string text;
+    std::string text = disk.name + "| ";
     for (const auto& system : disk.systems) {
         text += system.name + ":";
         for (const auto& entry : system.multisoundList)
@@ -77,29 +77,31 @@ TEST(DiskOperation, EachIsAppliedAlikeByBothFacesAndUndoneAndRedoneByteForByte)
         const char* after;
     } operations[] = {
         {"Copy to System", [](const Disk& d) { return DiskOperation::copyMultisound(d, 0, 1, "EXTRA"); },
-         "Pianos: PIANO EXTRA; Strings: PIANO STRINGS1 EXTRA; Solo: SOLO; pool: PIANO STRINGS1 EXTRA SOLO"},
+         "New Disk| Pianos: PIANO EXTRA; Strings: PIANO STRINGS1 EXTRA; Solo: SOLO; pool: PIANO STRINGS1 EXTRA SOLO"},
         {"Remove Multisound", [](const Disk& d) { return DiskOperation::removeMultisound(d, 0, "EXTRA"); },
-         "Pianos: PIANO; Strings: PIANO STRINGS1; Solo: SOLO; pool: PIANO STRINGS1 SOLO"},
+         "New Disk| Pianos: PIANO; Strings: PIANO STRINGS1; Solo: SOLO; pool: PIANO STRINGS1 SOLO"},
         {"Copy Program", [](const Disk& d) { return DiskOperation::copyProgram(d, 1, 5, 0, 9); },
-         "Pianos: PIANO EXTRA STRINGS1; Strings: PIANO STRINGS1; Solo: SOLO; pool: PIANO STRINGS1 EXTRA SOLO"},
+         "New Disk| Pianos: PIANO EXTRA STRINGS1; Strings: PIANO STRINGS1; Solo: SOLO; pool: PIANO STRINGS1 EXTRA SOLO"},
         {"Choose Multisound", [](const Disk& d) { return DiskOperation::assignMultisound(d, 2, 0, "PIANO", Oscillators::Both); },
-         "Pianos: PIANO EXTRA; Strings: PIANO STRINGS1; Solo: SOLO PIANO; pool: PIANO STRINGS1 EXTRA SOLO"},
+         "New Disk| Pianos: PIANO EXTRA; Strings: PIANO STRINGS1; Solo: SOLO PIANO; pool: PIANO STRINGS1 EXTRA SOLO"},
         {"Import Audio",
          [](const Disk& d) { return DiskOperation::addMultisound(d, 1u, "", numbered(makeMultisound("LEAD    ", {4}, 5), 2)); },
-         "Pianos: PIANO EXTRA; Strings: PIANO STRINGS1 LEAD; Solo: SOLO; pool: PIANO STRINGS1 EXTRA SOLO LEAD"},
+         "New Disk| Pianos: PIANO EXTRA; Strings: PIANO STRINGS1 LEAD; Solo: SOLO; pool: PIANO STRINGS1 EXTRA SOLO LEAD"},
         {"Add to Disk", addedExtra,
-         "Pianos: PIANO EXTRA; Strings: PIANO STRINGS1; Solo: SOLO; Extra: SOLO~2 NEW; "
+         "New Disk| Pianos: PIANO EXTRA; Strings: PIANO STRINGS1; Solo: SOLO; Extra: SOLO~2 NEW; "
          "pool: PIANO STRINGS1 EXTRA SOLO SOLO~2 NEW"},
+        {"Rename Disk 'New Disk'", [](const Disk& d) { return DiskOperation::renameDisk(d, "Mine"); },
+         "Mine| Pianos: PIANO EXTRA; Strings: PIANO STRINGS1; Solo: SOLO; pool: PIANO STRINGS1 EXTRA SOLO"},
         {"Rename System 'Strings'", [](const Disk& d) { return DiskOperation::renameSystem(d, 1, "Cellos"); },
-         "Pianos: PIANO EXTRA; Cellos: PIANO STRINGS1; Solo: SOLO; pool: PIANO STRINGS1 EXTRA SOLO"},
+         "New Disk| Pianos: PIANO EXTRA; Cellos: PIANO STRINGS1; Solo: SOLO; pool: PIANO STRINGS1 EXTRA SOLO"},
         {"Remove System 'Solo'", [](const Disk& d) { return DiskOperation::removeSystem(d, 2); },
-         "Pianos: PIANO EXTRA; Strings: PIANO STRINGS1; pool: PIANO STRINGS1 EXTRA"},
+         "New Disk| Pianos: PIANO EXTRA; Strings: PIANO STRINGS1; pool: PIANO STRINGS1 EXTRA"},
         {"Remove System 'Pianos'", [](const Disk& d) { return DiskOperation::removeSystem(d, 0); },
-         "Strings: PIANO STRINGS1; Solo: SOLO; pool: PIANO STRINGS1 SOLO"},
+         "New Disk| Strings: PIANO STRINGS1; Solo: SOLO; pool: PIANO STRINGS1 SOLO"},
         {"Move System 'Solo' Up", [](const Disk& d) { return DiskOperation::moveSystem(d, 2, 1); },
-         "Pianos: PIANO EXTRA; Solo: SOLO; Strings: PIANO STRINGS1; pool: PIANO STRINGS1 EXTRA SOLO"},
+         "New Disk| Pianos: PIANO EXTRA; Solo: SOLO; Strings: PIANO STRINGS1; pool: PIANO STRINGS1 EXTRA SOLO"},
         {"Move System 'Pianos' Down", [](const Disk& d) { return DiskOperation::moveSystem(d, 0, 1); },
-         "Strings: PIANO STRINGS1; Pianos: PIANO EXTRA; Solo: SOLO; pool: PIANO STRINGS1 EXTRA SOLO"},
+         "New Disk| Strings: PIANO STRINGS1; Pianos: PIANO EXTRA; Solo: SOLO; pool: PIANO STRINGS1 EXTRA SOLO"},
     };
     for (const auto& o : operations) {
         SCOPED_TRACE(o.description);
@@ -308,7 +310,7 @@ TEST(AudioImport, BuildsUnderACheckedNameAndAddsAsOneOperation)
     EXPECT_EQ(add.description, "Import Audio");
     session.apply(add);
     EXPECT_EQ(contents(session.disk()),
-              "Pianos: PIANO EXTRA; Strings: PIANO STRINGS1; Solo: SOLO; New: PAD; pool: PIANO STRINGS1 EXTRA SOLO PAD");
+              "New Disk| Pianos: PIANO EXTRA; Strings: PIANO STRINGS1; Solo: SOLO; New: PAD; pool: PIANO STRINGS1 EXTRA SOLO PAD");
     EXPECT_EQ(intoNew.addedRow(session.disk()), 3u);
     EXPECT_EQ(session.disk().findMultisound("PAD     ")->pcmData, built.pcmData);
 }
