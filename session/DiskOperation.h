@@ -5,13 +5,14 @@
 #include "DiskEdit.h"
 
 #include <memory>
+#include <optional>
 #include <string>
 
 // One change of a Disk as both faces make it: tabrel-cli applies it through its DiskSession
 // (DiskSession::apply) and saves, the app hands it to its undo manager under its description.
 // Each function below checks its arguments against the Disk when it makes the operation (a System
-// row that is not there, a program number outside 1-32, a multisound name the System does not
-// list) and throws std::runtime_error with the user's text; what depends on the whole Disk (the
+// row that is not there, a program number outside 1-32, a name that must be one of the System's
+// list and is not) and throws std::runtime_error with the user's text; what depends on the whole Disk (the
 // DSS-1's limits, a name taken in the pool) is checked by the change itself before it changes
 // anything, so that a change that throws leaves the Disk as it was. Systems and programs are
 // given by position (0-based). An operation is applied to the Disk it was made for, as it was
