@@ -10,6 +10,7 @@
 
 #include "Disk.h"
 #include "DiskAdd.h"
+#include "DiskOperation.h"
 
 void MainContentComponent::addToDisk()
 {
@@ -33,17 +34,14 @@ class AddTask : public juce::ThreadWithProgressWindow {
 public:
     AddTask(const Disk& disk, std::string diskFile, std::vector<std::string> sourceFiles)
         : juce::ThreadWithProgressWindow("Adding to Disk", true, true, 10000), path(std::move(diskFile)),
-          files(std::move(sourceFiles)), copy(disk.name)
+          files(std::move(sourceFiles)), copy(workingCopy(disk))
     {
-        copy.systems = disk.systems;
-        for (const auto& multisound : disk.multisounds)
-            copy.multisounds.push_back(std::make_unique<Multisound>(*multisound));
     }
 
     void run() override
     {
         outcome = addSources(
-            copy, path, files,
+            *copy, path, files,
             [this](std::size_t i, std::size_t total, const std::string& file) {
                 setProgress(static_cast<double>(i) / static_cast<double>(total));
                 setStatusMessage("Adding " + displayName(juce::File(toJuceString(file)).getFileName()));
@@ -54,7 +52,7 @@ public:
 
     std::string path;
     std::vector<std::string> files;
-    Disk copy;
+    std::shared_ptr<Disk> copy;
     AddOutcome outcome;
     std::vector<std::string> warnings;
 };
@@ -74,17 +72,10 @@ void MainContentComponent::addSourcesToDisk(const juce::StringArray& sources)
         return; // cancelled: the Disk stays as it was
     const AddOutcome& outcome = task.outcome;
     const std::vector<std::string>& warnings = task.warnings;
-    if (outcome.systems > 0) {
-        Disk& disk = session.disk();
-        disk.systems = std::move(task.copy.systems);
-        disk.multisounds = std::move(task.copy.multisounds);
-        disk.modified = true;
-        undo.clearUndoHistory(); // the System windows' edits cannot be taken back past this
-    }
-    windows->refresh(session.disk());
-    refreshList();
-    updateButtons();
-    updateTitle();
+    if (outcome.systems > 0)
+        editDisk(DiskOperation::addedInCopy(session.disk(), task.copy), [this] { afterSystemsMoved(); });
+    else
+        afterEdit();
 
     juce::String message = "Added " + juce::String(outcome.systems) + (outcome.systems == 1 ? " System" : " Systems")
                            + " from " + juce::String(outcome.sources) + (outcome.sources == 1 ? " file" : " files")

@@ -9,8 +9,8 @@
 #include "Utf8.h"
 
 #include "Disk.h"
-#include "DiskEdit.h"
 #include "DiskEditAction.h"
+#include "DiskOperation.h"
 
 #include <stdexcept>
 
@@ -312,16 +312,11 @@ void MainContentComponent::renameSelectedSystem()
         return;
     const std::string newName = typed.toStdString();
     const auto index = static_cast<unsigned>(row);
-    editDisk("Rename System '" + displayName(oldName) + "'",
-             [index, newName](Disk& disk) {
-                 disk.renameSystem(index, newName);
-                 return std::vector<std::unique_ptr<Multisound>>{};
-             },
-             [this, index] {
-                 if (session.isOpen() && index < session.disk().systems.size())
-                     windows->systemRenamed(index, session.disk().systemName(index));
-                 afterEdit();
-             });
+    editDisk(DiskOperation::renameSystem(session.disk(), index, newName), [this, index] {
+        if (session.isOpen() && index < session.disk().systems.size())
+            windows->systemRenamed(index, session.disk().systemName(index));
+        afterEdit();
+    });
 }
 
 void MainContentComponent::removeSelectedSystem()
@@ -345,8 +340,7 @@ void MainContentComponent::removeSelectedSystem()
         return;
     // The System the user asked about goes, even when an earlier System bears the same name.
     const auto index = static_cast<unsigned>(row);
-    editDisk("Remove System '" + displayName(name) + "'", [index](Disk& disk) { return takeSystemAt(disk, index); },
-             [this] { afterSystemsMoved(); });
+    editDisk(DiskOperation::removeSystem(session.disk(), index), [this] { afterSystemsMoved(); });
 }
 
 void MainContentComponent::moveSystemUp()
@@ -354,7 +348,7 @@ void MainContentComponent::moveSystemUp()
     const int row = selectedRow();
     if (!session.isOpen() || session.disk().systems.size() <= 1 || row <= 0)
         return;
-    moveSystem(row, row - 1, "Up");
+    moveSystem(row, row - 1);
 }
 
 void MainContentComponent::moveSystemDown()
@@ -362,26 +356,21 @@ void MainContentComponent::moveSystemDown()
     const int row = selectedRow();
     if (!session.isOpen() || row < 0 || static_cast<std::size_t>(row) + 1 >= session.disk().systems.size())
         return;
-    moveSystem(row, row + 1, "Down");
+    moveSystem(row, row + 1);
 }
 
-void MainContentComponent::moveSystem(int row, int to, const char* direction)
+void MainContentComponent::moveSystem(int row, int to)
 {
-    const auto a = static_cast<unsigned>(row), b = static_cast<unsigned>(to);
-    if (editDisk("Move System '" + displayName(session.disk().systemName(a)) + "' " + direction,
-                 [a, b](Disk& disk) {
-                     disk.swapSystems(a, b);
-                     return std::vector<std::unique_ptr<Multisound>>{};
-                 },
+    if (editDisk(DiskOperation::moveSystem(session.disk(), static_cast<unsigned>(row), static_cast<unsigned>(to)),
                  [this] { afterSystemsMoved(); }))
         systemList.selectRow(to);
 }
 
-bool MainContentComponent::editDisk(const juce::String& description, DiskEdit::Change change, std::function<void()> changed)
+bool MainContentComponent::editDisk(const DiskOperation& operation, std::function<void()> changed)
 {
     std::string error;
-    undo.beginNewTransaction(description);
-    if (!undo.perform(new DiskEditAction(session.disk(), std::move(change), std::move(changed), error))) {
+    undo.beginNewTransaction(toJuceString(operation.description));
+    if (!undo.perform(new DiskEditAction(session.disk(), operation.change, std::move(changed), error))) {
         if (!error.empty())
             throw std::runtime_error(error);
         return false;

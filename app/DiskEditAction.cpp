@@ -34,28 +34,3 @@ bool DiskEditAction::undo()
         changed();
     return true;
 }
-
-DiskNameAction::DiskNameAction(Disk& target, std::string oldName, std::string newName, std::function<void()> afterwards)
-    : disk(target), before(std::move(oldName)), after(std::move(newName)), changed(std::move(afterwards))
-{
-}
-
-bool DiskNameAction::perform()
-{
-    return rename(before, after);
-}
-
-bool DiskNameAction::undo()
-{
-    return rename(after, before);
-}
-
-bool DiskNameAction::rename(const std::string& from, const std::string& to)
-{
-    if (disk.name != from)
-        return false;
-    disk.setName(to);
-    if (changed)
-        changed();
-    return true;
-}

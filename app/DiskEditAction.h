@@ -26,19 +26,3 @@ private:
     std::string& error;
     std::optional<DiskEdit> edit;
 };
-
-// The Disk's name changed in the main window, for the same manager: undo gives the old name back
-// when the Disk still bears the new one. Every perform and undo ends with `changed`.
-class DiskNameAction : public juce::UndoableAction {
-public:
-    DiskNameAction(Disk& disk, std::string before, std::string after, std::function<void()> changed);
-
-    bool perform() override;
-    bool undo() override;
-
-private:
-    bool rename(const std::string& from, const std::string& to);
-    Disk& disk;
-    std::string before, after;
-    std::function<void()> changed;
-};

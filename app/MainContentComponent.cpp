@@ -329,12 +329,11 @@ void MainContentComponent::labelTextChanged(juce::Label* label)
     const std::string before = session.disk().name, after = diskNameLabel.getText().toStdString();
     if (after == before)
         return;
-    undo.beginNewTransaction("Rename Disk '" + displayName(before) + "'");
-    undo.perform(new DiskNameAction(session.disk(), before, after, [this] {
+    editDisk(DiskOperation::renameDisk(session.disk(), after), [this] {
         if (session.isOpen())
             diskNameLabel.setText(displayName(session.disk().name), juce::dontSendNotification);
         afterEdit();
-    }));
+    });
 }
 
 void MainContentComponent::editorShown(juce::Label*, juce::TextEditor& editor)

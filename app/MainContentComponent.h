@@ -5,6 +5,7 @@
 #include "Dialogs.h"
 #include "DimmingArrowButton.h"
 #include "FocusOutlineListBox.h"
+#include "DiskOperation.h"
 #include "DiskSession.h"
 #include "MainMenuBarModel.h"
 #include "SystemListboxModel.h"
@@ -148,12 +149,11 @@ private:
     void removeSelectedSystem();
     void moveSystemUp();
     void moveSystemDown();
-    void moveSystem(int row, int to, const char* direction);
+    void moveSystem(int row, int to);
     // A main-window edit of the Disk through the undo manager, so that Undo and Redo take it back
     // and do it again among the System windows' edits; `changed` follows each perform and undo.
     // A change that throws changes nothing and its error passes on.
-    bool editDisk(const juce::String& description, std::function<std::vector<std::unique_ptr<Multisound>>(Disk&)> change,
-                  std::function<void()> changed);
+    bool editDisk(const DiskOperation& operation, std::function<void()> changed);
     void afterSystemsMoved();
     bool confirmOverwriteOfAppended(const juce::File& file);
 

@@ -7,7 +7,6 @@
 #include "Utf8.h"
 
 #include "AudioFileReader.h"
-#include "DiskComposition.h"
 #include "DiskSession.h"
 #include "ImportTarget.h"
 #include "KeyLayout.h"
@@ -26,14 +25,6 @@
 
 namespace {
 
-DiskEdit::Change keepingPool(std::function<void(Disk&)> change)
-{
-    return [change = std::move(change)](Disk& disk) {
-        change(disk);
-        return std::vector<std::unique_ptr<Multisound>>{};
-    };
-}
-
 bool isInstrumentFile(const juce::File& file)
 {
     return file.hasFileExtension("sf2") || file.hasFileExtension("sfz");
@@ -49,16 +40,16 @@ juce::String rateText(int rate)
 // thread uses.
 class ImportTask : public juce::ThreadWithProgressWindow {
 public:
-    ImportTask(const SystemEditor::BuildMultisound& buildIt, std::string multisoundName, int sampleRate, std::uint8_t listPosition)
-        : juce::ThreadWithProgressWindow("Importing Audio", true, true, 10000), build(buildIt),
-          name(std::move(multisoundName)), rate(sampleRate), number(listPosition)
+    ImportTask(AudioImport& audioImport, std::string multisoundName, int sampleRate)
+        : juce::ThreadWithProgressWindow("Importing Audio", true, true, 10000), import(audioImport),
+          name(std::move(multisoundName)), rate(sampleRate)
     {
     }
 
     void run() override
     {
         try {
-            result = build(name, rate, number, [this](std::string text, std::uint32_t done, std::uint32_t total, bool) {
+            result = import.build(name, rate, [this](std::string text, std::uint32_t done, std::uint32_t total, bool) {
                 setProgress(total > 0 ? static_cast<double>(done) / total : 1.0);
                 setStatusMessage(displayText(text));
                 return !threadShouldExit();
@@ -72,10 +63,9 @@ public:
     std::string error;
 
 private:
-    const SystemEditor::BuildMultisound& build;
+    AudioImport& import;
     std::string name;
     int rate;
-    std::uint8_t number;
 };
 
 } // namespace
@@ -102,15 +92,24 @@ SystemEditor::SystemEditor(DiskSession& documentSession, juce::UndoManager& undo
 {
 }
 
-bool SystemEditor::apply(const juce::String& description, DiskEdit::Change change)
+bool SystemEditor::apply(const std::function<DiskOperation()>& make)
 {
     std::string error;
-    undoManager.beginNewTransaction(description);
-    if (!undoManager.perform(new DiskEditAction(session.disk(), std::move(change), changed, error))) {
-        dialogs.showError(displayText(error));
-        return false;
+    try {
+        const DiskOperation operation = make();
+        undoManager.beginNewTransaction(toJuceString(operation.description));
+        if (undoManager.perform(new DiskEditAction(session.disk(), operation.change, changed, error)))
+            return true;
+    } catch (const std::exception& e) {
+        error = e.what();
     }
-    return true;
+    dialogs.showError(displayText(error));
+    return false;
+}
+
+bool SystemEditor::apply(const juce::String& description, DiskEdit::Change change)
+{
+    return apply([&] { return DiskOperation{description.toStdString(), change}; });
 }
 
 bool SystemEditor::undo()
@@ -179,12 +178,9 @@ int SystemEditor::importAudio(unsigned system)
             }
         }
 
-        auto import = std::make_shared<MultisoundImport>(paths, options);
-        return planAndAdd(system, import->soundCount(), [import] { return import->notes(); }, import->wordsAtEachRate(),
-                          import->sufficientRate(), proposedMultisoundName(stems),
-                          [import](const std::string& name, int rate, std::uint8_t number, const ProgressCallback& progress) {
-                              return import->build(name, rate, number, progress);
-                          });
+        AudioImport import(session.disk(), ImportTarget(session.disk(), system, ""),
+                           std::make_shared<MultisoundImport>(paths, options));
+        return planAndAdd(import, proposedMultisoundName(stems));
     } catch (const std::exception& e) {
         dialogs.showError(toJuceString(e.what()));
         return -1;
@@ -223,41 +219,32 @@ int SystemEditor::importInstrument(unsigned system, const juce::File& file)
             }
             instrument = soundFontInstrument(font, preset);
         }
-        auto import = std::make_shared<InstrumentImport>(std::move(*instrument));
-        std::string proposal = multisoundNameFor(import->instrumentName());
+        auto decoded = std::make_shared<InstrumentImport>(std::move(*instrument));
+        std::string proposal = multisoundNameFor(decoded->instrumentName());
         while (!proposal.empty() && proposal.back() == ' ')
             proposal.pop_back();
-        return planAndAdd(system, import->soundCount(), [import] { return import->notes(); }, import->wordsAtEachRate(),
-                          import->sufficientRate(), proposal,
-                          [import](const std::string& name, int rate, std::uint8_t number, const ProgressCallback& progress) {
-                              return import->build(name, rate, number, progress);
-                          });
+        AudioImport import(session.disk(), ImportTarget(session.disk(), system, ""), decoded);
+        return planAndAdd(import, proposal);
     } catch (const std::exception& e) {
         dialogs.showError(toJuceString(e.what()));
         return -1;
     }
 }
 
-int SystemEditor::planAndAdd(unsigned system, std::size_t soundCount, const ImportNotes& importNotes,
-                             const std::vector<RateNeed>& needs, int enough, const std::string& proposedName,
-                             const BuildMultisound& build)
+int SystemEditor::planAndAdd(AudioImport& import, const std::string& proposedName)
 {
     try {
-        const ImportTarget into(session.disk(), system, "");
-        const System& target = into.system();
-        const ImportPlan plan{needs, into.wordsFree(session.disk())};
-        const std::optional<int> best = plan.choose(std::nullopt, enough);
-        if (!best) {
-            dialogs.showError("The new multisound does not fit into the System " + displayName(target.name)
-                              + " at any rate:\n" + displayText(plan.text()));
-            return -1;
-        }
+        const int best = import.rate(std::nullopt, std::nullopt); // refused when nothing fits
+        const int enough = import.sufficientRate();
+        const ImportPlan& plan = import.plan();
+        const System& target = import.target().system();
+        const std::size_t soundCount = import.soundCount();
 
         juce::String message = juce::String(static_cast<int>(soundCount))
                                + (soundCount == 1 ? " sound" : " sounds") + " into the System "
                                + displayName(target.name) + ". Words needed at each rate:\n\n"
                                + displayText(plan.text());
-        const std::vector<std::string> notes = importNotes();
+        const std::vector<std::string> notes = import.notes();
         for (const auto& note : notes)
             message += "\n" + displayName(note) + ".";
         const std::size_t notesShown = notes.size();
@@ -266,9 +253,9 @@ int SystemEditor::planAndAdd(unsigned system, std::size_t soundCount, const Impo
         confirm.addTextEditor("name", toJuceString(proposedName), "Name (8 characters):");
         juce::StringArray rates;
         std::vector<int> rateOfItem;
-        rates.add("Auto: " + rateText(*best)
-                  + (*best >= enough ? ", the lowest that keeps the sounds' bandwidth" : ", the highest that fits"));
-        rateOfItem.push_back(*best);
+        rates.add("Auto: " + rateText(best)
+                  + (best >= enough ? ", the lowest that keeps the sounds' bandwidth" : ", the highest that fits"));
+        rateOfItem.push_back(best);
         for (const auto& need : plan.needs)
             if (plan.fitsAt(need.rate)) {
                 rates.add(rateText(need.rate));
@@ -282,24 +269,24 @@ int SystemEditor::planAndAdd(unsigned system, std::size_t soundCount, const Impo
         const std::string name = newMultisoundName(confirm.getTextEditorContents("name").toStdString());
         const int item = confirm.getComboBoxComponent("rate")->getSelectedItemIndex();
         const int rate = rateOfItem[static_cast<std::size_t>(std::clamp(item, 0, static_cast<int>(rateOfItem.size()) - 1))];
-        into.checkName(name); // before the sounds are decoded
+        import.checkName(name); // before the sounds are decoded
 
-        ImportTask task(build, name, rate, into.nextNumber());
+        ImportTask task(import, name, rate);
         const bool completed = task.runThread();
         if (!task.error.empty() && task.error != "Cancelled.")
             throw std::runtime_error(task.error);
         if (!completed || !task.result)
             return -1; // cancelled: nothing changed
         const Multisound multisound = std::move(*task.result);
-        if (!apply("Import Audio", keepingPool([into, multisound](Disk& disk) { into.add(disk, multisound); })))
+        if (!apply([&] { return import.add(session.disk(), multisound); }))
             return -1;
         juce::String found; // what the import found in the samples themselves
-        const std::vector<std::string> after = importNotes();
+        const std::vector<std::string> after = import.notes();
         for (std::size_t i = notesShown; i < after.size(); ++i)
             found += (found.isEmpty() ? "" : "\n") + toJuceString(after[i]) + ".";
         if (found.isNotEmpty())
             dialogs.showWarning("Import Audio", found);
-        return static_cast<int>(session.disk().systems[system].multisoundList.size()) - 1;
+        return static_cast<int>(session.disk().systems[import.addedRow(session.disk())].multisoundList.size()) - 1;
     } catch (const std::exception& e) {
         dialogs.showError(displayText(e.what()));
         return -1;
@@ -335,15 +322,14 @@ bool SystemEditor::copyToOtherSystem(unsigned system, const std::string& multiso
     if (item < 0 || static_cast<std::size_t>(item) >= rows.size())
         return false;
     const unsigned to = rows[static_cast<std::size_t>(item)];
-    return apply("Copy to System", keepingPool([system, to, multisound](Disk& d) { copyMultisound(d, system, to, multisound); }));
+    return apply([&] { return DiskOperation::copyMultisound(session.disk(), system, to, multisound); });
 }
 
 bool SystemEditor::removeMultisound(unsigned system, const std::string& multisound)
 {
     if (!session.isOpen())
         return false;
-    return apply("Remove Multisound",
-                 [system, multisound](Disk& d) { return ::removeMultisound(d, system, multisound); });
+    return apply([&] { return DiskOperation::removeMultisound(session.disk(), system, multisound); });
 }
 
 bool SystemEditor::chooseOscillator(unsigned system, unsigned program, int oscillator)
@@ -386,6 +372,5 @@ bool SystemEditor::chooseOscillator(unsigned system, unsigned program, int oscil
         return false;
     const std::string name = names[static_cast<std::size_t>(item)];
     const Oscillators which = oscillator == 1 ? Oscillators::One : Oscillators::Two;
-    return apply("Choose Multisound",
-                 keepingPool([system, program, name, which](Disk& d) { assignMultisound(d, system, program, name, which); }));
+    return apply([&] { return DiskOperation::assignMultisound(session.disk(), system, program, name, which); });
 }

@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "AudioImport.h"
 #include "DiskEdit.h"
-#include "Multisound.h"
-#include "RateChoice.h"
+#include "DiskOperation.h"
 
 #include <juce_data_structures/juce_data_structures.h>
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -42,23 +42,17 @@ public:
     bool undo();
     bool redo();
 
-    // One edit through the undo manager; false (the error shown) when the change throws.
+    // The operation that `make` makes, through the undo manager; false (the error shown) when
+    // making or applying it throws.
+    bool apply(const std::function<DiskOperation()>& make);
+    // One change through the undo manager under that description.
     bool apply(const juce::String& description, DiskEdit::Change change);
-
-    // How an import makes its multisound once the name and rate are chosen (on the import's thread).
-    using BuildMultisound =
-        std::function<Multisound(const std::string& name, int rate, std::uint8_t number, const ProgressCallback&)>;
 
 private:
     int importInstrument(unsigned system, const juce::File& file);
     // The plan with the rate that fits and the name to confirm, then the build behind a progress
     // window and the edit that adds the multisound.
-    // What the import knows so far it could not carry over: before the build, and after it with
-    // what the build found in the samples themselves (clipping, say).
-    using ImportNotes = std::function<std::vector<std::string>()>;
-    // enough: the lowest rate that keeps the sounds' bandwidth, which Auto proposes when it fits.
-    int planAndAdd(unsigned system, std::size_t soundCount, const ImportNotes& notes, const std::vector<RateNeed>& needs,
-                   int enough, const std::string& proposedName, const BuildMultisound& build);
+    int planAndAdd(AudioImport& import, const std::string& proposedName);
 
     DiskSession& session;
     juce::UndoManager& undoManager;

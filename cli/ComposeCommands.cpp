@@ -3,7 +3,7 @@
 // what a Disk holds, within the DSS-1's limits, DISK saved safely.
 #include "CliSupport.h"
 #include "Commands.h"
-#include "DiskComposition.h"
+#include "DiskOperation.h"
 #include "DiskSession.h"
 
 #include <algorithm>
@@ -34,10 +34,12 @@ public:
         openForChange(session, path, nextStep);
         printLoadWarnings(session.loadReport());
     }
-    Disk& disk() { return session.disk(); }
-    unsigned system(const std::string& argument) { return resolveSystemIndex(session.disk(), argument); }
-    int save()
+    const Disk& disk() const { return session.disk(); }
+    unsigned system(const std::string& argument) const { return resolveSystemIndex(session.disk(), argument); }
+    // Applies the operation and saves when it changed something.
+    int apply(const DiskOperation& operation)
     {
+        session.apply(operation);
         session.saveIfModified();
         return 0;
     }
@@ -52,16 +54,14 @@ int runCopyMultisound(const CommandArgs& args)
 {
     const auto& a = args.positional();
     DiskChange change(a[0], "copy the multisound there.");
-    copyMultisound(change.disk(), change.system(a[1]), change.system(a[2]), a[3]);
-    return change.save();
+    return change.apply(DiskOperation::copyMultisound(change.disk(), change.system(a[1]), change.system(a[2]), a[3]));
 }
 
 int runRemoveMultisound(const CommandArgs& args)
 {
     const auto& a = args.positional();
     DiskChange change(a[0], "remove the multisound there.");
-    removeMultisound(change.disk(), change.system(a[1]), a[2]);
-    return change.save();
+    return change.apply(DiskOperation::removeMultisound(change.disk(), change.system(a[1]), a[2]));
 }
 
 int runCopyProgram(const CommandArgs& args)
@@ -72,8 +72,7 @@ int runCopyProgram(const CommandArgs& args)
     if (!p || !q)
         return args.usageError();
     DiskChange change(a[0], "copy the program there.");
-    copyProgram(change.disk(), change.system(a[1]), *p, change.system(a[3]), *q);
-    return change.save();
+    return change.apply(DiskOperation::copyProgram(change.disk(), change.system(a[1]), *p, change.system(a[3]), *q));
 }
 
 int runAssign(const CommandArgs& args)
@@ -94,6 +93,5 @@ int runAssign(const CommandArgs& args)
     if (!p)
         return args.usageError();
     DiskChange change(a[0], "assign the multisound there.");
-    assignMultisound(change.disk(), change.system(a[1]), *p, a[3], oscillators);
-    return change.save();
+    return change.apply(DiskOperation::assignMultisound(change.disk(), change.system(a[1]), *p, a[3], oscillators));
 }

@@ -4,17 +4,14 @@
 #include "CliSupport.h"
 #include "Commands.h"
 #include "DiskSession.h"
-#include "ImportTarget.h"
+#include "ImportCommand.h"
 #include "KeyNames.h"
 #include "MultisoundImport.h"
 #include "MultisoundName.h"
-#include "ProgressBar.h"
-#include "SystemLimits.h"
 
 #include <charconv>
-#include <iostream>
+#include <memory>
 #include <optional>
-#include <stdexcept>
 
 namespace {
 
@@ -77,38 +74,14 @@ int runImportWav(const CommandArgs& args)
     DiskSession session;
     openForChange(session, options->positional[0], "import the audio files into that.");
     printLoadWarnings(session.loadReport());
-    Disk& disk = session.disk();
+    const Disk& disk = session.disk();
     const ImportTarget target(disk, existingSystemIndex(disk, systemArgument), systemArgument);
     target.checkName(name);
-    const System& system = target.system();
 
     MultisoundImport::Options importOptions;
     importOptions.rootKey = options->rootKey;
     importOptions.loops = options->loops;
     importOptions.gainDb = options->gainDb;
-    MultisoundImport import(files, importOptions);
-    std::size_t warned = 0;
-    const auto warnings = [&] {
-        for (; warned < import.notes().size(); ++warned)
-            std::cerr << "warning: " << terminalSafe(import.notes()[warned]) << '\n';
-    };
-    warnings();
-
-    const ImportPlan plan{import.wordsAtEachRate(), target.wordsFree(disk)};
-    const std::optional<int> rate = plan.choose(options->rate, options->rate ? 48000 : import.sufficientRate());
-    if (!rate)
-        throw std::runtime_error("The multisound " + terminalSafe(name) + " does not fit into the System named " + terminalSafe(system.name)
-                                 + (options->rate ? " at " + std::to_string(*options->rate) + " Hz" : " at any rate")
-                                 + ":\n" + plan.text().substr(0, plan.text().size() - 1));
-
-    Multisound multisound;
-    {
-        CancelOnInterrupt cancel;
-        multisound = import.build(name, *rate, target.nextNumber(), terminalProgress(cancel.flag()));
-    }
-    warnings();
-    const unsigned row = target.add(disk, multisound);
-    session.save();
-    printMultisoundAdded(disk, row, name, import.soundCount(), *rate, multisound);
-    return 0;
+    AudioImport import(disk, target, std::make_shared<MultisoundImport>(files, importOptions));
+    return finishImport(session, import, name, options->rate);
 }

@@ -10,21 +10,6 @@
 
 namespace {
 
-System& systemAt(Disk& disk, unsigned index)
-{
-    if (index >= disk.systems.size())
-        throw std::runtime_error("There is no System at row " + std::to_string(index + 1) + " of the Disk named "
-                                 + shownName(disk.name) + ".");
-    return disk.systems[index];
-}
-
-void checkProgramNumber(unsigned program)
-{
-    if (program >= System::kProgramCount)
-        throw std::runtime_error("There is no program " + std::to_string(program + 1)
-                                 + ": the DSS-1's programs are numbered 1 to 32.");
-}
-
 std::optional<std::size_t> listPosition(const System& system, const std::string& name)
 {
     const auto& list = system.multisoundList;
@@ -66,12 +51,27 @@ std::string quoted(const std::string& text)
 
 } // namespace
 
+const System& systemAtRow(const Disk& disk, unsigned row)
+{
+    if (row >= disk.systems.size())
+        throw std::runtime_error("There is no System at row " + std::to_string(row + 1) + " of the Disk named "
+                                 + shownName(disk.name) + ".");
+    return disk.systems[row];
+}
+
+void checkProgramNumber(unsigned program)
+{
+    if (program >= System::kProgramCount)
+        throw std::runtime_error("There is no program " + std::to_string(program + 1)
+                                 + ": the DSS-1's programs are numbered 1 to 32.");
+}
+
 unsigned addNewMultisound(Disk& disk, std::optional<unsigned> systemIndex, const std::string& newSystemName,
                           const Multisound& multisound)
 {
     System candidate;
     if (systemIndex)
-        candidate = systemAt(disk, *systemIndex);
+        candidate = systemAtRow(disk, *systemIndex);
     else
         candidate.name = newSystemName;
     const std::string name = multisound.name();
@@ -105,8 +105,8 @@ unsigned addNewMultisound(Disk& disk, std::optional<unsigned> systemIndex, const
 
 void copyMultisound(Disk& disk, unsigned from, unsigned to, const std::string& text)
 {
-    const System& source = systemAt(disk, from);
-    System candidate = systemAt(disk, to);
+    const System& source = systemAtRow(disk, from);
+    System candidate = systemAtRow(disk, to);
     const std::string name = listedName(source, text);
     if (candidate.usesMultisound(name))
         throw std::runtime_error("The System named " + shownName(candidate.name) + " already holds the multisound " + shownName(name) + ".");
@@ -118,7 +118,7 @@ void copyMultisound(Disk& disk, unsigned from, unsigned to, const std::string& t
 
 std::vector<std::unique_ptr<Multisound>> removeMultisound(Disk& disk, unsigned systemIndex, const std::string& text)
 {
-    System candidate = systemAt(disk, systemIndex);
+    System candidate = systemAtRow(disk, systemIndex);
     const std::string name = listedName(candidate, text);
     const std::size_t position = *listPosition(candidate, name);
     const std::size_t oldSize = candidate.multisoundList.size();
@@ -158,8 +158,8 @@ void copyProgram(Disk& disk, unsigned from, unsigned program, unsigned to, unsig
 {
     checkProgramNumber(program);
     checkProgramNumber(target);
-    const System& source = systemAt(disk, from);
-    System candidate = systemAt(disk, to);
+    const System& source = systemAtRow(disk, from);
+    System candidate = systemAtRow(disk, to);
     Program copied = source.programs[program];
 
     if (copied.params.size() > Program::kMultisound2) {
@@ -186,7 +186,7 @@ void assignMultisound(Disk& disk, unsigned systemIndex, unsigned program, const 
                       Oscillators oscillators)
 {
     checkProgramNumber(program);
-    System candidate = systemAt(disk, systemIndex);
+    System candidate = systemAtRow(disk, systemIndex);
     std::string name;
     if (!multisoundNamesMeant(candidate.multisoundNames(), text).empty()) {
         name = resolveMultisoundName(candidate, text);

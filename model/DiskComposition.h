@@ -13,6 +13,11 @@
 // sets `modified`. Systems and programs are given by position (0-based); multisound names are the
 // user's text, matched by matchMultisoundName.
 
+// The System at that row; throws std::runtime_error with the user's text when the Disk has none there.
+const System& systemAtRow(const Disk& disk, unsigned row);
+// Throws std::runtime_error with the user's text unless program is one of the DSS-1's 32 (0-31).
+void checkProgramNumber(unsigned program);
+
 // The oscillators of a program whose multisound is chosen: bytes 60 and 61 of its block.
 enum class Oscillators { One, Two, Both };
 

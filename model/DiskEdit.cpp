@@ -42,10 +42,11 @@ bool sameSystems(const std::vector<System>& a, const std::vector<System>& b)
 
 } // namespace
 
-DiskEdit::DiskEdit(Disk& disk, const Change& change) : systemsBefore(disk.systems)
+DiskEdit::DiskEdit(Disk& disk, const Change& change) : nameBefore(disk.name), systemsBefore(disk.systems)
 {
     const std::vector<std::string> namesBefore = poolNames(disk);
     std::vector<std::unique_ptr<Multisound>> gone = change(disk);
+    nameAfter = disk.name;
     systemsAfter = disk.systems;
     for (auto& multisound : gone) {
         const std::string name = multisound->name();
@@ -60,8 +61,9 @@ DiskEdit::DiskEdit(Disk& disk, const Change& change) : systemsBefore(disk.system
 
 bool DiskEdit::undo(Disk& disk)
 {
-    if (!sameSystems(disk.systems, systemsAfter))
+    if (disk.name != nameAfter || !sameSystems(disk.systems, systemsAfter))
         return false;
+    disk.name = nameBefore;
     disk.systems = systemsBefore;
     added.clear();
     for (const auto& name : addedNames)
@@ -77,8 +79,9 @@ bool DiskEdit::undo(Disk& disk)
 
 bool DiskEdit::redo(Disk& disk)
 {
-    if (!sameSystems(disk.systems, systemsBefore))
+    if (disk.name != nameBefore || !sameSystems(disk.systems, systemsBefore))
         return false;
+    disk.name = nameAfter;
     disk.systems = systemsAfter;
     for (auto& d : dropped)
         d.multisound = takeFromPool(disk, d.name);

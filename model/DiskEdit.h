@@ -9,11 +9,11 @@
 #include <vector>
 
 // One change of a Disk's Systems and pool that can be taken back and done again, for the app's
-// Undo and Redo. It keeps the Systems as they were before and after the change, and moves (never
-// copies) the pool multisounds the change dropped or added between the pool and itself.
-// Undo managers take edits back in order; an edit whose Disk has changed in another way since
-// (a System renamed, removed or received) is not taken back or done again: undo and redo then
-// change nothing and return false.
+// Undo and Redo. It keeps the Disk's name and Systems as they were before and after the change,
+// and moves (never copies) the pool multisounds the change dropped or added between the pool and
+// itself. Undo managers take edits back in order; an edit whose Disk has changed in another way
+// since (a System renamed, removed or received) is not taken back or done again: undo and redo
+// then change nothing and return false.
 class DiskEdit {
 public:
     // A change of the Disk that hands back the pool multisounds it dropped (removeMultisound does).
@@ -26,6 +26,7 @@ public:
     bool redo(Disk& disk);
 
 private:
+    std::string nameBefore, nameAfter;
     std::vector<System> systemsBefore, systemsAfter;
     // Multisounds the change dropped from the pool, with their positions there; held here while done.
     struct Dropped {

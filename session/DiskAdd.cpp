@@ -249,3 +249,13 @@ AddOutcome addSources(Disk& disk, const std::string& diskPath, const std::vector
     }
     return outcome;
 }
+
+std::shared_ptr<Disk> workingCopy(const Disk& disk)
+{
+    auto copy = std::make_shared<Disk>(disk.name);
+    copy->systems = disk.systems;
+    for (const auto& multisound : disk.multisounds)
+        copy->multisounds.push_back(std::make_unique<Multisound>(*multisound));
+    copy->modified = disk.modified;
+    return copy;
+}

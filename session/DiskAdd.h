@@ -5,6 +5,7 @@
 #include "LoadReport.h"
 
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -68,6 +69,10 @@ struct AddOutcome {
 AddOutcome addSources(Disk& disk, const std::string& diskPath, const std::vector<std::string>& files,
                       const std::function<bool(std::size_t, std::size_t, const std::string&)>& beforeSource,
                       const std::function<void(const std::string&)>& warning);
+
+// A copy of the Disk (its Systems and a copy of each pool multisound) for an add that runs on a
+// thread of its own while the Disk is shown; DiskOperation::addedInCopy takes its result over.
+std::shared_ptr<Disk> workingCopy(const Disk& disk);
 
 // Every System of the Disk file or floppy set at path, in order. Throws std::runtime_error with
 // the load's text when it cannot be read, before anything is added.

@@ -4,6 +4,7 @@
 #include "AtomicFile.h"
 #include "DiskFile.h"
 #include "DiskFileLock.h"
+#include "DiskOperation.h"
 #include "ShownText.h"
 #include "SfzExport.h"
 #include "Utf8Path.h"
@@ -207,6 +208,11 @@ void DiskSession::writeFile(const std::string& target, const std::vector<std::ui
 {
     checkTarget(target, true);
     writeFileAtomically(target, bytes);
+}
+
+void DiskSession::apply(const DiskOperation& operation)
+{
+    operation.change(*disk_); // the pool multisounds it drops go with the result: nothing takes them back
 }
 
 void DiskSession::saveIfModified()

@@ -14,6 +14,7 @@
 #include <cstdint>
 
 class DiskFileLock;
+struct DiskOperation;
 
 // The first line of every failed load; the specific reason follows on a second line.
 inline constexpr const char* kLoadFailedMessage =
@@ -91,6 +92,11 @@ public:
     // never one of the files the Disk was read from nor a floppy file, and replaced only once the
     // new one is complete.
     void writeFile(const std::string& target, const std::vector<std::uint8_t>& bytes) const;
+
+    // Applies the operation to the current Disk (isOpen() must hold), for the commands that change
+    // it and then save (saveIfModified). A change that throws leaves the Disk as it was, and the
+    // exception passes on.
+    void apply(const DiskOperation& operation);
 
     // For the commands that change the Disk: saves it when the change changed something.
     void saveIfModified();

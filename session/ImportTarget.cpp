@@ -10,11 +10,8 @@
 ImportTarget::ImportTarget(const Disk& disk, std::optional<unsigned> row, const std::string& newSystemName)
     : row_(row)
 {
-    if (row && *row >= disk.systems.size())
-        throw std::runtime_error("There is no System at row " + std::to_string(*row + 1) + " of the Disk named "
-                                 + shownName(disk.name) + ".");
     if (row)
-        system_ = disk.systems[*row];
+        system_ = systemAtRow(disk, *row);
     else
         system_.name = newSystemName;
     if (system_.multisoundList.size() >= kMaxMultisoundsPerSystem)

@@ -24,6 +24,7 @@ TEST_F(AddToDiskTest, TheMenuCommandAddsFilesAndFoldersAndReportsInOneWindow)
 {
     open(juce::File(toJuceString(tree.target)));
     ASSERT_EQ(listedNames(), (std::vector<std::string>{"Mine"}));
+    const ByteVector before = fixtures::saveToBytes(disk());
     dialogs.warnings.clear();
 
     // The folder holds the open Disk's own file, which is passed over.
@@ -50,6 +51,15 @@ TEST_F(AddToDiskTest, TheMenuCommandAddsFilesAndFoldersAndReportsInOneWindow)
     EXPECT_TRUE(commandManager->invokeDirectly(CommandIDs::addToDisk, false));
     EXPECT_EQ(disk().systems.size(), 6u);
     EXPECT_EQ(dialogs.warnings.size(), 1u);
+
+    // The whole add is one edit in the undo history: taken back to the Disk as it was, done again.
+    const ByteVector after = fixtures::saveToBytes(disk());
+    EXPECT_EQ(content->undoManager().getUndoDescription(), "Add to Disk");
+    EXPECT_TRUE(commandManager->invokeDirectly(CommandIDs::undo, false));
+    EXPECT_EQ(listedNames(), (std::vector<std::string>{"Mine"}));
+    EXPECT_EQ(fixtures::saveToBytes(disk()), before);
+    EXPECT_TRUE(commandManager->invokeDirectly(CommandIDs::redo, false));
+    EXPECT_EQ(fixtures::saveToBytes(disk()), after);
 }
 
 TEST_F(AddToDiskTest, AFolderDroppedOnTheWindowIsAddedNeverOpened)
