@@ -67,7 +67,9 @@ void MainContentComponent::onBackupComplete(SystemImage image, SendChoices choic
         return; // cancelled: nothing was sent
     try {
         choices.backupName = keepBackup(session, std::move(task->image), std::time(nullptr));
-        undo.clearUndoHistory(); // as after a Receive
+        // The backup is kept and saved outside the undo history, whose edits could no longer be
+        // taken back past it.
+        undo.clearUndoHistory();
     } catch (const std::exception& e) {
         dialogs.showError(toJuceString(std::string(e.what()) + "\n" + kBackupFailedLine));
         return;
@@ -121,8 +123,9 @@ void MainContentComponent::onReceiveComplete(bool)
     }
     if (task->succeeded && session.isOpen()) {
         try {
-            session.addReceived(std::move(task->image));
-            undo.clearUndoHistory(); // the System windows' edits cannot be taken back past this
+            // One edit like any other: Undo takes the System back out, earlier edits stay undoable.
+            editDisk(DiskOperation::addReceived(session.disk(), std::move(task->image), std::nullopt),
+                     [this] { afterSystemsMoved(); });
         } catch (const std::exception& e) {
             // A different multisound of the same name is already in the Disk; the Disk is unchanged.
             dialogs.showError(displayText(e.what()));

@@ -11,9 +11,14 @@ namespace {
 
 using Dropped = std::vector<std::unique_ptr<Multisound>>;
 
+std::string quotedName(const std::string& name)
+{
+    return "'" + shownName(name) + "'";
+}
+
 std::string quotedSystem(const Disk& disk, unsigned row)
 {
-    return "'" + shownName(systemAtRow(disk, row).name) + "'";
+    return quotedName(systemAtRow(disk, row).name);
 }
 
 } // namespace
@@ -88,6 +93,17 @@ DiskOperation DiskOperation::addedInCopy(const Disk& disk, std::shared_ptr<Disk>
                 for (auto& multisound : brought)
                     d.multisounds.push_back(std::move(multisound));
                 d.modified = true;
+                return Dropped{};
+            }};
+}
+
+DiskOperation DiskOperation::addReceived(const Disk& disk, SystemImage image, const std::optional<std::string>& name)
+{
+    // Named now, so that a redo brings the System back under the name it was given.
+    image.name = name ? *name : disk.nextNewSystemName();
+    auto received = std::make_shared<const SystemImage>(std::move(image));
+    return {"Receive " + quotedName(received->name), [received](Disk& d) {
+                d.addSystem(*received);
                 return Dropped{};
             }};
 }

@@ -43,6 +43,11 @@ struct DiskOperation {
     // multisounds they brought join the Disk: "Add to Disk".
     static DiskOperation addedInCopy(const Disk& disk, std::shared_ptr<Disk> copy);
 
+    // A System received from the DSS-1 joins the Disk at its end, named `name` or, without one,
+    // "New System N" by the first free number; the multisounds the pool lacks come with it. Refused,
+    // by the change, when the pool holds a different multisound under one of its names.
+    static DiskOperation addReceived(const Disk& disk, SystemImage image, const std::optional<std::string>& name);
+
     // The Disk's new name.
     static DiskOperation renameDisk(const Disk& disk, const std::string& newName);
     // The System's new name.

@@ -182,8 +182,7 @@ void DiskSession::saveCopyAs(const std::string& target)
 
 unsigned DiskSession::addReceived(SystemImage image, const std::optional<std::string>& name)
 {
-    image.name = name ? *name : disk_->nextNewSystemName();
-    disk_->addSystem(image);
+    apply(DiskOperation::addReceived(*disk_, std::move(image), name));
     return static_cast<unsigned>(disk_->systems.size() - 1);
 }
 

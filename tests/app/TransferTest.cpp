@@ -65,6 +65,18 @@ TEST_F(TransferTest, ReceivesNameNewSystemsByTheFirstFreeNumber)
     receive();
     EXPECT_EQ(listedNames(), (std::vector<std::string>{"New System 1", "Strings", "New System 3", "New System 2"}));
     EXPECT_TRUE(dialogs.errors.empty());
+
+    // A Receive is an edit of its own: Undo takes the System out again and the rename before it
+    // can still be taken back; Redo brings it back under the same name.
+    EXPECT_EQ(content->undoManager().getUndoDescription(), "Receive 'New System 2'");
+    ASSERT_TRUE(content->undoManager().undo());
+    EXPECT_EQ(listedNames(), (std::vector<std::string>{"New System 1", "Strings", "New System 3"}));
+    ASSERT_TRUE(content->undoManager().undo());
+    EXPECT_EQ(listedNames(), (std::vector<std::string>{"New System 1", "New System 2", "New System 3"}));
+    ASSERT_TRUE(content->undoManager().redo());
+    ASSERT_TRUE(content->undoManager().redo());
+    EXPECT_EQ(listedNames(), (std::vector<std::string>{"New System 1", "Strings", "New System 3", "New System 2"}));
+    EXPECT_EQ(disk().multisounds.size(), emulator->system().multisounds.size());
 }
 
 TEST_F(TransferTest, SendWritesTheSelectedSystemIntoTheInstrument)
