@@ -54,24 +54,17 @@ private:
     std::vector<std::string> notices_;
 };
 
-// A transfer whose bytes no clock counts (a Send read back, or of its programs alone) shows no time
-// left rather than a wrong one.
-ProgressCallback progressFor(juce::ThreadWithProgressWindow& window, ProgressText& text,
-                             const std::optional<TransferClock>& clock)
+// The window's progress and its step text, with the time left on a second line once known.
+TimedProgressCallback progressFor(juce::ThreadWithProgressWindow& window, ProgressText& text)
 {
-    auto show = [&window, &text](std::string message, std::uint32_t current, std::uint32_t total, bool done,
-                                 const std::string& timeLeft) {
+    return [&window, &text](std::string message, std::uint32_t current, std::uint32_t total, bool done,
+                            const std::string& timeLeft) {
         // A step count of 0 would divide by zero: show nothing done, or all done.
         window.setProgress(total != 0 ? static_cast<double>(current) / static_cast<double>(total)
                                       : (done ? 1.0 : 0.0));
         std::string step = done ? std::string("Done") : std::move(message);
         text.step(timeLeft.empty() ? step : step + "\n" + timeLeft);
         return !window.threadShouldExit();
-    };
-    if (clock)
-        return withTimeLeft(*clock, show);
-    return [show](std::string message, std::uint32_t current, std::uint32_t total, bool done) {
-        return show(std::move(message), current, total, done, std::string());
     };
 }
 
@@ -85,7 +78,7 @@ std::string textOf(const std::exception& e)
 template <typename Transfer>
 void runTransfer(juce::ThreadWithProgressWindow& window, TransferStatus& status, juce::PropertySet& settings,
                  MidiDrivers& drivers, const char* noAnswerMessage, std::string& errorMessage, bool& succeeded,
-                 const std::optional<TransferClock>& clock, Transfer transfer)
+                 Transfer transfer)
 {
     try {
         const std::string inName = settingString(settings, SettingsKeys::midiInDevice);
@@ -97,7 +90,7 @@ void runTransfer(juce::ThreadWithProgressWindow& window, TransferStatus& status,
         ProgressText text(window, status);
         Dss1Protocol protocol{&device, channel, [&text](const std::string& line) { text.notice(line); }};
         requireDss1OnChannel(protocol, noAnswerMessage);
-        succeeded = transfer(protocol, progressFor(window, text, clock));
+        succeeded = transfer(protocol, progressFor(window, text));
     } catch (const std::exception& e) {
         errorMessage = textOf(e);
     } catch (...) {
@@ -128,10 +121,8 @@ SendTask::~SendTask()
 void SendTask::run()
 {
     runTransfer(*this, status, *settings, midiDrivers, kSendNoAnswerMessage, errorMessage, succeeded,
-                choices.verify || choices.programsOnly ? std::nullopt
-                                                       : std::optional<TransferClock>(TransferClock::forSend(image)),
-                [this](Dss1Protocol& protocol, ProgressCallback progress) {
-                    const SendOutcome outcome = sendAsChosen(image, protocol, choices, std::move(progress));
+                [this](Dss1Protocol& protocol, const TimedProgressCallback& progress) {
+                    const SendOutcome outcome = sendAsChosenTimed(image, protocol, choices, progress);
                     note = outcome.note;
                     return outcome.completed;
                 });
@@ -169,8 +160,9 @@ ReceiveTask::~ReceiveTask()
 void ReceiveTask::run()
 {
     runTransfer(*this, status, *settings, midiDrivers, kReceiveNoAnswerMessage, errorMessage, succeeded,
-                TransferClock::forReceive(image),
-                [this](Dss1Protocol& protocol, ProgressCallback progress) { return image.receive(protocol, progress); });
+                [this](Dss1Protocol& protocol, const TimedProgressCallback& progress) {
+                    return image.receive(protocol, withTimeLeft(TransferClock::forReceive(image), progress));
+                });
 }
 
 void ReceiveTask::threadComplete(bool userPressedCancel)

@@ -168,6 +168,11 @@ ProgressCallback terminalProgress(const std::atomic<bool>& cancel, TransferClock
     return withTimeLeft(clock, barDrawer(cancel));
 }
 
+TimedProgressCallback timedTerminalProgress(const std::atomic<bool>& cancel)
+{
+    return barDrawer(cancel);
+}
+
 void showWaitingStatus(const std::string& text)
 {
     if (!stderrIsTerminal())

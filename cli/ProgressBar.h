@@ -17,6 +17,8 @@
 ProgressCallback terminalProgress(const std::atomic<bool>& cancel);
 // A transfer's bar, with the time left at MIDI speed after the status text once the clock knows it.
 ProgressCallback terminalProgress(const std::atomic<bool>& cancel, TransferClock clock);
+// The bar itself, for a transfer that works out its own time left (a Send as chosen).
+TimedProgressCallback timedTerminalProgress(const std::atomic<bool>& cancel);
 
 // The exports' progress on the same bar, with the same cancel: once the bar's callback asks to
 // stop (Ctrl+C), the export's next step throws "Cancelled.", and the export removes what it had

@@ -83,12 +83,8 @@ int runSend(const CommandArgs& args)
             return 1;
         }
     }
-    // The time left is shown for a whole Send; one read back or of its programs alone has no
-    // clock that counts its bytes, and shows none rather than a wrong one.
-    const ProgressCallback progress = choices.verify || choices.programsOnly
-                                          ? terminalProgress(cancel.flag())
-                                          : terminalProgress(cancel.flag(), TransferClock::forSend(image));
-    const SendOutcome outcome = sendAsChosen(image, session.protocol(), choices, progress);
+    // The time left counts both phases of a Send that is read back.
+    const SendOutcome outcome = sendAsChosenTimed(image, session.protocol(), choices, timedTerminalProgress(cancel.flag()));
     if (!outcome.completed) {
         std::cerr << "Cancelled.\n" << (outcome.note.empty() ? "" : terminalSafe(outcome.note) + "\n");
         return 1;

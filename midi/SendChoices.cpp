@@ -5,6 +5,7 @@
 #include "ProgramsOnlySend.h"
 #include "ProgressAdapters.h"
 #include "SendVerification.h"
+#include "TransferClock.h"
 
 #include <stdexcept>
 
@@ -15,18 +16,32 @@ constexpr std::uint32_t kNameListUnits = 8 * 32;
 
 // One phase of the Send (the writing, the read-back) as a share of the whole progress: its calls
 // are scaled into [base, base + share) of total, counted, and never the last (done) call, which
-// comes once every phase has ended. Without a user's callback it only counts.
-ProgressCallback phaseProgress(const ProgressCallback& callback, std::uint32_t base, std::uint32_t share,
-                               std::uint32_t total, std::string prefix, int& calls)
+// comes once every phase has ended. Its own clock places the phase's calls, after the bytes of the
+// phases before it, for the time left of the whole Send (the time shown last is kept through a
+// call the clock cannot place). Without a user's callback it only counts.
+struct Phase {
+    std::uint32_t base = 0, share = 0;
+    std::string prefix;
+    TransferClock clock;
+    std::uint64_t bytesBefore = 0;
+};
+
+ProgressCallback phaseProgress(const TimedProgressCallback& callback, Phase phase, std::uint32_t total,
+                               std::uint64_t allBytes, std::string& shown, int& calls)
 {
-    return [&callback, base, share, total, prefix = std::move(prefix), &calls](std::string message, std::uint32_t current,
-                                                                             std::uint32_t stepTotal, bool) {
+    return [&callback, phase = std::move(phase), total, allBytes, &shown, &calls](std::string message, std::uint32_t current,
+                                                                               std::uint32_t stepTotal, bool) {
         ++calls;
         if (!callback)
             return true;
-        const std::uint64_t scaled = stepTotal == 0 ? 0 : std::uint64_t{current} * share / stepTotal;
-        return callback(prefix + message, base + static_cast<std::uint32_t>(std::min<std::uint64_t>(scaled, share)), total,
-                        false);
+        if (const auto done = phase.clock.bytesDone(message, current)) {
+            const std::uint64_t moved = std::min(phase.bytesBefore + *done, allBytes);
+            shown = timeLeftText(static_cast<double>(allBytes - moved) / kMidiBytesPerSecond);
+        }
+        const std::uint64_t scaled = stepTotal == 0 ? 0 : std::uint64_t{current} * phase.share / stepTotal;
+        return callback(phase.prefix + message,
+                        phase.base + static_cast<std::uint32_t>(std::min<std::uint64_t>(scaled, phase.share)), total, false,
+                        shown);
     };
 }
 
@@ -42,17 +57,36 @@ std::string partlySentNote(const std::optional<std::string>& backupName)
 
 SendOutcome sendAsChosen(SystemImage& image, Dss1Protocol& protocol, const SendChoices& choices, ProgressCallback progress)
 {
+    TimedProgressCallback timed;
+    if (progress)
+        timed = [progress = std::move(progress)](std::string message, std::uint32_t current, std::uint32_t total, bool done,
+                                                 const std::string&) { return progress(std::move(message), current, total, done); };
+    return sendAsChosenTimed(image, protocol, choices, timed);
+}
+
+SendOutcome sendAsChosenTimed(SystemImage& image, Dss1Protocol& protocol, const SendChoices& choices,
+                              const TimedProgressCallback& progress)
+{
     const std::uint32_t listUnits = static_cast<std::uint32_t>(14 * image.multisoundList.size());
     const std::uint32_t writeUnits = choices.programsOnly ? listUnits + kProgramsUnits : totalTransferUnits(image);
     const std::uint32_t readUnits =
         !choices.verify ? 0 : choices.programsOnly ? kNameListUnits + kProgramsUnits : totalTransferUnits(image);
     const std::uint32_t total = writeUnits + readUnits;
 
+    // The read-back moves what was sent, so the sent image sizes both phases.
+    const TransferClock writeClock =
+        choices.programsOnly ? TransferClock::forProgramsSend(image) : TransferClock::forSend(image);
+    const TransferClock readClock =
+        choices.programsOnly ? TransferClock::forProgramsReceive(image) : TransferClock::forReceive(image);
+    const std::uint64_t allBytes = writeClock.totalBytes() + (choices.verify ? readClock.totalBytes() : 0);
+    std::string shown;
+
     SendOutcome outcome;
     int calls = 0;
     bool wrote = false;
     try {
-        const ProgressCallback writing = phaseProgress(progress, 0, writeUnits, total, "", calls);
+        const ProgressCallback writing =
+            phaseProgress(progress, {0, writeUnits, "", writeClock, 0}, total, allBytes, shown, calls);
         bool written = false;
         if (choices.programsOnly) {
             written = sendProgramsOnly(image, protocol, writing, wrote);
@@ -76,7 +110,8 @@ SendOutcome sendAsChosen(SystemImage& image, Dss1Protocol& protocol, const SendC
     }
 
     if (choices.verify) {
-        const ProgressCallback reading = phaseProgress(progress, writeUnits, readUnits, total, "Verify: ", calls);
+        const ProgressCallback reading = phaseProgress(
+            progress, {writeUnits, readUnits, "Verify: ", readClock, writeClock.totalBytes()}, total, allBytes, shown, calls);
         const bool read = choices.programsOnly ? verifySentPrograms(image, protocol, reading)
                                                : verifySentSystem(image, protocol, reading);
         if (!read) {
@@ -85,7 +120,7 @@ SendOutcome sendAsChosen(SystemImage& image, Dss1Protocol& protocol, const SendC
         }
     }
     if (progress)
-        progress("Done", total, total, true);
+        progress("Done", total, total, true, "");
     outcome.completed = true;
     return outcome;
 }

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "System.h"
+#include "TransferClock.h"
 
 #include <optional>
 #include <string>
@@ -32,3 +33,7 @@ std::string partlySentNote(const std::optional<std::string>& backupName);
 // the read-back's status texts begin "Verify: ". An error that ends the Send once it has written
 // to the DSS-1 is thrown with partlySentNote as its second line; "Verify failed: ..." as it is.
 SendOutcome sendAsChosen(SystemImage& image, Dss1Protocol& protocol, const SendChoices& choices, ProgressCallback progress);
+// The same with the time left of the whole Send (both phases, at MIDI speed) on each call; empty on
+// the last call and until the first call that a clock can place.
+SendOutcome sendAsChosenTimed(SystemImage& image, Dss1Protocol& protocol, const SendChoices& choices,
+                              const TimedProgressCallback& progress);

@@ -56,6 +56,16 @@ TransferClock TransferClock::forReceive(const SystemImage& image)
     return {Direction::receive, image};
 }
 
+TransferClock TransferClock::forProgramsSend(const SystemImage& image)
+{
+    return {Direction::programsSend, image};
+}
+
+TransferClock TransferClock::forProgramsReceive(const SystemImage& image)
+{
+    return {Direction::programsReceive, image};
+}
+
 namespace {
 
 // The multisounds in list order: those the image holds as they are (a send's, or a receive's
@@ -122,6 +132,11 @@ std::uint64_t TransferClock::totalBytes() const
 {
     const bool receive = direction_ == Direction::receive;
     const std::uint64_t n = image_->multisoundList.size();
+    if (direction_ == Direction::programsSend)
+        return kShortRequest + kShortRequest + kListFrame + kListEntry * n
+               + kPrograms * (kProgramDump + kAcknowledgement + kNumberedRequest + kAcknowledgement) + kProgramChange;
+    if (direction_ == Direction::programsReceive)
+        return kShortRequest + kNameListReply + kPrograms * (kNumberedRequest + kProgramReply);
     std::uint64_t total = kShortRequest; // the transfer start
     if (receive)
         total += kShortRequest + kListFrame + kListEntry * n + kShortRequest + kNameListReply
@@ -141,6 +156,29 @@ std::optional<std::uint64_t> TransferClock::bytesDone(const std::string& message
     const std::uint64_t listBytes = kListEntry * n;
     if (message == "Done")
         return totalBytes();
+    if (direction_ == Direction::programsSend) {
+        // The transfer start and the list request go after the first call, the instrument's list
+        // comes back (as long as ours, or the Send is refused), then program k is reported as
+        // 14 N + 80 k units before its dump.
+        if (message == "Multisound list")
+            return 0;
+        if (!startsWith(message, "Program: "))
+            return std::nullopt;
+        const std::uint64_t units = current > listBytes ? current - listBytes : 0;
+        const std::uint64_t k = std::min<std::uint64_t>(units / 80, kPrograms - 1);
+        return kShortRequest + kShortRequest + kListFrame + listBytes
+               + k * (kProgramDump + kAcknowledgement + kNumberedRequest + kAcknowledgement);
+    }
+    if (direction_ == Direction::programsReceive) {
+        if (message == "Program name list")
+            return 0;
+        if (!startsWith(message, "Program: "))
+            return std::nullopt;
+        // Program k is reported as 256 + 80 (k + 1) units, before its request.
+        const std::uint64_t units = current > 256 ? current - 256 : 0;
+        const std::uint64_t k = std::clamp<std::uint64_t>(units / 80, 1, kPrograms) - 1;
+        return kShortRequest + kNameListReply + k * (kNumberedRequest + kProgramReply);
+    }
     if (direction_ == Direction::receive) {
         // The list is asked for after this call: until it has come nothing is known.
         if (message == "Multisound list")

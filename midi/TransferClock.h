@@ -25,6 +25,12 @@ public:
     // come; a multisound's block not yet received counts as one of 16 sounds, the longest, so
     // that the time errs on the long side (by at most 0.17 s a multisound).
     static TransferClock forReceive(const SystemImage& image);
+    // A Send of the programs alone (sendProgramsOnly): the instrument's list asked for and compared,
+    // then the 32 programs written.
+    static TransferClock forProgramsSend(const SystemImage& image);
+    // The 32 programs read back after such a Send (System::receivePrograms): the name list, then
+    // each program.
+    static TransferClock forProgramsReceive(const SystemImage& image);
 
     // Bytes of the whole transfer as far as the image tells (a receive's once its list has come,
     // and exactly once its last block has). The image must outlive the clock.
@@ -35,7 +41,7 @@ public:
     std::optional<double> secondsLeft(const std::string& message, std::uint32_t current) const;
 
 private:
-    enum class Direction { send, receive };
+    enum class Direction { send, receive, programsSend, programsReceive };
     TransferClock(Direction direction, const SystemImage& image) : direction_(direction), image_(&image) {}
 
     Direction direction_;

@@ -3,7 +3,10 @@
 // checked against the bytes that crossed the emulator's cable, and the text that shows it.
 #include "EmulatorFixture.h"
 
+#include "ProgramsOnlySend.h"
 #include "ScriptedDriver.h"
+#include "SendChoices.h"
+#include "SendVerification.h"
 #include "TransferClock.h"
 
 namespace {
@@ -88,6 +91,84 @@ TEST_F(Clock, CountsEveryByteOfAWholeTransferAndOfEachStep)
         }));
         EXPECT_EQ(wire() - start, row.receiveBytes);
         EXPECT_EQ(receiveClock.totalBytes(), row.receiveBytes);
+    }
+}
+
+// The programs alone, sent and read back, and a whole System read back after its Send: the sent
+// image sizes each, so every call is placed exactly (a read-back's list call excepted, before
+// which nothing is known).
+TEST_F(Clock, PlacesEveryCallOfTheProgramsAloneAndOfAReadBack)
+{
+    const SystemImage image = makeImage({2001, 3});
+    emulator.load(image); // the instrument holds the System's multisounds already
+    const auto checked = [&](const TransferClock& clock, std::uint64_t start) {
+        return [&clock, start, this](std::string message, std::uint32_t current, std::uint32_t, bool) {
+            const auto counted = clock.bytesDone(message, current);
+            if (message == "Multisound list" && counted == std::nullopt)
+                return true;
+            EXPECT_EQ(counted, wireBytes - start) << message << " at " << current;
+            return true;
+        };
+    };
+    const struct {
+        const char* name;
+        TransferClock clock;
+        std::function<bool(const ProgressCallback&)> run;
+    } rows[] = {
+        {"programs sent", TransferClock::forProgramsSend(image),
+         [&](const ProgressCallback& progress) {
+             bool wrote = false;
+             return sendProgramsOnly(image, protocol, progress, wrote);
+         }},
+        {"programs read back", TransferClock::forProgramsReceive(image),
+         [&](const ProgressCallback& progress) { return verifySentPrograms(image, protocol, progress); }},
+        {"System read back", TransferClock::forReceive(image),
+         [&](const ProgressCallback& progress) { return verifySentSystem(image, protocol, progress); }},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        const std::uint64_t start = wireBytes;
+        ASSERT_TRUE(row.run(checked(row.clock, start)));
+        EXPECT_EQ(wireBytes - start, row.clock.totalBytes());
+    }
+}
+
+// A Send read back shows the time left of both phases together: at each call, what is still to
+// cross the cables of the Send and its read-back, at MIDI speed.
+TEST_F(Clock, AVerifiedSendShowsTheTimeLeftOfBothPhases)
+{
+    for (const bool programsOnly : {false, true}) {
+        SCOPED_TRACE(programsOnly ? "programs alone" : "whole System");
+        SystemImage image = makeImage({60000, 20000});
+        emulator.load(image);
+        struct Call {
+            std::string message, timeLeft;
+            std::uint64_t moved;
+        };
+        std::vector<Call> calls;
+        const std::uint64_t start = wireBytes;
+        const SendOutcome outcome = sendAsChosenTimed(
+            image, protocol, {.verify = true, .programsOnly = programsOnly},
+            [&](std::string message, std::uint32_t, std::uint32_t, bool, const std::string& timeLeft) {
+                calls.push_back({std::move(message), timeLeft, wireBytes - start});
+                return true;
+            });
+        ASSERT_TRUE(outcome.completed);
+        const std::uint64_t all = wireBytes - start;
+        ASSERT_GE(calls.size(), 34u);
+        EXPECT_EQ(calls.back().timeLeft, ""); // the last call
+        bool verifying = false;
+        for (std::size_t i = 0; i + 1 < calls.size(); ++i) {
+            verifying = verifying || calls[i].message.rfind("Verify: ", 0) == 0;
+            if (calls[i].message == "Verify: Multisound list")
+                continue; // keeps the time shown last
+            EXPECT_EQ(calls[i].timeLeft, timeLeftText(static_cast<double>(all - calls[i].moved) / kMidiBytesPerSecond))
+                << calls[i].message;
+        }
+        EXPECT_TRUE(verifying);
+        if (!programsOnly) { // 330 KB in all: the read-back is counted from the start
+            EXPECT_EQ(calls.front().timeLeft, timeLeftText(static_cast<double>(all) / kMidiBytesPerSecond));
+        }
     }
 }
 
