@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The memory tabrel-cli info holds, against the largest sample block of the Disk it reads. The
 // resident size of the process cannot tell the program's own code and libraries from what info
-// holds, so this program counts the heap instead: it replaces the global operator new and delete
-// with ones that keep the live and the peak byte count, and runs info's own command function
+// holds, so this program counts the heap instead (HeapCounter: its own global operator new and delete
+// keep the live and the peak byte count), and runs info's own command function
 // (the one tabrel-cli calls) in this process, its standard output counted and discarded.
 //
 // Disks of 16 MiB and 256 MiB (and 1 GiB with --gib) are made in a temporary folder in two
@@ -17,85 +17,21 @@
 #include "CommandLine.h"
 #include "Commands.h"
 #include "DiskCatalog.h"
+#include "HeapCounter.h"
 #include "LargeDisk.h"
 
 #include <algorithm>
-#include <atomic>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <iostream>
-#include <malloc.h>
-#include <new>
 #include <streambuf>
 #include <string>
 #include <vector>
 
 #include <unistd.h>
 
-namespace {
-
-std::atomic<std::size_t> liveBytes{0};
-std::atomic<std::size_t> peakBytes{0};
-
-void* counted(void* p)
-{
-    if (p == nullptr)
-        throw std::bad_alloc();
-    const std::size_t live = liveBytes.fetch_add(malloc_usable_size(p)) + malloc_usable_size(p);
-    std::size_t peak = peakBytes.load();
-    while (live > peak && !peakBytes.compare_exchange_weak(peak, live)) {
-    }
-    return p;
-}
-
-void release(void* p) noexcept
-{
-    if (p == nullptr)
-        return;
-    liveBytes.fetch_sub(malloc_usable_size(p));
-    std::free(p);
-}
-
-void* alignedBlock(std::size_t size, std::align_val_t alignment)
-{
-    const auto a = static_cast<std::size_t>(alignment);
-    return std::aligned_alloc(a, (std::max<std::size_t>(size, 1) + a - 1) / a * a);
-}
-
-} // namespace
-
-void* operator new(std::size_t size) { return counted(std::malloc(std::max<std::size_t>(size, 1))); }
-void* operator new[](std::size_t size) { return counted(std::malloc(std::max<std::size_t>(size, 1))); }
-void* operator new(std::size_t size, std::align_val_t a) { return counted(alignedBlock(size, a)); }
-void* operator new[](std::size_t size, std::align_val_t a) { return counted(alignedBlock(size, a)); }
-void* operator new(std::size_t size, const std::nothrow_t&) noexcept
-{
-    try {
-        return ::operator new(size);
-    } catch (...) {
-        return nullptr;
-    }
-}
-void* operator new[](std::size_t size, const std::nothrow_t&) noexcept
-{
-    try {
-        return ::operator new(size);
-    } catch (...) {
-        return nullptr;
-    }
-}
-void operator delete(void* p) noexcept { release(p); }
-void operator delete[](void* p) noexcept { release(p); }
-void operator delete(void* p, std::size_t) noexcept { release(p); }
-void operator delete[](void* p, std::size_t) noexcept { release(p); }
-void operator delete(void* p, std::align_val_t) noexcept { release(p); }
-void operator delete[](void* p, std::align_val_t) noexcept { release(p); }
-void operator delete(void* p, std::size_t, std::align_val_t) noexcept { release(p); }
-void operator delete[](void* p, std::size_t, std::align_val_t) noexcept { release(p); }
-void operator delete(void* p, const std::nothrow_t&) noexcept { release(p); }
-void operator delete[](void* p, const std::nothrow_t&) noexcept { release(p); }
 
 namespace {
 
@@ -126,10 +62,9 @@ struct Heap {
 
 template <class F> Heap measureHeap(F&& f)
 {
-    const std::size_t before = liveBytes.load();
-    peakBytes.store(before);
+    const std::size_t before = heapcount::restart();
     f();
-    return {peakBytes.load() - before};
+    return {heapcount::peak() - before};
 }
 
 // Runs info on path in this process; returns its peak heap and the bytes it printed.
@@ -212,9 +147,9 @@ int main(int argc, char** argv)
             // What the catalog holds once read.
             std::size_t held = 0;
             {
-                const std::size_t before = liveBytes.load();
+                const std::size_t before = heapcount::live();
                 const DiskCatalog catalog(file, DiskCatalog::Systems::counted);
-                held = liveBytes.load() - before;
+                held = heapcount::live() - before;
             }
             std::size_t textBytes = 0, jsonBytes = 0;
             const Heap text = runInfoCounted(file, false, textBytes);

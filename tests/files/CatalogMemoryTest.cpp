@@ -1,45 +1,19 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// What a read of names and structure holds, counted on the heap (this program replaces the global
-// operator new and delete with ones that keep the live and the peak byte count), and what it reads.
+// What a read of names and structure holds, counted on the heap (HeapCounter: this program's own
+// operator new and delete keep the live and the peak byte count), and what it reads.
 #include "DiskCatalog.h"
 #include "FileFixtures.h"
 #include "FileIo.h"
+#include "HeapCounter.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <atomic>
-#include <cstdlib>
 #include <filesystem>
-#include <malloc.h>
-#include <new>
 
 using namespace fixtures;
 
 namespace {
-
-std::atomic<std::size_t> liveBytes{0};
-std::atomic<std::size_t> peakBytes{0};
-
-void* counted(void* p)
-{
-    if (p == nullptr)
-        throw std::bad_alloc();
-    const std::size_t size = malloc_usable_size(p);
-    const std::size_t live = liveBytes.fetch_add(size) + size;
-    std::size_t peak = peakBytes.load();
-    while (live > peak && !peakBytes.compare_exchange_weak(peak, live)) {
-    }
-    return p;
-}
-
-void release(void* p) noexcept
-{
-    if (p == nullptr)
-        return;
-    liveBytes.fetch_sub(malloc_usable_size(p));
-    std::free(p);
-}
 
 // The system's file calls, with the bytes read counted.
 class CountingFileIo final : public FileIo {
@@ -76,26 +50,8 @@ private:
     FileIo& system_ = systemFileIo();
 };
 
-void* alignedBlock(std::size_t size, std::align_val_t alignment)
-{
-    const auto a = static_cast<std::size_t>(alignment);
-    return std::aligned_alloc(a, (std::max<std::size_t>(size, 1) + a - 1) / a * a);
-}
-
 } // namespace
 
-void* operator new(std::size_t size) { return counted(std::malloc(std::max<std::size_t>(size, 1))); }
-void* operator new[](std::size_t size) { return counted(std::malloc(std::max<std::size_t>(size, 1))); }
-void* operator new(std::size_t size, std::align_val_t a) { return counted(alignedBlock(size, a)); }
-void* operator new[](std::size_t size, std::align_val_t a) { return counted(alignedBlock(size, a)); }
-void operator delete(void* p) noexcept { release(p); }
-void operator delete[](void* p) noexcept { release(p); }
-void operator delete(void* p, std::size_t) noexcept { release(p); }
-void operator delete[](void* p, std::size_t) noexcept { release(p); }
-void operator delete(void* p, std::align_val_t) noexcept { release(p); }
-void operator delete[](void* p, std::align_val_t) noexcept { release(p); }
-void operator delete(void* p, std::size_t, std::align_val_t) noexcept { release(p); }
-void operator delete[](void* p, std::size_t, std::align_val_t) noexcept { release(p); }
 
 // A Disk of many multisounds, read for its structure as info reads it: the read holds the pool
 // once, and beside it only its window on the file and one System at a time, both while it reads
@@ -115,18 +71,16 @@ TEST(CatalogMemory, ThePoolIsHeldOnceAndTheSystemsOneAtATime)
     }
     // The window, one System's programs and list (some 6 KiB), the reader's key and such.
     constexpr std::size_t kBesideThePool = 64 * 1024;
-    const std::size_t beforeRead = liveBytes.load();
-    peakBytes.store(beforeRead);
+    const std::size_t beforeRead = heapcount::restart();
     const DiskCatalog catalog(path, DiskCatalog::Systems::counted);
-    const std::size_t pool = liveBytes.load() - beforeRead, readPeak = peakBytes.load() - beforeRead;
+    const std::size_t pool = heapcount::live() - beforeRead, readPeak = heapcount::peak() - beforeRead;
     ASSERT_GT(pool, 16 * kBesideThePool) << "the pool is too small to show a copy of it";
     EXPECT_LE(readPeak, pool + kBesideThePool);
 
-    const std::size_t before = liveBytes.load();
-    peakBytes.store(before);
+    const std::size_t before = heapcount::restart();
     std::size_t systems = 0;
     catalog.forEachSystem([&](const System&) { ++systems; });
-    const std::size_t peak = peakBytes.load() - before, left = liveBytes.load() - before;
+    const std::size_t peak = heapcount::peak() - before, left = heapcount::live() - before;
     EXPECT_EQ(systems, catalog.systemCount());
     EXPECT_GE(systems, 2u);
     EXPECT_LE(peak, kBesideThePool);
