@@ -2,6 +2,7 @@
 #include "DiskSession.h"
 
 #include "AtomicFile.h"
+#include "DiskCatalog.h"
 #include "DiskFile.h"
 #include "DiskFileLock.h"
 #include "ShownText.h"
@@ -72,12 +73,16 @@ void DiskSession::newDisk()
 
 const LoadReport& DiskSession::open(const std::string& path)
 {
-    auto loaded = std::make_unique<Disk>("New Disk");
+    std::unique_ptr<Disk> loaded;
+    std::shared_ptr<DiskSampleFile> samples;
     // Taken before the read, so that a change during the read shows as a change.
     const auto identity = fileIdentity(path);
     LoadReport report;
     try {
-        report = loaded->load(path);
+        DiskCatalog catalog(path);
+        report = catalog.report();
+        samples = catalog.sampleFile();
+        loaded = std::make_unique<Disk>(catalog.takeDisk());
     } catch (const std::bad_alloc&) {
         throw std::runtime_error(std::string(kLoadFailedMessage) + "\nThere is not enough memory to load the file.");
     } catch (const std::runtime_error& e) {
@@ -88,6 +93,9 @@ const LoadReport& DiskSession::open(const std::string& path)
     path_ = path;
     report_ = std::move(report);
     identity_ = identity;
+    std::erase_if(sampleFiles_, [](const std::weak_ptr<DiskSampleFile>& file) { return file.expired(); });
+    if (samples != nullptr)
+        sampleFiles_.push_back(samples);
     return report_;
 }
 
@@ -151,6 +159,7 @@ void DiskSession::writeTo(const std::string& target, IfChanged ifChanged)
     if (ifChanged == IfChanged::refuse && (target == path_ || sameFile(target, path_)) && changedOnDisk())
         throw std::runtime_error("The Disk file " + shownName(target) + " was changed by another program since it was "
                                  "loaded. Nothing was saved.");
+    readPendingSamples();
     disk_->save(target);
     path_ = target;
     identity_ = fileIdentity(target);
@@ -207,6 +216,14 @@ void DiskSession::writeFile(const std::string& target, const std::vector<std::ui
 {
     checkTarget(target, true);
     writeFileAtomically(target, bytes);
+}
+
+void DiskSession::readPendingSamples()
+{
+    for (const auto& weak : sampleFiles_)
+        if (const auto file = weak.lock())
+            file->readPendingAndClose();
+    sampleFiles_.clear();
 }
 
 void DiskSession::saveIfModified()

@@ -10,7 +10,7 @@ TEST(Multisound, BlankMultisoundIsNamedInit)
     EXPECT_EQ(m.name(), "Init    ");
     EXPECT_EQ(m.lengthInWords(), 0);
     EXPECT_EQ(m.soundCount(), 0);
-    EXPECT_TRUE(m.pcmData.empty());
+    EXPECT_TRUE(m.pcmData().empty());
 }
 
 TEST(Multisound, SoundStartsAddUpEarlierLengths)
@@ -54,7 +54,7 @@ TEST(Multisound, ExtractSoundCutsItsWordsAndRebasesTheLoop)
 
     const Sound s = m.extractSound(1);
     ASSERT_EQ(s.pcmData.size(), 500u);
-    EXPECT_TRUE(std::equal(s.pcmData.begin(), s.pcmData.end(), m.pcmData.begin() + 200));
+    EXPECT_TRUE(std::equal(s.pcmData.begin(), s.pcmData.end(), m.pcmData().begin() + 200));
     EXPECT_EQ(readSplitValue(s.record.data() + 23), 0) << "loop start equal to the sound's start becomes 0";
     EXPECT_EQ(readSplitValue(s.record.data() + 29), 250);
     EXPECT_EQ(ByteVector(m.params.begin() + 17 + 36, m.params.end()), recordBefore) << "the multisound is untouched";
@@ -63,13 +63,13 @@ TEST(Multisound, ExtractSoundCutsItsWordsAndRebasesTheLoop)
 TEST(Multisound, ExtractSoundOfDamagedDataKeepsOnlyTheWordsPresent)
 {
     Multisound m = makeLoopedMultisound("PIANO", {100, 250});
-    m.pcmData.resize(2 * 180); // sample data cut off inside the second sound
+    m.mutablePcmData().resize(2 * 180); // sample data cut off inside the second sound
 
     const Sound second = m.extractSound(1);
     EXPECT_EQ(second.pcmData.size(), 2u * 80);
     EXPECT_EQ(readSplitValue(second.record.data() + 5), 80) << "the record's length matches the words kept";
 
-    m.pcmData.resize(2 * 50); // the second sound starts beyond the data
+    m.mutablePcmData().resize(2 * 50); // the second sound starts beyond the data
     const Sound empty = m.extractSound(1);
     EXPECT_TRUE(empty.pcmData.empty());
     EXPECT_EQ(readSplitValue(empty.record.data() + 5), 0);
@@ -91,9 +91,9 @@ TEST(Multisound, SameContentIgnoresOnlyTheMultisoundNumber)
         {"number", [](Multisound& m) { m.params[0] = 7; }, true},
         {"name byte", [](Multisound& m) { m.params[1] ^= 1; }, false},
         {"last params byte", [](Multisound& m) { m.params.back() ^= 1; }, false},
-        {"one sample byte", [](Multisound& m) { m.pcmData[33] ^= 1; }, false},
+        {"one sample byte", [](Multisound& m) { m.mutablePcmData()[33] ^= 1; }, false},
         {"params size", [](Multisound& m) { m.params.push_back(0); }, false},
-        {"pcm size", [](Multisound& m) { m.pcmData.push_back(0); }, false},
+        {"pcm size", [](Multisound& m) { m.mutablePcmData().push_back(0); }, false},
     };
     for (const auto& c : cases) {
         Multisound b = a;
