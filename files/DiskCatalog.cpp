@@ -9,6 +9,14 @@
 #include <new>
 #include <stdexcept>
 
+namespace {
+
+// The structure is read through a small window: each multisound's sample data is passed over,
+// and a window that moved to the element after it reads only a little of the next one's.
+constexpr std::size_t kStructureWindow = 8 * 1024;
+
+} // namespace
+
 DiskCatalog::DiskCatalog(const std::string& path, Systems systems)
 {
     try {
@@ -21,7 +29,7 @@ DiskCatalog::DiskCatalog(const std::string& path, Systems systems)
             systemCount_ = disk_.systems.size();
             return;
         }
-        FileSource source(*file);
+        FileSource source(*file, kStructureWindow);
         BSONDocumentReader reader(source, 0);
         diskRules::DiskContent content;
         diskRules::RuleFailure failure;
@@ -59,7 +67,7 @@ void DiskCatalog::forEachSystem(const std::function<void(const System&)>& f) con
         return;
     }
     // The structure again, from the file held open; it was checked whole by the first reading.
-    FileSource source(file_->input());
+    FileSource source(file_->input(), kStructureWindow);
     BSONDocumentReader reader(source, 0);
     diskRules::DiskContent content;
     diskRules::RuleFailure failure;

@@ -101,3 +101,65 @@ TEST(Multisound, SameContentIgnoresOnlyTheMultisoundNumber)
         EXPECT_EQ(a.sameContent(b), c.same) << c.what;
     }
 }
+
+namespace {
+
+// Sample data that counts its reads and fails the first `failures` of them; it may say it holds
+// another size than it reads.
+class CountingSource final : public SampleSource {
+public:
+    CountingSource(ByteVector bytes, int failures, std::size_t size = 0)
+        : bytes_(std::move(bytes)), failures_(failures), size_(size != 0 ? size : bytes_.size())
+    {
+    }
+    std::size_t size() const override { return size_; }
+    ByteVector read() const override
+    {
+        if (++reads <= failures_)
+            throw std::runtime_error("The file changed since it was read. Open it again.");
+        return bytes_;
+    }
+    mutable int reads = 0;
+
+private:
+    ByteVector bytes_;
+    int failures_;
+    std::size_t size_;
+};
+
+} // namespace
+
+TEST(Multisound, PendingSampleDataIsReadOnceForAllCopiesOnlyWhenNeededAndAFailedReadKeepsItPending)
+{
+    const Multisound whole = makeLoopedMultisound("PIANO", {10, 20});
+    auto source = std::make_shared<CountingSource>(whole.pcmData(), 1);
+    Multisound pending = whole;
+    pending.setPendingSamples(std::make_shared<PendingSamples>(source));
+    const Multisound copy = pending;
+
+    // Sizes, records, and copies compared with each other need no sample data.
+    EXPECT_EQ(pending.pcmSize(), whole.pcmSize());
+    EXPECT_EQ(pending.soundRecord(1, pending.pcmSize() / 2), whole.extractSound(1).record);
+    EXPECT_TRUE(pending.sameContent(copy));
+    EXPECT_EQ(source->reads, 0);
+
+    EXPECT_THROW((void)copy.extractSound(0), std::runtime_error);
+    EXPECT_TRUE(pending.samplesPending() && copy.samplesPending());
+    EXPECT_EQ(copy.extractSound(1).pcmData, whole.extractSound(1).pcmData);
+    EXPECT_TRUE(pending.pcmData() == whole.pcmData());
+    EXPECT_TRUE(pending.sameContent(whole));
+    EXPECT_FALSE(pending.samplesPending());
+    EXPECT_EQ(source->reads, 2);
+
+    // A change is the changed copy's own.
+    pending.mutablePcmData()[3] ^= 1;
+    EXPECT_FALSE(pending.sameContent(copy));
+    EXPECT_TRUE(copy.pcmData() == whole.pcmData());
+
+    // Data that is not as long as the structure said is never taken.
+    Multisound shorter = whole;
+    shorter.setPendingSamples(std::make_shared<PendingSamples>(std::make_shared<CountingSource>(ByteVector(4, 0), 0, 6)));
+    EXPECT_EQ(shorter.pcmSize(), 6u);
+    EXPECT_THROW((void)shorter.pcmData(), std::runtime_error);
+    EXPECT_TRUE(shorter.samplesPending());
+}
