@@ -26,9 +26,10 @@ void fillLargeDisk(Disk& disk, int kMultisounds)
             record[kRootKey] = static_cast<std::uint8_t>(30 + 20 * s);
             writeSplitValue(record + kSoundWordLength, kWordsPerSound);
         }
-        multisound->mutablePcmData().resize(2 * 4 * kWordsPerSound);
-        for (std::size_t i = 0; i < multisound->mutablePcmData().size(); ++i)
-            multisound->mutablePcmData()[i] = static_cast<std::uint8_t>((i * 31 + static_cast<std::size_t>(m)) & 0x7F);
+        ByteVector& pcm = multisound->mutablePcmData();
+        pcm.resize(2 * 4 * kWordsPerSound);
+        for (std::size_t i = 0; i < pcm.size(); ++i)
+            pcm[i] = static_cast<std::uint8_t>((i * 31 + static_cast<std::size_t>(m)) & 0x7F);
         disk.multisounds.push_back(std::move(multisound));
     }
     for (int s = 0; s < 16; ++s) {
