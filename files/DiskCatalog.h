@@ -53,8 +53,8 @@ public:
     // The number of sample words that multisound i of the pool holds.
     std::size_t sampleWords(std::size_t i) const;
     // Multisound i of the pool with its sample data, read now from the file that was read and
-    // kept by the copy alone. Throws FileReadError when the file can no longer be read, and
-    // std::runtime_error when the bytes there are no longer the sample data the structure named.
+    // kept by the copy alone. Throws std::runtime_error as DiskSampleFile::read does when the file
+    // can no longer be read or no longer holds the sample data the structure named.
     Multisound withSamples(std::size_t i) const;
 
 private:

@@ -5,6 +5,7 @@
 #include "DiskCatalog.h"
 #include "DiskFile.h"
 #include "DiskFileLock.h"
+#include "LoadReportChecks.h"
 #include "ShownText.h"
 #include "SfzExport.h"
 #include "Utf8Path.h"
@@ -83,6 +84,12 @@ const LoadReport& DiskSession::open(const std::string& path)
         report = catalog.report();
         samples = catalog.sampleFile();
         loaded = std::make_unique<Disk>(catalog.takeDisk());
+        if (!kSamplesLeftInFile && samples != nullptr) {
+            samples->readPendingAndClose();
+            samples.reset();
+            for (const auto& multisound : loaded->multisounds)
+                flagMultisoundBytesMidiCannotCarry(*multisound, path, report);
+        }
     } catch (const std::bad_alloc&) {
         throw std::runtime_error(std::string(kLoadFailedMessage) + "\nThere is not enough memory to load the file.");
     } catch (const std::runtime_error& e) {

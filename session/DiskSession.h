@@ -53,8 +53,17 @@ public:
     // checked whole, and its sample data left in the file, held open, until something needs it
     // (a System window's waveform, an export, a send, a save): a 1 GiB Disk opens at once. The
     // report then names bytes MIDI cannot carry in programs and parameter blocks only; a send
-    // refuses such sample data with its own message.
+    // refuses such sample data with its own message. Not on Windows (kSamplesLeftInFile).
     const LoadReport& open(const std::string& path);
+    // Whether open leaves the sample data in the file. Windows replaces no file that is held
+    // open: a Disk open in the app for hours would keep every other program, another tabrel-cli
+    // receiving into it too, from saving over it. There the samples are read at once, and the
+    // file closed, as before.
+#ifdef _WIN32
+    static constexpr bool kSamplesLeftInFile = false;
+#else
+    static constexpr bool kSamplesLeftInFile = true;
+#endif
     // For commands that load, change and save one Disk file (tabrel-cli receive): takes the
     // advisory lock on path and holds it until this session ends, opens the Disk there (a new
     // empty Disk when no file exists yet), refuses a floppy system file, which is only read, and

@@ -580,7 +580,7 @@ TEST_F(AppTest, TheListNeedsNoSampleDataAndASystemWindowReadsItsOwnSystemsWhenIt
     EXPECT_TRUE(disk().findMultisound("STRINGS1")->samplesPending());
     EXPECT_TRUE(dialogs.errors.empty());
 
-#ifndef _WIN32 // elsewhere no other program writes a file held open
+#ifndef _WIN32 // where any program may rewrite a file that another holds open
     {
         Disk other("Two, and renamed"); // every element a few bytes further on
         other.addSystem(makeImage("Strings", {makeMultisound("STRINGS1", {{3000, 127, 60, 0, 3000}})}));

@@ -50,16 +50,6 @@ std::uint64_t oneReading(const SystemImage& image)
     return sampleBytes(image) + 14 * image.multisounds.size();
 }
 
-std::string failure(const std::function<void()>& f)
-{
-    try {
-        f();
-    } catch (const std::runtime_error& e) {
-        return e.what();
-    }
-    return "(done)";
-}
-
 // The big Disk saved and opened, every file call counted.
 struct Opened {
     FaultyFileIo counting;
@@ -81,6 +71,8 @@ struct Opened {
 
 TEST(PendingSamples, OpenReadsTheStructureAndNoSampleDataNorDoTheMainWindowsFigures)
 {
+    if (!DiskSession::kSamplesLeftInFile)
+        GTEST_SKIP() << "Open reads the samples at once here";
     TempDir dir;
     const std::string path = dir.file("big.dssdsk");
     Disk full("Big");
@@ -116,6 +108,8 @@ TEST(PendingSamples, OpenReadsTheStructureAndNoSampleDataNorDoTheMainWindowsFigu
 
 TEST(PendingSamples, ASystemsSamplesAreReadOnceForItsExportsAndCopiesAndAreThoseOfAFullLoad)
 {
+    if (!DiskSession::kSamplesLeftInFile)
+        GTEST_SKIP() << "Open reads the samples at once here";
     Opened opened;
     const SystemImage image = opened.session.disk().systemImageAt(1);
     const SystemImage copy = image;
@@ -132,6 +126,8 @@ TEST(PendingSamples, ASystemsSamplesAreReadOnceForItsExportsAndCopiesAndAreThose
 
 TEST(PendingSamples, CopiesOnTwoThreadsReadTheSamplesOnceAndAlike)
 {
+    if (!DiskSession::kSamplesLeftInFile)
+        GTEST_SKIP() << "Open reads the samples at once here";
     Opened opened;
     const SystemImage a = opened.session.disk().systemImageAt(2);
     const SystemImage b = a;
@@ -154,8 +150,8 @@ TEST(PendingSamples, CopiesOnTwoThreadsReadTheSamplesOnceAndAlike)
     EXPECT_EQ(opened.counting.bytesRead(opened.path) - atOpen, oneReading(a));
 }
 
-// Also on Windows, which replaces no file held open: the save reads what is pending, closes the
-// file and writes over it.
+// The save reads what is pending, closes the file and writes over it (which Windows, replacing
+// no file held open, would refuse otherwise).
 TEST(PendingSamples, ASaveOverTheOpenedFileAfterEditsUndoAndRedoWritesWhatAFullLoadsSaveWrites)
 {
     Opened opened;
@@ -196,7 +192,21 @@ TEST(PendingSamples, ASaveOverTheOpenedFileAfterEditsUndoAndRedoWritesWhatAFullL
 }
 
 #ifndef _WIN32
-// Windows lets no other program write a file held open.
+namespace {
+
+std::string failure(const std::function<void()>& f)
+{
+    try {
+        f();
+    } catch (const std::runtime_error& e) {
+        return e.what();
+    }
+    return "(done)";
+}
+
+} // namespace
+
+// Where any program may rewrite a file that another holds open, as POSIX systems let it.
 TEST(PendingSamples, AFileChangedInPlaceBeforeTheSamplesAreReadIsRefusedAndNothingIsWritten)
 {
     // The same Disk under a longer name: every element a few bytes further on.
