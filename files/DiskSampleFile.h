@@ -13,7 +13,7 @@
 // it (PendingSamples on this file). It knows every sample data still pending on it, in the Disk
 // and in every copy of its multisounds, so that all of them can be read before the file is
 // written over: Windows replaces no file that is held open, and a file closed before its samples
-// were read would lose them. The file closes by itself once nothing is pending on it any more.
+// were read would lose them. The file closes once no pending sample data (and no catalog) holds it.
 class DiskSampleFile : public std::enable_shared_from_this<DiskSampleFile> {
 public:
     // The file read at path, open.
