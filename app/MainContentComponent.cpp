@@ -372,6 +372,10 @@ void MainContentComponent::showMidiSetup()
 
 void MainContentComponent::showSystemWindow(int row)
 {
-    if (session.isOpen() && row >= 0 && static_cast<std::size_t>(row) < session.disk().systems.size())
-        windows->show(session.disk(), static_cast<unsigned>(row));
+    // Its samples are read now, from the file the Disk was opened from: a file changed since
+    // is said in a message, and no window opens.
+    runCommand([this, row] {
+        if (session.isOpen() && row >= 0 && static_cast<std::size_t>(row) < session.disk().systems.size())
+            windows->show(session.disk(), static_cast<unsigned>(row));
+    });
 }

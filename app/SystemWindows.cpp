@@ -130,7 +130,11 @@ void SystemWindows::show(const Disk& disk, unsigned index)
     placement.remembered = boundsFromText(settingString(settings, SettingsKeys::systemWindow));
     if (!windows.empty())
         placement.previous = windows.back().window->getBounds();
-    auto window = std::make_unique<SystemWindow>(disk.systemImageAt(index), output, dialogs, settings, placement);
+    SystemImage image = disk.systemImageAt(index);
+    // The window shows and plays the samples: read before it opens (throws when they cannot be).
+    for (const auto& multisound : image.multisounds)
+        (void)multisound->pcmData();
+    auto window = std::make_unique<SystemWindow>(std::move(image), output, dialogs, settings, placement);
     SystemWindow* raw = window.get();
     raw->onClose = [this, raw] { close(raw); };
     raw->onBoundsChanged = [this, raw] {

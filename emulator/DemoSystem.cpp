@@ -176,7 +176,7 @@ std::unique_ptr<Multisound> buildMultisound(const MultisoundRecipe& recipe, std:
         const double frequency = 440.0 * std::pow(2.0, (s.rootKey - 69) / 12.0);
         const int period = std::max(2, static_cast<int>(std::lround(rateOf(s.rateCode) / frequency)));
         for (double value : recipe.generate(s.length, period))
-            appendWord(m->pcmData, value);
+            appendWord(m->mutablePcmData(), value);
 
         // A looped sound repeats the whole periods at its end; the others carry their last quarter as loop.
         int loopLength = s.length / 4;

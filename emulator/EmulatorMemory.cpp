@@ -75,8 +75,9 @@ void Dss1Emulator::load(const SystemImage& image)
         ByteVector block = m.params;
         block[0] = static_cast<std::uint8_t>(i); // numbered by position, as a send numbers it
         memory.blocks[i] = std::move(block);
-        const std::size_t bytes = std::min(m.pcmData.size(), 2 * words);
-        std::copy_n(m.pcmData.begin(), bytes, memory.wave.begin() + static_cast<std::ptrdiff_t>(2 * address));
+        const ByteVector& pcm = m.pcmData();
+        const std::size_t bytes = std::min(pcm.size(), 2 * words);
+        std::copy_n(pcm.begin(), bytes, memory.wave.begin() + static_cast<std::ptrdiff_t>(2 * address));
         address += words;
     }
 
@@ -151,8 +152,8 @@ SystemImage Dss1Emulator::system() const
         m->params = *memory_.blocks[k];
         const std::size_t first = std::min<std::size_t>(address, kWaveWords);
         const std::size_t last = std::min<std::size_t>(address + static_cast<std::size_t>(m->lengthInWords()), kWaveWords);
-        m->pcmData.assign(memory_.wave.begin() + static_cast<std::ptrdiff_t>(2 * first),
-                          memory_.wave.begin() + static_cast<std::ptrdiff_t>(2 * last));
+        m->setPcmData(ByteVector(memory_.wave.begin() + static_cast<std::ptrdiff_t>(2 * first),
+                                 memory_.wave.begin() + static_cast<std::ptrdiff_t>(2 * last)));
         address += static_cast<std::size_t>(m->lengthInWords());
         image.multisounds.push_back(std::move(m));
     }

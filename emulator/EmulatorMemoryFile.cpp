@@ -22,7 +22,7 @@ bool sameImage(const SystemImage& a, const SystemImage& b)
         if (a.programs[k].name != b.programs[k].name || a.programs[k].params != b.programs[k].params)
             return false;
     for (std::size_t i = 0; i < a.multisounds.size(); ++i)
-        if (a.multisounds[i]->params != b.multisounds[i]->params || a.multisounds[i]->pcmData != b.multisounds[i]->pcmData)
+        if (a.multisounds[i]->params != b.multisounds[i]->params || a.multisounds[i]->pcmData() != b.multisounds[i]->pcmData())
             return false;
     return true;
 }

@@ -6,7 +6,6 @@
 #include "FileSource.h"
 #include "LoadReportChecks.h"
 
-#include <cstring>
 #include <new>
 #include <stdexcept>
 
@@ -15,7 +14,7 @@ namespace {
 // The window the structure is read through. A read that passes over the sample data moves the
 // window to each multisound's few hundred bytes of structure, and what else it holds is sample
 // data never looked at: a small window costs less memory and fewer bytes read than a load's.
-constexpr std::size_t kStructureWindow = 16 * 1024;
+constexpr std::size_t kStructureWindow = 8 * 1024;
 
 } // namespace
 
@@ -51,7 +50,7 @@ DiskCatalog::DiskCatalog(const std::string& path, Systems systems)
             report_.problems.push_back(std::move(problem));
         report_.filesRead.push_back(path);
         disk_.modified = false;
-        file_ = std::move(file);
+        file_ = std::make_shared<DiskSampleFile>(std::move(file), path);
     } catch (const std::bad_alloc&) {
         throw std::runtime_error("There is not enough memory to load the file.");
     }
@@ -68,7 +67,7 @@ void DiskCatalog::forEachSystem(const std::function<void(const System&)>& f) con
     }
     // The Systems again, from the file held open; it was checked whole by the first reading,
     // and the pool read then is the one kept (a second one would double what a catalog holds).
-    FileSource source(*file_, kStructureWindow);
+    FileSource source(file_->input(), kStructureWindow);
     BSONDocumentReader reader(source, 0);
     diskRules::DiskContent content;
     diskRules::RuleFailure failure;
@@ -79,27 +78,25 @@ void DiskCatalog::forEachSystem(const std::function<void(const System&)>& f) con
         throw std::runtime_error("The file changed since it was read. Open it again.");
 }
 
+Disk DiskCatalog::takeDisk()
+{
+    if (file_ != nullptr)
+        for (std::size_t i = 0; i < disk_.multisounds.size(); ++i)
+            disk_.multisounds[i]->setPendingSamples(file_->pending(extents_.at(i)));
+    return std::move(disk_);
+}
+
 std::size_t DiskCatalog::sampleWords(std::size_t i) const
 {
     if (file_ == nullptr)
-        return disk_.multisounds.at(i)->pcmData.size() / 2;
+        return disk_.multisounds.at(i)->pcmSize() / 2;
     return static_cast<std::size_t>(extents_.at(i).size / 2);
 }
 
 Multisound DiskCatalog::withSamples(std::size_t i) const
 {
     Multisound multisound = *disk_.multisounds.at(i);
-    if (file_ == nullptr)
-        return multisound;
-    // The binary element's count and subtype stand just before its bytes: they must still say
-    // what the structure said, or the file is no longer the one that was read.
-    const diskRules::SampleExtent& extent = extents_.at(i);
-    std::uint8_t header[5];
-    file_->readAt(extent.offset - 5, header, sizeof header);
-    const std::uint32_t count = header[0] | header[1] << 8 | header[2] << 16 | static_cast<std::uint32_t>(header[3]) << 24;
-    if (count != extent.size)
-        throw std::runtime_error("The file changed since it was read. Open it again.");
-    multisound.pcmData.resize(static_cast<std::size_t>(extent.size));
-    file_->readAt(extent.offset, multisound.pcmData.data(), multisound.pcmData.size());
+    if (file_ != nullptr)
+        multisound.setPcmData(file_->read(extents_.at(i)));
     return multisound;
 }

@@ -3,7 +3,7 @@
 
 #include "Disk.h"
 #include "DiskRules.h"
-#include "InputFile.h"
+#include "DiskSampleFile.h"
 #include "LoadReport.h"
 
 #include <functional>
@@ -19,8 +19,12 @@
 // info, find and plan need names, parameter blocks and lengths; a 1 GiB Disk then costs little
 // more than its structure. A floppy set is small and read whole.
 //
-// The pool's multisounds hold their parameter blocks and no sample data; sampleWords gives what
-// their sample data holds.
+// The pool's multisounds of disk() hold their parameter blocks and no sample data: sampleWords
+// gives what their sample data holds, and info, find and plan read one multisound's samples at a
+// time with withSamples, which keeps none of them. The Disk that takeDisk hands over, what Open
+// gives the user (DiskSession takes it), has its sample data pending on the file held open
+// (DiskSampleFile): its size is known, and it is read when something needs it. (A pending state
+// costs some 200 bytes a multisound: a catalog that only reads names makes none.)
 class DiskCatalog {
 public:
     // Whether the Systems are kept in disk(), or only checked and counted (a Disk of 16384
@@ -34,6 +38,11 @@ public:
     DiskCatalog& operator=(const DiskCatalog&) = delete;
 
     const Disk& disk() const { return disk_; }
+    // The Disk itself, for the document that opened it, its sample data pending on the file; the
+    // catalog is done with then. With it, the file its samples are pending on (null for a floppy
+    // set, which was read whole).
+    Disk takeDisk();
+    const std::shared_ptr<DiskSampleFile>& sampleFile() const { return file_; }
     // What the load could not carry over. Bytes MIDI cannot carry are looked for in the programs
     // and parameter blocks; the sample data, which is not read, is not looked at.
     const LoadReport& report() const { return report_; }
@@ -46,15 +55,15 @@ public:
 
     // The number of sample words that multisound i of the pool holds.
     std::size_t sampleWords(std::size_t i) const;
-    // Multisound i of the pool with its sample data, read now from the file that was read.
-    // Throws FileReadError when the file can no longer be read, and std::runtime_error when the
-    // bytes there are no longer the sample data the structure named.
+    // Multisound i of the pool with its sample data, read now from the file that was read and
+    // kept by the copy alone. Throws std::runtime_error as DiskSampleFile::read does when the file
+    // can no longer be read or no longer holds the sample data the structure named.
     Multisound withSamples(std::size_t i) const;
 
 private:
     Disk disk_;
     std::size_t systemCount_ = 0;
     LoadReport report_;
-    std::unique_ptr<InputFile> file_;           // the Disk file, held open; null for a floppy set
+    std::shared_ptr<DiskSampleFile> file_;      // the Disk file, held open; null for a floppy set
     std::vector<diskRules::SampleExtent> extents_; // per pool multisound, when file_ is held
 };

@@ -228,10 +228,10 @@ std::optional<std::string> readMultisound(Cursor& c, Multisound& multisound, Sam
                         skipInto->size = c.binarySize();
                         skipInto->offset = c.binaryDataOffset();
                     } else {
-                        c.readBinary(multisound.pcmData);
+                        c.readBinary(multisound.mutablePcmData());
                     }
                 } else {
-                    c.readBinary(multisound.pcmData);
+                    c.readBinary(multisound.mutablePcmData());
                 }
                 hasSamples = true;
             }

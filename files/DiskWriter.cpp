@@ -67,8 +67,8 @@ std::size_t systemSize(const System& system)
 std::size_t multisoundSize(const Multisound& multisound)
 {
     bson::lengthField(multisound.params.size());
-    bson::lengthField(multisound.pcmData.size());
-    return document(binaryElement("Params", multisound.params.size()) + binaryElement("PCMData", multisound.pcmData.size()));
+    bson::lengthField(multisound.pcmSize());
+    return document(binaryElement("Params", multisound.params.size()) + binaryElement("PCMData", multisound.pcmSize()));
 }
 
 // The parts of the top-level document whose sizes the writer needs again.
@@ -208,7 +208,7 @@ void writeDiskFile(const Disk& disk, const ByteSink& sink)
         w.head(BSONElementDocument::kType, multisound->name());
         w.int32(multisoundSize(*multisound));
         w.binary("Params", multisound->params);
-        w.binary("PCMData", multisound->pcmData);
+        w.binary("PCMData", multisound->pcmData());
         w.byte(0);
     }
     w.byte(0);

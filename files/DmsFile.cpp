@@ -125,7 +125,7 @@ std::unique_ptr<Multisound> multisoundFromDms(const ByteVector& file, std::uint8
 
     // A file word holds its 12-bit sample in bits 4-15; the transfer form keeps bits 2-15,
     // bits 2-8 in the first byte and bits 9-15 in the second.
-    ByteVector& pcm = multisound->pcmData;
+    ByteVector& pcm = multisound->mutablePcmData();
     pcm.resize(2 * static_cast<std::size_t>(words));
     for (std::size_t w = 0; w < static_cast<std::size_t>(words); ++w) {
         const std::uint8_t lo = file[kDmsSamples + 2 * w];

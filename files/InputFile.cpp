@@ -28,6 +28,13 @@ std::string messageFor(FileReadError::Kind kind, const std::string& reason)
 
 FileReadError::FileReadError(Kind k, std::string r) : std::runtime_error(messageFor(k, r)), kind(k), reason(std::move(r)) {}
 
+std::string FileReadError::reasonSentence() const
+{
+    const std::string message = what();
+    const std::size_t end = message.find(". ");
+    return end == std::string::npos ? std::string() : message.substr(end + 2);
+}
+
 InputFile::InputFile(const std::string& path)
 {
     const int error = fileIo().openForReading(path, file_, size_);

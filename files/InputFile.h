@@ -20,6 +20,8 @@ public:
     FileReadError(Kind kind, std::string reason);
     Kind kind;
     std::string reason;
+    // The reason as the message gives it after its first sentence ("There is no such file.").
+    std::string reasonSentence() const;
 };
 
 // An open file that is known to be regular. Only regular files are read: a FIFO, a device or a

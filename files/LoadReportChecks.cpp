@@ -67,7 +67,7 @@ void flagProgramBytesMidiCannotCarry(const System& system, const std::string& fi
 void flagMultisoundBytesMidiCannotCarry(const Multisound& multisound, const std::string& file, LoadReport& report)
 {
     // Byte 0, the multisound number, means nothing in a Disk: Send writes the list position there.
-    if (!holdsHighByte(multisound.params, 1) && !holdsHighByte(multisound.pcmData))
+    if (!holdsHighByte(multisound.params, 1) && !holdsHighByte(multisound.pcmData()))
         return;
     Multisound numbered = multisound;
     if (!numbered.params.empty())

@@ -18,7 +18,7 @@ BSONDocument Multisound::toBson() const
 {
     BSONDocument document;
     document.addBinary("Params", params);
-    document.addBinary("PCMData", pcmData);
+    document.addBinary("PCMData", pcmData());
     return document;
 }
 

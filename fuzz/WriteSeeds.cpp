@@ -24,7 +24,7 @@ ByteVector writerInput(const Multisound& m)
 {
     ByteVector input = {static_cast<std::uint8_t>(m.params.size()), static_cast<std::uint8_t>(m.params.size() >> 8)};
     input.insert(input.end(), m.params.begin(), m.params.end());
-    input.insert(input.end(), m.pcmData.begin(), m.pcmData.end());
+    input.insert(input.end(), m.pcmData().begin(), m.pcmData().end());
     return input;
 }
 

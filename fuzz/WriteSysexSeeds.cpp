@@ -79,8 +79,8 @@ SystemImage smallSystem(const std::vector<int>& lengths)
         writeSplitValue(record + 23, lengths[i] / 2);
         writeSplitValue(record + 29, lengths[i] - lengths[i] / 2);
         for (int w = 0; w < lengths[i]; ++w) {
-            m->pcmData.push_back(static_cast<std::uint8_t>((w * 4) & 0x7C));
-            m->pcmData.push_back(static_cast<std::uint8_t>(0x40 + (w % 7)));
+            m->mutablePcmData().push_back(static_cast<std::uint8_t>((w * 4) & 0x7C));
+            m->mutablePcmData().push_back(static_cast<std::uint8_t>(0x40 + (w % 7)));
         }
         image.multisoundList.push_back({m->name(), lengths[i]});
         image.multisounds.push_back(std::move(m));

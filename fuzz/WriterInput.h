@@ -21,7 +21,7 @@ inline Multisound writerInput(const std::uint8_t* data, std::size_t size)
     const std::size_t rest = size - 2;
     const std::size_t split = rest == 0 ? 0 : (static_cast<std::size_t>(data[0]) | static_cast<std::size_t>(data[1]) << 8) % (rest + 1);
     multisound.params.assign(data + 2, data + 2 + split);
-    multisound.pcmData.assign(data + 2 + split, data + size);
+    multisound.setPcmData(ByteVector(data + 2 + split, data + size));
     return multisound;
 }
 

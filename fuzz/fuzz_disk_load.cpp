@@ -4,8 +4,10 @@
 // looked for in an empty folder) and reads the other with the codec's reader. Whatever the load
 // makes of a Disk file, two other readings must make the same of it, the same Disk or the same
 // message: the file streamed from disk through a window of a size the input picks (as Disk::load
-// streams it), and the document tree with Disk::fromBson.
+// streams it), the document tree with Disk::fromBson, and the reading of Open, which leaves the
+// sample data in the file and reads each multisound's when it is asked for (DiskCatalog).
 #include "BSONDocument.h"
+#include "DiskCatalog.h"
 #include "Disk.h"
 #include "DiskFile.h"
 #include "FileSource.h"
@@ -75,6 +77,20 @@ Outcome throughAFile(const std::vector<std::uint8_t>& bytes)
     }
 }
 
+// The structure read from the file that throughAFile wrote, then every multisound's sample data
+// read from it as the Disk is written out.
+Outcome throughTheCatalog()
+{
+    try {
+        DiskCatalog catalog(emptyFolder() + "input.dssdsk");
+        std::vector<std::uint8_t> saved;
+        catalog.disk().toBson().writeTo(saved);
+        return {saved, ""};
+    } catch (const std::runtime_error& e) {
+        return {std::nullopt, e.what()};
+    }
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
@@ -107,6 +123,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             if (streamed.first != loaded || streamed.second != message) {
                 std::fprintf(stderr, "The load from bytes and from the file disagree: \"%s\" against \"%s\".\n", message.c_str(),
                              streamed.second.c_str());
+                std::abort();
+            }
+            const auto opened = throughTheCatalog();
+            if (opened.first != loaded || opened.second != message) {
+                std::fprintf(stderr, "The load and Open's reading disagree: \"%s\" against \"%s\".\n", message.c_str(),
+                             opened.second.c_str());
                 std::abort();
             }
         }

@@ -40,7 +40,7 @@ void checkReceivedImage(const SystemImage& image, bool completed)
         if (multisound->soundCount() > Dss1Protocol::kMaxSounds
             || multisound->params.size() != 17 + 36 * static_cast<std::size_t>(multisound->soundCount()))
             fail("A received multisound block does not fit its sound count.");
-        if (multisound->pcmData.size() != 2 * static_cast<std::size_t>(multisound->lengthInWords()))
+        if (multisound->pcmSize() != 2 * static_cast<std::size_t>(multisound->lengthInWords()))
             fail("A received multisound's sample data does not fit its length.");
     }
     if (const auto found = findByteMidiCannotCarry(image)) {

@@ -13,7 +13,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const Multisound multisound = writerInput(data, size);
     for (int i = 0; i < multisound.soundCount(); ++i) {
         const Sound sound = multisound.extractSound(static_cast<std::uint8_t>(i));
-        require(sound.pcmData.size() % 2 == 0 && sound.pcmData.size() <= multisound.pcmData.size());
+        require(sound.pcmData.size() % 2 == 0 && sound.pcmData.size() <= multisound.pcmSize());
         std::ostringstream out(std::ios::binary);
         sound.writeWav(out);
         const std::string wav = out.str();

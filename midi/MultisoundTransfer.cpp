@@ -42,9 +42,9 @@ bool moveSampleData(const Multisound& multisound, int address, const ProgressCal
 bool Multisound::receive(Dss1Protocol& protocol, std::uint8_t number, int startAddress, ProgressCallback progress)
 {
     params = protocol.requestMultisound(number);
-    pcmData.assign(2 * static_cast<std::size_t>(lengthInWords()), 0);
+    setPcmData(ByteVector(2 * static_cast<std::size_t>(lengthInWords()), 0));
     return moveSampleData(*this, startAddress, progress, [&](int address, int words, std::size_t offset) {
-        protocol.requestPcm(address, words, pcmData, offset);
+        protocol.requestPcm(address, words, pcm_, offset);
     });
 }
 
@@ -53,6 +53,6 @@ bool Multisound::send(Dss1Protocol& protocol, std::uint8_t number, int startAddr
     params.at(0) = number; // the multisound takes its position in this System as its number
     protocol.dumpMultisound(params);
     return moveSampleData(*this, startAddress, progress, [&](int address, int words, std::size_t offset) {
-        protocol.dumpPcm(address, words, pcmData, offset);
+        protocol.dumpPcm(address, words, pcmData(), offset);
     });
 }

@@ -59,12 +59,14 @@ std::optional<std::string> multisoundDifference(const Multisound& ours, const Mu
         return "the block of " + which + " differs from byte " + std::to_string(*byte) + " on.";
     // The blocks are alike, so are the lengths: the sample data sent is 2 bytes a word of it.
     const auto bytes = 2 * static_cast<std::size_t>(std::max(ours.lengthInWords(), 0));
-    const auto sentEnd = ours.pcmData.begin() + static_cast<std::ptrdiff_t>(std::min(bytes, ours.pcmData.size()));
-    const auto readEnd = theirs.pcmData.begin() + static_cast<std::ptrdiff_t>(std::min(bytes, theirs.pcmData.size()));
-    const auto [is, ir] = std::mismatch(ours.pcmData.begin(), sentEnd, theirs.pcmData.begin(), readEnd);
+    const ByteVector& sent = ours.pcmData();
+    const ByteVector& read = theirs.pcmData();
+    const auto sentEnd = sent.begin() + static_cast<std::ptrdiff_t>(std::min(bytes, sent.size()));
+    const auto readEnd = read.begin() + static_cast<std::ptrdiff_t>(std::min(bytes, read.size()));
+    const auto [is, ir] = std::mismatch(sent.begin(), sentEnd, read.begin(), readEnd);
     if (is == sentEnd && ir == readEnd)
         return std::nullopt;
-    const auto word = static_cast<std::size_t>(is - ours.pcmData.begin()) / 2;
+    const auto word = static_cast<std::size_t>(is - sent.begin()) / 2;
     return "the sample data of " + which + " differs from word address "
            + std::to_string(static_cast<std::size_t>(startAddress) + word) + " on.";
 }

@@ -56,7 +56,7 @@ bool SystemImage::send(Dss1Protocol& protocol, ProgressCallback progress)
         if (multisound == nullptr)
             throw std::runtime_error("The System is incomplete: one of its multisounds is missing.");
         if (multisound->params.size() < MultisoundLayout::kHeaderSize
-            || multisound->pcmData.size() < 2 * static_cast<std::size_t>(multisound->lengthInWords()))
+            || multisound->pcmSize() < 2 * static_cast<std::size_t>(multisound->lengthInWords()))
             throw std::runtime_error("The multisound " + shownName(multisound->name())
                                      + " is damaged: its sample data is shorter than its length.");
     }

@@ -23,6 +23,8 @@ public:
 
     Disk(const Disk&) = delete;
     Disk& operator=(const Disk&) = delete;
+    Disk(Disk&&) noexcept = default;
+    Disk& operator=(Disk&&) noexcept = default;
 
     void setName(const std::string& newName);
     std::vector<std::string> systemNames() const;

@@ -43,8 +43,8 @@ std::optional<std::string> findByteMidiCannotCarry(const Multisound& multisound)
     const std::string who = "The multisound " + shownName(multisound.name());
     if (const auto at = firstHighByte(multisound.params))
         return describe(who, multisound.params[*at], *at, "parameter block");
-    if (const auto at = firstHighByte(multisound.pcmData))
-        return describe(who, multisound.pcmData[*at], *at, "sample data");
+    if (const auto at = firstHighByte(multisound.pcmData()))
+        return describe(who, multisound.pcmData()[*at], *at, "sample data");
     return std::nullopt;
 }
 

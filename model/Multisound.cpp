@@ -28,6 +28,33 @@ Multisound::Multisound() : params(18, 0)
     std::copy(init.begin(), init.end(), params.begin() + kNameOffset);
 }
 
+const ByteVector& Multisound::pcmData() const
+{
+    return pending_ ? pending_->bytes() : pcm_;
+}
+
+ByteVector& Multisound::mutablePcmData()
+{
+    if (pending_) {
+        pcm_ = pending_->bytes();
+        pending_.reset();
+    }
+    return pcm_;
+}
+
+void Multisound::setPcmData(ByteVector bytes)
+{
+    pcm_ = std::move(bytes);
+    pending_.reset();
+}
+
+void Multisound::setPendingSamples(std::shared_ptr<PendingSamples> pending)
+{
+    pcm_.clear();
+    pcm_.shrink_to_fit();
+    pending_ = std::move(pending);
+}
+
 std::string Multisound::name() const
 {
     std::string result(kNameLength, ' ');
@@ -89,6 +116,7 @@ ByteVector Multisound::soundRecord(std::uint8_t i, std::size_t wordsPresent) con
 Sound Multisound::extractSound(std::uint8_t i) const
 {
     Sound sound;
+    const ByteVector& pcmData = this->pcmData();
     const std::size_t wordsPresent = pcmData.size() / 2;
     sound.record = soundRecord(i, wordsPresent);
     const std::size_t first = std::min<std::size_t>(static_cast<std::size_t>(soundStart(i)), wordsPresent);
@@ -102,9 +130,11 @@ Sound Multisound::extractSound(std::uint8_t i) const
 
 bool Multisound::sameContent(const Multisound& other) const
 {
-    if (params.size() != other.params.size() || pcmData.size() != other.pcmData.size())
+    if (params.size() != other.params.size() || pcmSize() != other.pcmSize())
         return false;
-    return std::equal(params.begin() + std::min<std::ptrdiff_t>(1, static_cast<std::ptrdiff_t>(params.size())), params.end(),
-                      other.params.begin() + std::min<std::ptrdiff_t>(1, static_cast<std::ptrdiff_t>(other.params.size())))
-        && pcmData == other.pcmData;
+    if (!std::equal(params.begin() + std::min<std::ptrdiff_t>(1, static_cast<std::ptrdiff_t>(params.size())), params.end(),
+                    other.params.begin() + std::min<std::ptrdiff_t>(1, static_cast<std::ptrdiff_t>(other.params.size()))))
+        return false;
+    // Copies of one multisound share its sample data, read or not: the same without reading it.
+    return (pending_ && pending_ == other.pending_) || pcmData() == other.pcmData();
 }

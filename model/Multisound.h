@@ -1,16 +1,17 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "SampleSource.h"
+
 #include <cstdint>
 #include <functional>
 #include <iosfwd>
+#include <memory>
 #include <string>
 #include <vector>
 
 class BSONDocument;
 class Dss1Protocol;
-
-using ByteVector = std::vector<std::uint8_t>;
 
 // Reports transfer progress: (message, current, total, done) -> false asks the transfer to stop.
 using ProgressCallback = std::function<bool(std::string, std::uint32_t, std::uint32_t, bool)>;
@@ -52,10 +53,14 @@ public:
 
 // One DSS-1 multisound, held exactly as the instrument exchanges it: the parameter block
 // (17 bytes + 36 per sound) and the sample data (two 7-bit-clean bytes per 12-bit word).
+//
+// The sample data may still be pending in the file it was opened from (PendingSamples): its
+// size is known, and the bytes are read the first time anything asks for them. There is no
+// other way to them, so nothing can write, send or export samples that were not read: a read
+// that fails throws, and the multisound stays as it was.
 class Multisound {
 public:
     ByteVector params;
-    ByteVector pcmData;
 
     // A blank multisound named "Init    " (what a receive starts from).
     Multisound();
@@ -66,6 +71,18 @@ public:
     Multisound& operator=(const Multisound&) = default;
     Multisound(Multisound&&) noexcept = default;
     Multisound& operator=(Multisound&&) noexcept = default;
+
+    // The sample data, read now when it is pending (throws when it can no longer be read).
+    const ByteVector& pcmData() const;
+    // The sample data to change: read first when pending, then this multisound's own.
+    ByteVector& mutablePcmData();
+    // Replaces the sample data, pending or not, without reading it.
+    void setPcmData(ByteVector bytes);
+    // The size of the sample data in bytes, never read for it.
+    std::size_t pcmSize() const { return pending_ ? pending_->size() : pcm_.size(); }
+    // The sample data is left where pending says until something needs it.
+    void setPendingSamples(std::shared_ptr<PendingSamples> pending);
+    bool samplesPending() const { return pending_ && !pending_->isRead(); }
 
     std::string name() const;       // always exactly 8 characters
     int lengthInWords() const;      // split value at params offset 9
@@ -87,4 +104,8 @@ public:
 
     bool receive(Dss1Protocol& protocol, std::uint8_t number, int startAddress, ProgressCallback progress);
     bool send(Dss1Protocol& protocol, std::uint8_t number, int startAddress, ProgressCallback progress);
+
+private:
+    ByteVector pcm_;                          // empty while pending_ is set
+    std::shared_ptr<PendingSamples> pending_; // shared by the copies of this multisound
 };

@@ -105,7 +105,7 @@ Multisound buildMultisound(const std::string& name, const std::vector<NewSound>&
         record[kFrequency] = *rateCode;
 
         const ByteVector bytes = transferForm(s.words);
-        multisound.pcmData.insert(multisound.pcmData.end(), bytes.begin(), bytes.end());
+        multisound.mutablePcmData().insert(multisound.mutablePcmData().end(), bytes.begin(), bytes.end());
         start += words;
     }
     writeSplitValue(multisound.params.data() + kLengthOffset, start);

@@ -20,7 +20,8 @@ namespace {
 // The same multisound but for its name: what a rename made of it.
 bool sameDataApartFromName(const Multisound& a, const Multisound& b)
 {
-    if (a.params.size() != b.params.size() || a.params.size() < 9 || a.pcmData != b.pcmData)
+    if (a.params.size() != b.params.size() || a.params.size() < 9 || a.pcmSize() != b.pcmSize()
+        || a.pcmData() != b.pcmData())
         return false;
     return std::equal(a.params.begin() + 9, a.params.end(), b.params.begin() + 9);
 }
@@ -189,6 +190,8 @@ ReadSource readSource(const std::string& path)
     const Disk& from = source.disk();
     for (unsigned row = 0; row < from.systems.size(); ++row)
         read.images.push_back(from.systemImageAt(row));
+    // The add writes them all: read now, so that no source stays open while the others are read.
+    source.readPendingSamples();
     return read;
 }
 

@@ -2,9 +2,11 @@
 #include "DiskSession.h"
 
 #include "AtomicFile.h"
+#include "DiskCatalog.h"
 #include "DiskFile.h"
 #include "DiskFileLock.h"
 #include "DiskOperation.h"
+#include "LoadReportChecks.h"
 #include "ShownText.h"
 #include "SfzExport.h"
 #include "Utf8Path.h"
@@ -73,12 +75,22 @@ void DiskSession::newDisk()
 
 const LoadReport& DiskSession::open(const std::string& path)
 {
-    auto loaded = std::make_unique<Disk>("New Disk");
+    std::unique_ptr<Disk> loaded;
+    std::shared_ptr<DiskSampleFile> samples;
     // Taken before the read, so that a change during the read shows as a change.
     const auto identity = fileIdentity(path);
     LoadReport report;
     try {
-        report = loaded->load(path);
+        DiskCatalog catalog(path);
+        report = catalog.report();
+        samples = catalog.sampleFile();
+        loaded = std::make_unique<Disk>(catalog.takeDisk());
+        if (!kSamplesLeftInFile && samples != nullptr) {
+            samples->readPendingAndClose();
+            samples.reset();
+            for (const auto& multisound : loaded->multisounds)
+                flagMultisoundBytesMidiCannotCarry(*multisound, path, report);
+        }
     } catch (const std::bad_alloc&) {
         throw std::runtime_error(std::string(kLoadFailedMessage) + "\nThere is not enough memory to load the file.");
     } catch (const std::runtime_error& e) {
@@ -89,6 +101,9 @@ const LoadReport& DiskSession::open(const std::string& path)
     path_ = path;
     report_ = std::move(report);
     identity_ = identity;
+    std::erase_if(sampleFiles_, [](const std::weak_ptr<DiskSampleFile>& file) { return file.expired(); });
+    if (samples != nullptr)
+        sampleFiles_.push_back(samples);
     return report_;
 }
 
@@ -152,6 +167,7 @@ void DiskSession::writeTo(const std::string& target, IfChanged ifChanged)
     if (ifChanged == IfChanged::refuse && (target == path_ || sameFile(target, path_)) && changedOnDisk())
         throw std::runtime_error("The Disk file " + shownName(target) + " was changed by another program since it was "
                                  "loaded. Nothing was saved.");
+    readPendingSamples();
     disk_->save(target);
     path_ = target;
     identity_ = fileIdentity(target);
@@ -212,6 +228,14 @@ void DiskSession::writeFile(const std::string& target, const std::vector<std::ui
 void DiskSession::apply(const DiskOperation& operation)
 {
     operation.change(*disk_); // the pool multisounds it drops go with the result: nothing takes them back
+}
+
+void DiskSession::readPendingSamples()
+{
+    for (const auto& weak : sampleFiles_)
+        if (const auto file = weak.lock())
+            file->readPendingAndClose();
+    sampleFiles_.clear();
 }
 
 void DiskSession::saveIfModified()

@@ -15,6 +15,7 @@
 
 class DiskFileLock;
 struct DiskOperation;
+class DiskSampleFile;
 
 // The first line of every failed load; the specific reason follows on a second line.
 inline constexpr const char* kLoadFailedMessage =
@@ -49,8 +50,21 @@ public:
     void newDisk();
     // Loads the Disk file or DSS-1 floppy set at path. The current Disk is replaced only by one
     // that loaded completely; on failure it stays as it was and std::runtime_error says
-    // kLoadFailedMessage, a newline and the specific reason.
+    // kLoadFailedMessage, a newline and the specific reason. A Disk file's structure is read and
+    // checked whole, and its sample data left in the file, held open, until something needs it
+    // (a System window's waveform, an export, a send, a save): a 1 GiB Disk opens at once. The
+    // report then names bytes MIDI cannot carry in programs and parameter blocks only; a send
+    // refuses such sample data with its own message. Not on Windows (kSamplesLeftInFile).
     const LoadReport& open(const std::string& path);
+    // Whether open leaves the sample data in the file. Windows replaces no file that is held
+    // open: a Disk open in the app for hours would keep every other program, another tabrel-cli
+    // receiving into it too, from saving over it. There the samples are read at once, and the
+    // file closed, as before.
+#ifdef _WIN32
+    static constexpr bool kSamplesLeftInFile = false;
+#else
+    static constexpr bool kSamplesLeftInFile = true;
+#endif
     // For commands that load, change and save one Disk file (tabrel-cli receive): takes the
     // advisory lock on path and holds it until this session ends, opens the Disk there (a new
     // empty Disk when no file exists yet), refuses a floppy system file, which is only read, and
@@ -101,6 +115,14 @@ public:
     // For the commands that change the Disk: saves it when the change changed something.
     void saveIfModified();
 
+    // Reads every sample data still pending on the files this session opened, in the Disk and in
+    // every copy of its multisounds (the undo history's, a System window's), and closes those
+    // files. Every save does this first, so that the file can be written over (also on Windows,
+    // which replaces no file held open). Throws std::runtime_error when a file changed meanwhile
+    // ("The file changed since it was read. Open it again."), and nothing is then lost: what
+    // could not be read stays pending.
+    void readPendingSamples();
+
     // Throws std::runtime_error with the user's text when writing target would destroy a file
     // that Tabrel only reads: a DSS-1 floppy system file, or (when `alsoLoadedFiles`) any file the
     // current Disk was read from, or one of the floppy set's own files when it came from one.
@@ -115,6 +137,9 @@ private:
     // What the file at path_ was when it was loaded or last saved; nullopt when none existed.
     std::optional<FileIdentity> identity_;
     std::unique_ptr<DiskFileLock> lock_;
+    // The Disk files opened here whose samples may still be pending (they close by themselves
+    // once nothing is).
+    std::vector<std::weak_ptr<DiskSampleFile>> sampleFiles_;
 };
 
 // The path a file chooser's answer stands for: the name as typed when it ends in the extension

@@ -40,8 +40,8 @@ const PlayableMultisound& benchMultisound(std::uint8_t byte35)
     for (int w = 0; w < words; ++w) {
         noise = noise * 1664525u + 1013904223u;
         const int u = 2048 + static_cast<int>(1200 * std::sin(w * 0.05)) + static_cast<int>((noise >> 24) % 64) - 32;
-        m.pcmData.push_back(static_cast<std::uint8_t>((u & 0x1F) << 2));
-        m.pcmData.push_back(static_cast<std::uint8_t>((u >> 5) & 0x7F));
+        m.mutablePcmData().push_back(static_cast<std::uint8_t>((u & 0x1F) << 2));
+        m.mutablePcmData().push_back(static_cast<std::uint8_t>((u >> 5) & 0x7F));
     }
     return cache.emplace(byte35, PlayableMultisound(m)).first->second;
 }

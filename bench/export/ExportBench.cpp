@@ -45,8 +45,8 @@ Multisound makeBenchMultisound(int index)
             noise = noise * 1664525u + 1013904223u;
             const double tone = 1500.0 * std::exp(-w / 3000.0) * std::sin(w * (0.05 + 0.01 * s));
             const int u = std::clamp(2048 + static_cast<int>(tone) + static_cast<int>((noise >> 24) % 64) - 32, 0, 4095);
-            m.pcmData.push_back(static_cast<std::uint8_t>((u & 0x1F) << 2));
-            m.pcmData.push_back(static_cast<std::uint8_t>((u >> 5) & 0x7F));
+            m.mutablePcmData().push_back(static_cast<std::uint8_t>((u & 0x1F) << 2));
+            m.mutablePcmData().push_back(static_cast<std::uint8_t>((u >> 5) & 0x7F));
         }
     }
     return m;

@@ -30,9 +30,10 @@ void fillDisk(Disk& disk, int kMultisounds, int sounds, int kWordsPerSound)
             record[kRootKey] = static_cast<std::uint8_t>(30 + 20 * s);
             writeSplitValue(record + kSoundWordLength, kWordsPerSound);
         }
-        multisound->pcmData.resize(2 * static_cast<std::size_t>(sounds) * static_cast<std::size_t>(kWordsPerSound));
-        for (std::size_t i = 0; i < multisound->pcmData.size(); ++i)
-            multisound->pcmData[i] = static_cast<std::uint8_t>((i * 31 + static_cast<std::size_t>(m)) & 0x7F);
+        ByteVector& pcm = multisound->mutablePcmData();
+        pcm.resize(2 * static_cast<std::size_t>(sounds) * static_cast<std::size_t>(kWordsPerSound));
+        for (std::size_t i = 0; i < pcm.size(); ++i)
+            pcm[i] = static_cast<std::uint8_t>((i * 31 + static_cast<std::size_t>(m)) & 0x7F);
         disk.multisounds.push_back(std::move(multisound));
     }
     for (int s = 0; s < 16; ++s) {

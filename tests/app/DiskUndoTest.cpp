@@ -23,7 +23,7 @@ DiskState stateOf(const Disk& disk)
     DiskState state{disk.name, disk.systemNames(), {}, {}};
     for (const auto& m : disk.multisounds) {
         state.pool.push_back(m->name());
-        state.samples.push_back(m->pcmData);
+        state.samples.push_back(m->pcmData());
     }
     return state;
 }

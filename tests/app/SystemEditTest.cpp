@@ -172,7 +172,7 @@ TEST_F(SystemEditTest, ImportOfASoundFontAsksForThePresetAndAnSfzFileImportsAlon
     EXPECT_EQ(proposed, "STRINGS1");
     const Multisound* imported = disk().findMultisound("STRINGS1");
     ASSERT_NE(imported, nullptr);
-    EXPECT_EQ(imported->pcmData, strings.pcmData) << "at its own rate, word for word";
+    EXPECT_EQ(imported->pcmData(), strings.pcmData()) << "at its own rate, word for word";
     EXPECT_EQ(imported->params[17 + 36], 127);
     EXPECT_EQ(imported->params[17 + 36 + 4], 48);
     EXPECT_EQ(listOf(0).back(), "STRINGS1");

@@ -557,3 +557,48 @@ TEST_F(AppTest, TheSystemWindowWorksFromTheKeyboard)
     EXPECT_TRUE(window.keyPressed(juce::KeyPress(juce::KeyPress::escapeKey)));
     EXPECT_EQ(content->systemWindows().count(), 0u);
 }
+
+// Open leaves the sample data in the file: the main window's list needs none of it, and a System
+// window reads its own System's when it opens; when the file no longer holds them, it says so
+// and opens no window.
+TEST_F(AppTest, TheListNeedsNoSampleDataAndASystemWindowReadsItsOwnSystemsWhenItOpens)
+{
+    Disk saved("Two");
+    saved.addSystem(makeImage("Strings", {makeMultisound("STRINGS1", {{3000, 127, 60, 0, 3000}})}));
+    saved.addSystem(makeImage("Bass", {makeMultisound("BASS", {{2000, 127, 36, 0, 2000}})}));
+    const juce::File file = dir.getChildFile("two.dssdsk");
+    saved.save(file.getFullPathName().toStdString());
+    open(file);
+    ASSERT_EQ(listedNames(), (std::vector<std::string>{"Strings", "Bass"}));
+    for (const auto& multisound : disk().multisounds)
+        EXPECT_TRUE(multisound->samplesPending()) << multisound->name();
+
+    list().selectRow(1);
+    ASSERT_TRUE(commandManager->invokeDirectly(CommandIDs::showSystem, false));
+    ASSERT_NE(content->systemWindows().windowFor(1), nullptr);
+    EXPECT_FALSE(disk().findMultisound("BASS    ")->samplesPending());
+    EXPECT_TRUE(disk().findMultisound("STRINGS1")->samplesPending());
+    EXPECT_TRUE(dialogs.errors.empty());
+
+#ifndef _WIN32 // where any program may rewrite a file that another holds open
+    {
+        Disk other("Two, and renamed"); // every element a few bytes further on
+        other.addSystem(makeImage("Strings", {makeMultisound("STRINGS1", {{3000, 127, 60, 0, 3000}})}));
+        const auto bytes = [&] {
+            const juce::File elsewhere = dir.getChildFile("other.dssdsk");
+            other.save(elsewhere.getFullPathName().toStdString());
+            juce::MemoryBlock block;
+            elsewhere.loadFileAsData(block);
+            return block;
+        }();
+        std::ofstream(file.getFullPathName().toStdString(), std::ios::binary | std::ios::trunc)
+            .write(static_cast<const char*>(bytes.getData()), static_cast<std::streamsize>(bytes.getSize()));
+    }
+    list().selectRow(0);
+    ASSERT_TRUE(commandManager->invokeDirectly(CommandIDs::showSystem, false));
+    EXPECT_EQ(content->systemWindows().windowFor(0), nullptr);
+    ASSERT_EQ(dialogs.errors.size(), 1u);
+    EXPECT_EQ(dialogs.errors[0], "The file changed since it was read. Open it again.");
+    EXPECT_TRUE(disk().findMultisound("STRINGS1")->samplesPending());
+#endif
+}

@@ -288,12 +288,12 @@ TEST_F(TransferTest, NameConflictOnReceiveIsShownAndLeavesTheDiskUnchanged)
     receive();
     ASSERT_EQ(listedNames().size(), 1u);
     const auto poolBefore = disk().multisounds.size();
-    const auto firstPcm = disk().multisounds[0]->pcmData;
+    const auto firstPcm = disk().multisounds[0]->pcmData();
 
     // The instrument now holds a multisound of the same name with one sample byte changed.
     SystemImage altered = emulator->system();
     ASSERT_FALSE(altered.multisounds.empty());
-    altered.multisounds[0]->pcmData[0] ^= 0x01;
+    altered.multisounds[0]->mutablePcmData()[0] ^= 0x01;
     emulator->load(altered);
     const std::string name = altered.multisounds[0]->name();
 
@@ -304,7 +304,7 @@ TEST_F(TransferTest, NameConflictOnReceiveIsShownAndLeavesTheDiskUnchanged)
     EXPECT_FALSE(content->transferRunning()); // the task was released
     EXPECT_EQ(listedNames(), (std::vector<std::string>{"New System 1"}));
     EXPECT_EQ(disk().multisounds.size(), poolBefore);
-    EXPECT_EQ(disk().multisounds[0]->pcmData, firstPcm);
+    EXPECT_EQ(disk().multisounds[0]->pcmData(), firstPcm);
 
     // And the next receive works again.
     emulator->resetToDemo();

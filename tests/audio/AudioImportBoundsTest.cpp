@@ -58,7 +58,7 @@ TEST(AudioImportBounds, ALoopPastTheEndOfTheSamplesIsCutToThem)
         const Multisound past = imported(dir.file("past"));
         const Multisound toTheEnd = imported(dir.file("end"));
         EXPECT_EQ(past.params, toTheEnd.params);
-        EXPECT_EQ(past.pcmData, toTheEnd.pcmData);
+        EXPECT_EQ(past.pcmData(), toTheEnd.pcmData());
     }
 }
 

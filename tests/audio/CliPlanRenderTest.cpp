@@ -53,11 +53,11 @@ Wav readWav(const std::string& bytes)
 Multisound sineMultisound(const std::string& name, std::uint8_t level, int topKey)
 {
     Multisound m = makeMultisound(name, {{4800, topKey, 60, 0, 4800, 0x00, 64, level}}, true);
-    m.pcmData.clear();
+    m.mutablePcmData().clear();
     for (int w = 0; w < 4800; ++w) {
         const int u = 2048 + static_cast<int>(std::lround(1500.0 * std::sin(2.0 * std::numbers::pi * 40 * w / 4800)));
-        m.pcmData.push_back(static_cast<std::uint8_t>((u & 0x1F) << 2));
-        m.pcmData.push_back(static_cast<std::uint8_t>((u >> 5) & 0x7F));
+        m.mutablePcmData().push_back(static_cast<std::uint8_t>((u & 0x1F) << 2));
+        m.mutablePcmData().push_back(static_cast<std::uint8_t>((u >> 5) & 0x7F));
     }
     return m;
 }

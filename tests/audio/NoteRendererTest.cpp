@@ -26,11 +26,11 @@ int rateOf(std::uint8_t byte35)
 Multisound sineMultisound(SoundShape shape, int periods, int period, bool loopSwitch = true)
 {
     Multisound m = makeMultisound("SINE", {shape}, loopSwitch);
-    m.pcmData.clear();
+    m.mutablePcmData().clear();
     for (int w = 0; w < shape.words; ++w) {
         const int u = 2048 + static_cast<int>(std::lround(1500.0 * std::sin(2.0 * std::numbers::pi * periods * w / period)));
-        m.pcmData.push_back(static_cast<std::uint8_t>((u & 0x1F) << 2));
-        m.pcmData.push_back(static_cast<std::uint8_t>((u >> 5) & 0x7F));
+        m.mutablePcmData().push_back(static_cast<std::uint8_t>((u & 0x1F) << 2));
+        m.mutablePcmData().push_back(static_cast<std::uint8_t>((u >> 5) & 0x7F));
     }
     return m;
 }
@@ -138,13 +138,13 @@ TEST(NoteRenderer, PlaysTheSoundWhoseRangeHoldsTheKeyAndFadesOutOnRelease)
 {
     // Three sounds a fifth apart in pitch at one root; only their ranges tell which one plays.
     Multisound m = makeMultisound("SPLIT", {{4800, 47, 60, 0, 4800}, {4800, 71, 60, 0, 4800}, {4800, 100, 60, 0, 4800}});
-    m.pcmData.clear();
+    m.mutablePcmData().clear();
     for (int s = 0; s < 3; ++s)
         for (int w = 0; w < 4800; ++w) {
             const int periods = 40 * (s + 2);
             const int u = 2048 + static_cast<int>(std::lround(1500.0 * std::sin(2.0 * std::numbers::pi * periods * w / 4800)));
-            m.pcmData.push_back(static_cast<std::uint8_t>((u & 0x1F) << 2));
-            m.pcmData.push_back(static_cast<std::uint8_t>((u >> 5) & 0x7F));
+            m.mutablePcmData().push_back(static_cast<std::uint8_t>((u & 0x1F) << 2));
+            m.mutablePcmData().push_back(static_cast<std::uint8_t>((u >> 5) & 0x7F));
         }
     const PlayableMultisound playable(m);
     const struct {

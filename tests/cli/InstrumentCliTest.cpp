@@ -46,7 +46,7 @@ std::vector<std::string> unpack(const std::string& zip, const fixtures::TempDir&
 // length, loop and rate.
 void expectSameSounds(const Multisound& back, const Multisound& original)
 {
-    EXPECT_EQ(back.pcmData, original.pcmData) << "word for word";
+    EXPECT_EQ(back.pcmData(), original.pcmData()) << "word for word";
     EXPECT_EQ(back.params[15], original.params[15]) << "sound count and loop switch";
     ASSERT_EQ(back.soundCount(), original.soundCount());
     for (int i = 0; i < original.soundCount(); ++i) {
@@ -142,8 +142,8 @@ TEST_F(InstrumentCli, SfzExportComesBackWordForWord)
     const Multisound* waves = withWaves->findMultisound("WAVES   ");
     ASSERT_NE(waves, nullptr);
     const Multisound original = strings();
-    EXPECT_EQ(std::vector<std::uint8_t>(waves->pcmData.begin(), waves->pcmData.begin() + 800),
-              std::vector<std::uint8_t>(original.pcmData.begin() + 600, original.pcmData.begin() + 1400));
+    EXPECT_EQ(std::vector<std::uint8_t>(waves->pcmData().begin(), waves->pcmData().begin() + 800),
+              std::vector<std::uint8_t>(original.pcmData().begin() + 600, original.pcmData().begin() + 1400));
     EXPECT_EQ(waves->params[17 + 36 + 1], 84) << "C6, the fraction below its root read back";
     EXPECT_EQ(readSplitValue(waves->params.data() + 17 + 23), 200);
     EXPECT_EQ(readSplitValue(waves->params.data() + 17 + 36 + 29), 2);

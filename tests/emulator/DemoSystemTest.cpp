@@ -46,7 +46,7 @@ TEST(DemoSystem, MultisoundsAreConsistentAndVaried)
         EXPECT_GE(m.soundCount(), 2);
         EXPECT_LE(m.soundCount(), 16);
         EXPECT_EQ(m.soundStart(m.soundCount()), m.lengthInWords());
-        ASSERT_EQ(m.pcmData.size(), 2 * static_cast<std::size_t>(m.lengthInWords()));
+        ASSERT_EQ(m.pcmData().size(), 2 * static_cast<std::size_t>(m.lengthInWords()));
         (m.loopSwitch() ? someLooped : someUnlooped) = true;
 
         int previousTop = -1;
@@ -75,8 +75,8 @@ TEST(DemoSystem, MultisoundsAreConsistentAndVaried)
             EXPECT_LT(peak, 2048);
         }
         EXPECT_EQ(previousTop, 127) << "the last sound reaches the top of the keyboard";
-        for (std::size_t b = 0; b < m.pcmData.size(); ++b)
-            ASSERT_EQ(m.pcmData[b] & (b % 2 == 0 ? 0x83 : 0x80), 0) << "12-bit words in transfer form, byte " << b;
+        for (std::size_t b = 0; b < m.pcmData().size(); ++b)
+            ASSERT_EQ(m.pcmData()[b] & (b % 2 == 0 ? 0x83 : 0x80), 0) << "12-bit words in transfer form, byte " << b;
     }
     EXPECT_EQ(rateCodes, (std::set<int>{0, 1, 2, 3}));
     EXPECT_TRUE(someLooped);
@@ -113,7 +113,7 @@ TEST(DemoSystem, TheEmulatorHoldsItBackToBack)
     for (std::size_t i = 0; i < demo.multisounds.size(); ++i) {
         EXPECT_EQ(held.multisounds[i]->params, demo.multisounds[i]->params);
         EXPECT_EQ(emulator.waveMemory(address, static_cast<std::uint32_t>(demo.multisounds[i]->lengthInWords())),
-                  demo.multisounds[i]->pcmData);
+                  demo.multisounds[i]->pcmData());
         address += static_cast<std::uint32_t>(demo.multisounds[i]->lengthInWords());
     }
     // Beyond the multisounds, wave memory holds silence (2048).
@@ -125,7 +125,7 @@ TEST(DemoSystem, TheEmulatorHoldsItBackToBack)
 
     emulator.receive(pcmDump(0, 0, Bytes(10, 0x7F)));
     emulator.resetToDemo();
-    EXPECT_EQ(emulator.waveMemory(0, 5), Bytes(demo.multisounds[0]->pcmData.begin(), demo.multisounds[0]->pcmData.begin() + 10));
+    EXPECT_EQ(emulator.waveMemory(0, 5), Bytes(demo.multisounds[0]->pcmData().begin(), demo.multisounds[0]->pcmData().begin() + 10));
 }
 
 } // namespace

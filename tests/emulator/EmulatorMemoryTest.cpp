@@ -12,7 +12,7 @@ std::unique_ptr<Multisound> multisound(const char* name, const std::vector<int>&
 {
     auto m = std::make_unique<Multisound>();
     m->params = multisoundBlock(9, name, lengths); // numbered 9: load renumbers by position
-    m->pcmData.assign(2 * static_cast<std::size_t>(m->lengthInWords()), fill);
+    m->mutablePcmData().assign(2 * static_cast<std::size_t>(m->lengthInWords()), fill);
     return m;
 }
 

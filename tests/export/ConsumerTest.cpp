@@ -125,13 +125,13 @@ Multisound makeSineMultisound(const std::string& name, const std::vector<SineSou
     for (const auto& s : sounds)
         shapes.push_back(s.shape);
     Multisound m = makeMultisound(name, shapes, loopSwitch);
-    m.pcmData.clear();
+    m.mutablePcmData().clear();
     for (const auto& s : sounds) {
         const double rate = expectedRate(s.shape.frequency);
         for (int w = 0; w < s.shape.words; ++w) {
             const int u = 2048 + static_cast<int>(std::lround(1500.0 * std::sin(2.0 * std::numbers::pi * s.hz * w / rate)));
-            m.pcmData.push_back(static_cast<std::uint8_t>((u & 0x1F) << 2));
-            m.pcmData.push_back(static_cast<std::uint8_t>((u >> 5) & 0x7F));
+            m.mutablePcmData().push_back(static_cast<std::uint8_t>((u & 0x1F) << 2));
+            m.mutablePcmData().push_back(static_cast<std::uint8_t>((u >> 5) & 0x7F));
         }
     }
     return m;

@@ -35,7 +35,7 @@ ByteVector diskWithShortSamples()
 {
     Disk disk("Short");
     fillSampleDisk(disk);
-    disk.multisounds.back()->pcmData.resize(6); // 3 of its 5 words
+    disk.multisounds.back()->mutablePcmData().resize(6); // 3 of its 5 words
     return saveToBytes(disk);
 }
 
@@ -63,7 +63,7 @@ void expectSameDisk(const std::string& path)
     for (std::size_t m = 0; m < full.multisounds.size(); ++m) {
         const Multisound& whole = *full.multisounds[m];
         EXPECT_EQ(names.multisounds[m]->params, whole.params);
-        EXPECT_EQ(catalog.sampleWords(m), whole.pcmData.size() / 2);
+        EXPECT_EQ(catalog.sampleWords(m), whole.pcmData().size() / 2);
         for (int i = 0; i < whole.soundCount(); ++i) {
             const Sound sound = whole.extractSound(static_cast<std::uint8_t>(i));
             EXPECT_EQ(names.multisounds[m]->soundRecord(static_cast<std::uint8_t>(i), catalog.sampleWords(m)), sound.record);
@@ -71,7 +71,7 @@ void expectSameDisk(const std::string& path)
         }
         const Multisound read = catalog.withSamples(m);
         EXPECT_EQ(read.params, whole.params);
-        EXPECT_EQ(read.pcmData, whole.pcmData);
+        EXPECT_EQ(read.pcmData(), whole.pcmData());
     }
 
     // Counted, not kept: the same Systems, read again one at a time, and the same report.
@@ -174,13 +174,13 @@ TEST(DiskCatalog, SamplesAreReadFromTheFileThatWasReadAndAChangeIsRefused)
     // replaces no file that is held open: there the save is refused and the file stays as it was.)
     Disk other("S");
     fillSampleDisk(other);
-    other.multisounds[0]->pcmData.assign(other.multisounds[0]->pcmData.size(), 0x11);
+    other.multisounds[0]->mutablePcmData().assign(other.multisounds[0]->pcmData().size(), 0x11);
 #ifdef _WIN32
     EXPECT_THROW(other.save(dir.file("d.dssdsk")), std::runtime_error);
 #else
     other.save(dir.file("d.dssdsk"));
 #endif
-    EXPECT_EQ(catalog.withSamples(0).pcmData, sample.multisounds[0]->pcmData);
+    EXPECT_EQ(catalog.withSamples(0).pcmData(), sample.multisounds[0]->pcmData());
 
 #ifndef _WIN32
     // Rewritten in place, shorter: the bytes before the data no longer say what was read.

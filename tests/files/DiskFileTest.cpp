@@ -74,7 +74,7 @@ TEST(DiskFile, MultisoundAndProgramDocumentsAreWrittenByteForByte)
 {
     Multisound m;
     m.params.assign(17, 0);
-    m.pcmData = {0x00, 0x40};
+    m.setPcmData({0x00, 0x40});
     ByteVector expected = {0x33, 0, 0, 0, 0x05, 'P', 'a', 'r', 'a', 'm', 's', 0, 17, 0, 0, 0, 0x80};
     expected.insert(expected.end(), 17, 0);
     for (int b : std::initializer_list<int>{0x05, 'P', 'C', 'M', 'D', 'a', 't', 'a', 0, 2, 0, 0, 0, 0x80, 0x00, 0x40, 0})
@@ -115,7 +115,7 @@ TEST(DiskFile, SaveLoadSaveGivesIdenticalBytes)
     ASSERT_EQ(back.multisounds.size(), disk.multisounds.size());
     for (std::size_t m = 0; m < disk.multisounds.size(); ++m) {
         EXPECT_EQ(back.multisounds[m]->params, disk.multisounds[m]->params); // byte 0 included
-        EXPECT_EQ(back.multisounds[m]->pcmData, disk.multisounds[m]->pcmData);
+        EXPECT_EQ(back.multisounds[m]->pcmData(), disk.multisounds[m]->pcmData());
     }
 
     back.save(dir.file("b.dssdsk"));
@@ -496,7 +496,7 @@ TEST(DiskFile, RunningOutOfMemoryIsALoadError)
         SystemImage image;
         image.name = "S";
         auto multisound = std::make_unique<Multisound>(makeMultisound("HUGE    ", {1000}, 1));
-        multisound->pcmData.assign(64u << 20, 0x11);
+        multisound->mutablePcmData().assign(64u << 20, 0x11);
         image.multisounds.push_back(std::move(multisound));
         image.multisoundList.push_back({"HUGE    ", 1000});
         big.addSystem(image);
@@ -542,7 +542,7 @@ TEST(DiskFile, TheLoadReportFlagsBytesMidiCannotCarry)
     TempDir dir;
     Disk disk("D");
     fillSampleDisk(disk);
-    disk.multisounds[1]->pcmData[7] = 0xC1;
+    disk.multisounds[1]->mutablePcmData()[7] = 0xC1;
     disk.multisounds[0]->params[0] = 0x90; // the multisound number: Send numbers the copies it sends
     disk.save(dir.file("d.dssdsk"));
     Disk back;
@@ -552,7 +552,7 @@ TEST(DiskFile, TheLoadReportFlagsBytesMidiCannotCarry)
     EXPECT_EQ(report.lines(), std::vector<std::string>{dir.file("d.dssdsk")
                                                        + ": The multisound STRINGS1 holds the byte 0xC1 at byte 7 of its sample data, which"
                                                          " MIDI cannot carry; kept: the data as it is; Send refuses it"});
-    EXPECT_EQ(back.multisounds[1]->pcmData, disk.multisounds[1]->pcmData); // kept as it is
+    EXPECT_EQ(back.multisounds[1]->pcmData(), disk.multisounds[1]->pcmData()); // kept as it is
 }
 
 // A Disk that exercises every part of the writer: names holding 0x00 (keys end there), empty

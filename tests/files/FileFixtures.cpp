@@ -40,9 +40,9 @@ Multisound makeMultisound(const std::string& name, const std::vector<int>& sound
     }
     writeSplitValue(m.params.data() + kLengthOffset, total);
     m.params[kSoundCountOffset] = static_cast<std::uint8_t>(0x40 | soundWords.size());
-    m.pcmData.resize(2 * static_cast<std::size_t>(total));
-    for (std::size_t i = 0; i < m.pcmData.size(); ++i)
-        m.pcmData[i] = static_cast<std::uint8_t>((i * 7 + seed) & 0x7F);
+    m.mutablePcmData().resize(2 * static_cast<std::size_t>(total));
+    for (std::size_t i = 0; i < m.pcmData().size(); ++i)
+        m.mutablePcmData()[i] = static_cast<std::uint8_t>((i * 7 + seed) & 0x7F);
     return m;
 }
 

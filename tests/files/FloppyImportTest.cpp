@@ -75,7 +75,7 @@ TEST(FloppyImport, SyntheticFloppySetImportsAndSurvivesSaveAndReload)
         EXPECT_EQ(m.params[0], e);
         EXPECT_EQ(m.name(), names[e]);
         EXPECT_EQ(m.lengthInWords(), lengths[e]);
-        EXPECT_EQ(m.pcmData.size(), 2u * static_cast<std::size_t>(lengths[e]));
+        EXPECT_EQ(m.pcmData().size(), 2u * static_cast<std::size_t>(lengths[e]));
     }
     const Multisound& piano = *disk.multisounds[0];
     ASSERT_EQ(piano.params.size(), 17u + 2 * 36);
@@ -87,7 +87,7 @@ TEST(FloppyImport, SyntheticFloppySetImportsAndSurvivesSaveAndReload)
     EXPECT_EQ(recordValue(piano, 1, kLoopLength), 40);
     EXPECT_EQ(piano.params[17 + 36 + 35], 1);
     // File word 0x8000 is the zero line, 0x00 0x40; word 1 (0x8010) is sample 2049.
-    EXPECT_EQ(ByteVector(piano.pcmData.begin(), piano.pcmData.begin() + 4), (ByteVector{0x00, 0x40, 0x04, 0x40}));
+    EXPECT_EQ(ByteVector(piano.pcmData().begin(), piano.pcmData().begin() + 4), (ByteVector{0x00, 0x40, 0x04, 0x40}));
     EXPECT_EQ(disk.multisounds[1]->params.size(), 17u);
 
     TempDir out;
@@ -99,7 +99,7 @@ TEST(FloppyImport, SyntheticFloppySetImportsAndSurvivesSaveAndReload)
     EXPECT_EQ(back.systems[1].multisoundList, c.multisoundList);
     ASSERT_EQ(back.multisounds.size(), 5u);
     EXPECT_EQ(back.multisounds[3]->name(), "UNUSED  ");
-    EXPECT_EQ(back.multisounds[0]->pcmData, piano.pcmData);
+    EXPECT_EQ(back.multisounds[0]->pcmData(), piano.pcmData());
     back.save(out.file("again.dssdsk"));
     EXPECT_EQ(readFile(out.file("again.dssdsk")), readFile(out.file("floppy.dssdsk")));
 }
@@ -122,7 +122,7 @@ TEST(FloppyImport, NamesThatLeaveTheDirectoryCountAsMissing)
     for (int e = 0; e < 3; ++e) {
         SCOPED_TRACE(e);
         EXPECT_EQ(disk.multisounds[static_cast<std::size_t>(e)]->params.size(), 17u);
-        EXPECT_TRUE(disk.multisounds[static_cast<std::size_t>(e)]->pcmData.empty());
+        EXPECT_TRUE(disk.multisounds[static_cast<std::size_t>(e)]->pcmData().empty());
     }
     EXPECT_EQ(disk.multisounds[3]->lengthInWords(), 10);
     EXPECT_EQ(floppyFileName("PNO? 1  "), "PNO!1.DMS");
@@ -195,7 +195,7 @@ TEST(FloppyImport, ShortDmsFilesKeepWhatTheyHoldAndAgreeWithIt)
         EXPECT_EQ(m->soundCount(), c.sounds);
         EXPECT_EQ(m->params.size(), 17u + 36 * static_cast<std::size_t>(c.sounds));
         EXPECT_EQ(m->lengthInWords(), c.words);
-        EXPECT_EQ(m->pcmData.size(), 2u * static_cast<std::size_t>(c.words));
+        EXPECT_EQ(m->pcmData().size(), 2u * static_cast<std::size_t>(c.words));
         for (int s = 0; s < c.sounds; ++s)
             EXPECT_EQ(recordValue(*m, s, kSoundWordLength), c.soundWords[static_cast<std::size_t>(s)]);
         if (c.sounds > 0) {
@@ -424,7 +424,7 @@ TEST(FloppyImport, EachOfTheFiveNumbersOfASoundLandsInItsOwnField)
     for (int f = 0; f < 5; ++f)
         EXPECT_EQ(recordValue(*m, 0, fields[f]), numbers[f]) << "field at record offset " << fields[f];
     EXPECT_EQ(m->params[17 + 35], 0x82);
-    EXPECT_EQ(m->pcmData.size(), 2u * static_cast<std::size_t>(words));
+    EXPECT_EQ(m->pcmData().size(), 2u * static_cast<std::size_t>(words));
 }
 
 TEST(FloppyImport, ASlotIsInUseWhenAnyProgramIsNamedNotOnlyTheFirst)

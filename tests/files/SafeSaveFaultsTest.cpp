@@ -121,7 +121,10 @@ std::vector<Operation> operations()
          },
          [](const TempDir& dir) {
              return std::vector<std::string>{"Unable to write the file " + dir.file("out.dssdsk") + ": ",
-                                             std::string(kLoadFailedMessage) + "\nUnable to open the file. "};
+                                             std::string(kLoadFailedMessage) + "\nUnable to open the file. ",
+                                             "Unable to read the sample data from the file " + dir.file("in.dssdsk") + ". ",
+                                             std::string(kLoadFailedMessage) + "\nUnable to read the sample data from the file "
+                                                 + dir.file("in.dssdsk") + ". "};
          }},
         {"export", "out.zip", [](const TempDir& dir) { writeFile(dir.file("out.zip"), kOldBytes); },
          [=](const TempDir& dir) {

@@ -181,7 +181,7 @@ TEST_F(CliSend, ABackupThatCannotBeKeptSendsNothing)
     if (instrument.path.empty())
         GTEST_SKIP() << "no pseudo-terminal available";
     SystemImage held = makeImage({3000, 500});
-    held.multisounds[1]->pcmData[5] ^= 1;
+    held.multisounds[1]->mutablePcmData()[5] ^= 1;
     instrument.emulator.load(held);
     const Memory before = memoryOf(instrument.emulator);
     const std::string disk = diskWith(makeImage({3000, 500}));

@@ -170,7 +170,7 @@ TEST_F(Emulate, SendAndReceiveFromOtherProcessesByteExactAndKeptOverARestart)
     for (std::size_t k = 0; k < mine.programs.size(); ++k)
         mine.programs[k].name = "MINE P" + std::to_string(10 + k);
     mine.programs[7].params[3] = 0x7F;
-    mine.multisounds[0]->pcmData[1] |= 0x03; // the two low-order bits travel too
+    mine.multisounds[0]->mutablePcmData()[1] |= 0x03; // the two low-order bits travel too
     Disk source("Source");
     source.addSystem(mine);
     source.save(file("source.dssdsk"));

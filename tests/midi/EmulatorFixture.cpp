@@ -33,9 +33,9 @@ SystemImage makeImage(const std::vector<int>& lengths)
         record[3] = 64;
         record[4] = 64;
         writeSplitValue(record + 5, lengths[i]);
-        multisound->pcmData.resize(2 * static_cast<std::size_t>(lengths[i]));
-        for (std::size_t b = 0; b < multisound->pcmData.size(); ++b)
-            multisound->pcmData[b] = static_cast<std::uint8_t>((b * 7 + i * 13) & 0x7F);
+        multisound->mutablePcmData().resize(2 * static_cast<std::size_t>(lengths[i]));
+        for (std::size_t b = 0; b < multisound->pcmData().size(); ++b)
+            multisound->mutablePcmData()[b] = static_cast<std::uint8_t>((b * 7 + i * 13) & 0x7F);
         image.multisoundList.push_back({name, lengths[i]});
         image.multisounds.push_back(std::move(multisound));
     }

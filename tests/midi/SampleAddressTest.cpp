@@ -15,15 +15,15 @@ TEST_F(SampleAddresses, FollowEachMultisoundsOwnLengthNotItsListEntry)
     image.multisoundList[1].length = 700;
     image.multisoundList[2].length = 0;
     ASSERT_TRUE(image.send(protocol, {}));
-    EXPECT_EQ(emulator->waveMemory(0, 30), image.multisounds[0]->pcmData);
-    EXPECT_EQ(emulator->waveMemory(30, 20), image.multisounds[1]->pcmData);
-    EXPECT_EQ(emulator->waveMemory(50, 12), image.multisounds[2]->pcmData);
+    EXPECT_EQ(emulator->waveMemory(0, 30), image.multisounds[0]->pcmData());
+    EXPECT_EQ(emulator->waveMemory(30, 20), image.multisounds[1]->pcmData());
+    EXPECT_EQ(emulator->waveMemory(50, 12), image.multisounds[2]->pcmData());
 
     SystemImage back;
     ASSERT_TRUE(back.receive(protocol, {}));
     ASSERT_EQ(back.multisounds.size(), 3u);
     for (std::size_t i = 0; i < 3; ++i)
-        EXPECT_EQ(back.multisounds[i]->pcmData, image.multisounds[i]->pcmData) << i;
+        EXPECT_EQ(back.multisounds[i]->pcmData(), image.multisounds[i]->pcmData()) << i;
 }
 
 } // namespace

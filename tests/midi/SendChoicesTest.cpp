@@ -105,7 +105,7 @@ TEST_F(SendChoicesTest, EachDifferenceIsNamed)
         {"a block's byte", [](SystemImage& i) { i.multisounds[1]->params[20] ^= 1; },
          "the block of multisound 2 (MSOUND1 ) differs from byte 20 on."},
         {"a sample word of the second multisound",
-         [](SystemImage& i) { i.multisounds[1]->pcmData[2 * 7 + 1] ^= 1; },
+         [](SystemImage& i) { i.multisounds[1]->mutablePcmData()[2 * 7 + 1] ^= 1; },
          "the sample data of multisound 2 (MSOUND1 ) differs from word address 107 on."},
     };
     EXPECT_EQ(sentSystemDifference(sent, SystemImage(sent)), std::nullopt);

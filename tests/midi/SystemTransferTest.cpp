@@ -41,7 +41,7 @@ TEST_F(Transfer, SendThenReceiveRoundTrips)
     SystemImage sent = emulator->system();
     sent.multisounds.erase(sent.multisounds.begin());
     sent.multisoundList.erase(sent.multisoundList.begin());
-    sent.multisounds[0]->pcmData[0] ^= 0x03; // the two low-order bits travel too
+    sent.multisounds[0]->mutablePcmData()[0] ^= 0x03; // the two low-order bits travel too
     sent.programs[31].name = "CHANGED!";
     sent.programs[31].params[79] = 0x55;
 
@@ -92,8 +92,8 @@ TEST_F(Transfer, SendProgressSequence)
 
     // The 2001-word multisound went in two chunks at consecutive addresses.
     const ByteVector wave = emulator->waveMemory(0, 2011);
-    EXPECT_TRUE(ByteVector(wave.begin(), wave.begin() + 4002) == image.multisounds[0]->pcmData);
-    EXPECT_TRUE(ByteVector(wave.begin() + 4002, wave.end()) == image.multisounds[1]->pcmData);
+    EXPECT_TRUE(ByteVector(wave.begin(), wave.begin() + 4002) == image.multisounds[0]->pcmData());
+    EXPECT_TRUE(ByteVector(wave.begin() + 4002, wave.end()) == image.multisounds[1]->pcmData());
 }
 
 // The function code and, for sample data, the word range of every SysEx message the
@@ -323,7 +323,7 @@ TEST_F(Transfer, SendRefusesBytesMidiCannotCarryBeforeAnythingGoes)
          "The multisound list entry 2 (\\u00C1SOUND1 ) holds the byte 0xC1 at byte 0 of its name, which MIDI cannot carry."},
         {[](SystemImage& i) { i.multisounds[0]->params[40] = 0x81; },
          "The multisound MSOUND0  holds the byte 0x81 at byte 40 of its parameter block, which MIDI cannot carry."},
-        {[](SystemImage& i) { i.multisounds[1]->pcmData[5] = 0xFF; },
+        {[](SystemImage& i) { i.multisounds[1]->mutablePcmData()[5] = 0xFF; },
          "The multisound MSOUND1  holds the byte 0xFF at byte 5 of its sample data, which MIDI cannot carry."},
     };
     for (const auto& [damage, message] : cases) {

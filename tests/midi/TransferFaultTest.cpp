@@ -64,8 +64,8 @@ Memory withSampleDataAndList(Memory memory, const SystemImage& sent)
             memory.blocks[i][0] = static_cast<std::uint8_t>(i); // a send numbers them by position
     }
     for (const auto& multisound : sent.multisounds) {
-        std::copy(multisound->pcmData.begin(), multisound->pcmData.end(), memory.wave.begin() + static_cast<std::ptrdiff_t>(byte));
-        byte += multisound->pcmData.size();
+        std::copy(multisound->pcmData().begin(), multisound->pcmData().end(), memory.wave.begin() + static_cast<std::ptrdiff_t>(byte));
+        byte += multisound->pcmData().size();
     }
     memory.list = sent.multisoundList;
     return memory;

@@ -99,7 +99,7 @@ TEST(AddNewMultisound, Refusals)
     Disk disk;
     fillDisk(disk);
     Multisound otherPiano = makeLoopedMultisound("PIANO", {100, 50});
-    otherPiano.pcmData[3] ^= 4;
+    otherPiano.mutablePcmData()[3] ^= 4;
     EXPECT_EQ(refusal(disk, [&](Disk& d) { addNewMultisound(d, 1u, "", otherPiano); }),
               "Name conflict when adding System to Disk. A different multisound named PIANO    is already in the Disk.");
     EXPECT_EQ(refusal(disk, [&](Disk& d) { addNewMultisound(d, std::nullopt, "New", otherPiano); }),
@@ -281,7 +281,7 @@ TEST(DiskEdit, EveryCompositionUndoesAndRedoesExactly)
                 text += p.name + std::string(p.params.begin(), p.params.end());
         }
         for (const auto& m : disk.multisounds)
-            text += std::string(m->params.begin(), m->params.end()) + std::string(m->pcmData.begin(), m->pcmData.end());
+            text += std::string(m->params.begin(), m->params.end()) + std::string(m->pcmData().begin(), m->pcmData().end());
         return text;
     };
     const struct {

@@ -51,7 +51,7 @@ TEST(Disk, NameConflictLeavesTheDiskUnchanged)
     disk.modified = false;
 
     Multisound changed = makeLoopedMultisound("PIANO", {10, 20});
-    changed.pcmData[17] ^= 1;
+    changed.mutablePcmData()[17] ^= 1;
     try {
         disk.addSystem(makeImage("Two", {makeLoopedMultisound("BASS", {5}), changed}));
         FAIL() << "a different PIANO was accepted";
@@ -66,7 +66,7 @@ TEST(Disk, NameConflictLeavesTheDiskUnchanged)
     // Two different multisounds of one name inside the image: the pool could keep only one.
     Multisound bass = makeLoopedMultisound("BASS", {5});
     Multisound otherBass = bass;
-    otherBass.pcmData[0] ^= 1;
+    otherBass.mutablePcmData()[0] ^= 1;
     try {
         disk.addSystem(makeImage("Three", {bass, otherBass}));
         FAIL() << "the second BASS would have been dropped";
@@ -112,7 +112,7 @@ TEST(Disk, SystemImageIsACopyAndSkipsMissingMultisounds)
     EXPECT_EQ(image.multisounds[0]->params[0], 0);
     EXPECT_EQ(image.multisounds[1]->params[0], 2) << "C keeps its own list position";
 
-    image.multisounds[0]->pcmData[0] ^= 1;
+    image.multisounds[0]->mutablePcmData()[0] ^= 1;
     EXPECT_FALSE(image.multisounds[0]->sameContent(*disk.multisounds[0]));
 
     try {

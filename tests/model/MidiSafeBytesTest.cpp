@@ -24,7 +24,7 @@ TEST(MidiSafeBytes, EveryPlaceAByteOfEightBitsCanHideIsNamed)
          "The multisound list entry 1 (PIANO  \\u00FF) holds the byte 0xFF at byte 7 of its name, which MIDI cannot carry."},
         {"multisound block", [](SystemImage& i) { i.multisounds[0]->params[16] = 0x9A; },
          "The multisound PIANO    holds the byte 0x9A at byte 16 of its parameter block, which MIDI cannot carry."},
-        {"sample data", [](SystemImage& i) { i.multisounds[0]->pcmData[13] = 0x81; },
+        {"sample data", [](SystemImage& i) { i.multisounds[0]->mutablePcmData()[13] = 0x81; },
          "The multisound PIANO    holds the byte 0x81 at byte 13 of its sample data, which MIDI cannot carry."},
     };
     for (const auto& c : cases) {

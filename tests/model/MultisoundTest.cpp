@@ -10,7 +10,7 @@ TEST(Multisound, BlankMultisoundIsNamedInit)
     EXPECT_EQ(m.name(), "Init    ");
     EXPECT_EQ(m.lengthInWords(), 0);
     EXPECT_EQ(m.soundCount(), 0);
-    EXPECT_TRUE(m.pcmData.empty());
+    EXPECT_TRUE(m.pcmData().empty());
 }
 
 TEST(Multisound, SoundStartsAddUpEarlierLengths)
@@ -54,7 +54,7 @@ TEST(Multisound, ExtractSoundCutsItsWordsAndRebasesTheLoop)
 
     const Sound s = m.extractSound(1);
     ASSERT_EQ(s.pcmData.size(), 500u);
-    EXPECT_TRUE(std::equal(s.pcmData.begin(), s.pcmData.end(), m.pcmData.begin() + 200));
+    EXPECT_TRUE(std::equal(s.pcmData.begin(), s.pcmData.end(), m.pcmData().begin() + 200));
     EXPECT_EQ(readSplitValue(s.record.data() + 23), 0) << "loop start equal to the sound's start becomes 0";
     EXPECT_EQ(readSplitValue(s.record.data() + 29), 250);
     EXPECT_EQ(ByteVector(m.params.begin() + 17 + 36, m.params.end()), recordBefore) << "the multisound is untouched";
@@ -63,13 +63,13 @@ TEST(Multisound, ExtractSoundCutsItsWordsAndRebasesTheLoop)
 TEST(Multisound, ExtractSoundOfDamagedDataKeepsOnlyTheWordsPresent)
 {
     Multisound m = makeLoopedMultisound("PIANO", {100, 250});
-    m.pcmData.resize(2 * 180); // sample data cut off inside the second sound
+    m.mutablePcmData().resize(2 * 180); // sample data cut off inside the second sound
 
     const Sound second = m.extractSound(1);
     EXPECT_EQ(second.pcmData.size(), 2u * 80);
     EXPECT_EQ(readSplitValue(second.record.data() + 5), 80) << "the record's length matches the words kept";
 
-    m.pcmData.resize(2 * 50); // the second sound starts beyond the data
+    m.mutablePcmData().resize(2 * 50); // the second sound starts beyond the data
     const Sound empty = m.extractSound(1);
     EXPECT_TRUE(empty.pcmData.empty());
     EXPECT_EQ(readSplitValue(empty.record.data() + 5), 0);
@@ -91,13 +91,75 @@ TEST(Multisound, SameContentIgnoresOnlyTheMultisoundNumber)
         {"number", [](Multisound& m) { m.params[0] = 7; }, true},
         {"name byte", [](Multisound& m) { m.params[1] ^= 1; }, false},
         {"last params byte", [](Multisound& m) { m.params.back() ^= 1; }, false},
-        {"one sample byte", [](Multisound& m) { m.pcmData[33] ^= 1; }, false},
+        {"one sample byte", [](Multisound& m) { m.mutablePcmData()[33] ^= 1; }, false},
         {"params size", [](Multisound& m) { m.params.push_back(0); }, false},
-        {"pcm size", [](Multisound& m) { m.pcmData.push_back(0); }, false},
+        {"pcm size", [](Multisound& m) { m.mutablePcmData().push_back(0); }, false},
     };
     for (const auto& c : cases) {
         Multisound b = a;
         c.change(b);
         EXPECT_EQ(a.sameContent(b), c.same) << c.what;
     }
+}
+
+namespace {
+
+// Sample data that counts its reads and fails the first `failures` of them; it may say it holds
+// another size than it reads.
+class CountingSource final : public SampleSource {
+public:
+    CountingSource(ByteVector bytes, int failures, std::size_t size = 0)
+        : bytes_(std::move(bytes)), failures_(failures), size_(size != 0 ? size : bytes_.size())
+    {
+    }
+    std::size_t size() const override { return size_; }
+    ByteVector read() const override
+    {
+        if (++reads <= failures_)
+            throw std::runtime_error("The file changed since it was read. Open it again.");
+        return bytes_;
+    }
+    mutable int reads = 0;
+
+private:
+    ByteVector bytes_;
+    int failures_;
+    std::size_t size_;
+};
+
+} // namespace
+
+TEST(Multisound, PendingSampleDataIsReadOnceForAllCopiesOnlyWhenNeededAndAFailedReadKeepsItPending)
+{
+    const Multisound whole = makeLoopedMultisound("PIANO", {10, 20});
+    auto source = std::make_shared<CountingSource>(whole.pcmData(), 1);
+    Multisound pending = whole;
+    pending.setPendingSamples(std::make_shared<PendingSamples>(source));
+    const Multisound copy = pending;
+
+    // Sizes, records, and copies compared with each other need no sample data.
+    EXPECT_EQ(pending.pcmSize(), whole.pcmSize());
+    EXPECT_EQ(pending.soundRecord(1, pending.pcmSize() / 2), whole.extractSound(1).record);
+    EXPECT_TRUE(pending.sameContent(copy));
+    EXPECT_EQ(source->reads, 0);
+
+    EXPECT_THROW((void)copy.extractSound(0), std::runtime_error);
+    EXPECT_TRUE(pending.samplesPending() && copy.samplesPending());
+    EXPECT_EQ(copy.extractSound(1).pcmData, whole.extractSound(1).pcmData);
+    EXPECT_TRUE(pending.pcmData() == whole.pcmData());
+    EXPECT_TRUE(pending.sameContent(whole));
+    EXPECT_FALSE(pending.samplesPending());
+    EXPECT_EQ(source->reads, 2);
+
+    // A change is the changed copy's own.
+    pending.mutablePcmData()[3] ^= 1;
+    EXPECT_FALSE(pending.sameContent(copy));
+    EXPECT_TRUE(copy.pcmData() == whole.pcmData());
+
+    // Data that is not as long as the structure said is never taken.
+    Multisound shorter = whole;
+    shorter.setPendingSamples(std::make_shared<PendingSamples>(std::make_shared<CountingSource>(ByteVector(4, 0), 0, 6)));
+    EXPECT_EQ(shorter.pcmSize(), 6u);
+    EXPECT_THROW((void)shorter.pcmData(), std::runtime_error);
+    EXPECT_TRUE(shorter.samplesPending());
 }

@@ -311,7 +311,7 @@ TEST(BuildMultisound, WritesTheBlockAsTheInstrumentDoes)
         EXPECT_EQ(m.params[e.record + 35], 1) << "24000 Hz, follows the keyboard";
     }
     EXPECT_EQ(m.soundStart(1), 100);
-    ASSERT_EQ(m.pcmData.size(), 300u);
+    ASSERT_EQ(m.pcmData().size(), 300u);
     EXPECT_EQ(m.extractSound(1).pcmData, transferForm(sounds[1].words));
     EXPECT_EQ(readSplitValue(m.extractSound(0).record.data() + 23), 20) << "the exports see the sound's own loop";
 }

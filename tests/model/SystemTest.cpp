@@ -35,9 +35,9 @@ TEST(SystemImage, CopiesAreDeep)
 {
     SystemImage source = makeImage("One", {makeLoopedMultisound("PIANO", {10})});
     SystemImage copy = source;
-    copy.multisounds[0]->pcmData[0] ^= 0x7F;
+    copy.multisounds[0]->mutablePcmData()[0] ^= 0x7F;
     copy.programs[3].params[0] = 0;
-    EXPECT_NE(source.multisounds[0]->pcmData[0], copy.multisounds[0]->pcmData[0]);
+    EXPECT_NE(source.multisounds[0]->pcmData()[0], copy.multisounds[0]->pcmData()[0]);
     EXPECT_EQ(source.programs[3].params[0], 0x64);
 
     SystemImage assigned;

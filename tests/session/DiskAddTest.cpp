@@ -41,7 +41,7 @@ void expectAddedAsSource(const SystemImage& added, const SystemImage& source, co
         EXPECT_EQ(a.name(), renamed(s.name())) << i;
         EXPECT_EQ(a.params[0], s.params[0]) << "numbered by list position, as the source's";
         EXPECT_TRUE(std::equal(a.params.begin() + 9, a.params.end(), s.params.begin() + 9, s.params.end())) << i;
-        EXPECT_TRUE(a.pcmData == s.pcmData) << i;
+        EXPECT_TRUE(a.pcmData() == s.pcmData()) << i;
     }
 }
 

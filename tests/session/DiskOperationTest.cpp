@@ -312,5 +312,5 @@ TEST(AudioImport, BuildsUnderACheckedNameAndAddsAsOneOperation)
     EXPECT_EQ(contents(session.disk()),
               "New Disk| Pianos: PIANO EXTRA; Strings: PIANO STRINGS1; Solo: SOLO; New: PAD; pool: PIANO STRINGS1 EXTRA SOLO PAD");
     EXPECT_EQ(intoNew.addedRow(session.disk()), 3u);
-    EXPECT_EQ(session.disk().findMultisound("PAD     ")->pcmData, built.pcmData);
+    EXPECT_EQ(session.disk().findMultisound("PAD     ")->pcmData(), built.pcmData());
 }

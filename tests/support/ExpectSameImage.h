@@ -21,6 +21,6 @@ inline void expectSameImage(const SystemImage& actual, const SystemImage& expect
     ASSERT_EQ(actual.multisounds.size(), expected.multisounds.size());
     for (std::size_t i = 0; i < expected.multisounds.size(); ++i) {
         EXPECT_EQ(actual.multisounds[i]->params, expected.multisounds[i]->params) << "multisound " << i;
-        EXPECT_TRUE(actual.multisounds[i]->pcmData == expected.multisounds[i]->pcmData) << "multisound " << i;
+        EXPECT_TRUE(actual.multisounds[i]->pcmData() == expected.multisounds[i]->pcmData()) << "multisound " << i;
     }
 }

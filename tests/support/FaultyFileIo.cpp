@@ -81,6 +81,10 @@ int FaultyFileIo::close(FileHandle file)
 {
     // A failed close has closed the file all the same, as the systems' own do.
     const int result = systemFileIo().close(file);
+    {
+        const std::lock_guard lock(mutex_);
+        opened_.erase(file); // the handle's number may come again for another file
+    }
     return fails(Call::close) ? plan_.error : result;
 }
 
@@ -92,12 +96,40 @@ void FaultyFileIo::discard(FileHandle file, const std::string& path)
 
 int FaultyFileIo::openForReading(const std::string& path, FileHandle& file, std::uint64_t& size)
 {
-    return fails(Call::openForReading) ? plan_.error : systemFileIo().openForReading(path, file, size);
+    if (fails(Call::openForReading))
+        return plan_.error;
+    const int error = systemFileIo().openForReading(path, file, size);
+    const std::lock_guard lock(mutex_);
+    if (error == 0)
+        opened_[file] = path;
+    return error;
 }
 
 int FaultyFileIo::readAt(FileHandle file, std::uint64_t offset, void* out, std::size_t count, std::size_t& done)
 {
-    return fails(Call::readAt) ? plan_.error : systemFileIo().readAt(file, offset, out, count, done);
+    if (fails(Call::readAt))
+        return plan_.error;
+    const int error = systemFileIo().readAt(file, offset, out, count, done);
+    const std::lock_guard lock(mutex_);
+    if (error == 0) {
+        bytesRead_ += done;
+        if (const auto at = opened_.find(file); at != opened_.end())
+            readFrom_[at->second] += done;
+    }
+    return error;
+}
+
+std::uint64_t FaultyFileIo::bytesRead() const
+{
+    const std::lock_guard lock(mutex_);
+    return bytesRead_;
+}
+
+std::uint64_t FaultyFileIo::bytesRead(const std::string& path) const
+{
+    const std::lock_guard lock(mutex_);
+    const auto at = readFrom_.find(path);
+    return at == readFrom_.end() ? 0 : at->second;
 }
 
 const char* FaultyFileIo::name(Call call)

@@ -9,6 +9,7 @@
 #include "FileIo.h"
 
 #include <cstddef>
+#include <map>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -33,6 +34,9 @@ public:
     // Whether the planned failure happened, and at which call.
     bool failed() const;
     Call failedCall() const;
+    // The bytes that reads gave so far, in all, and from the file at path (as it was opened).
+    std::uint64_t bytesRead() const;
+    std::uint64_t bytesRead(const std::string& path) const;
 
     int createNew(const std::string& path, FileHandle& file) override;
     int write(FileHandle file, const void* data, std::size_t size, std::size_t& done) override;
@@ -56,6 +60,9 @@ private:
     mutable std::mutex mutex_; // the emulator's memory is written on a thread of its own
     std::vector<Call> calls_;
     std::size_t countable_ = 0;
+    std::uint64_t bytesRead_ = 0;
+    std::map<FileHandle, std::string> opened_;
+    std::map<std::string, std::uint64_t> readFrom_;
     bool failed_ = false;
     Call failedCall_ = Call::createNew;
 };

@@ -58,8 +58,8 @@ inline Multisound makeMultisound(const std::string& name, const std::vector<Soun
     for (std::size_t s = 0; s < sounds.size(); ++s) {
         for (int w = 0; w < sounds[s].words; ++w) {
             const int u = fixtureWord(s, static_cast<std::size_t>(w));
-            m.pcmData.push_back(static_cast<std::uint8_t>((u & 0x1F) << 2));
-            m.pcmData.push_back(static_cast<std::uint8_t>((u >> 5) & 0x7F));
+            m.mutablePcmData().push_back(static_cast<std::uint8_t>((u & 0x1F) << 2));
+            m.mutablePcmData().push_back(static_cast<std::uint8_t>((u >> 5) & 0x7F));
         }
     }
     return m;
