@@ -51,6 +51,8 @@ DiskCatalog::DiskCatalog(const std::string& path, Systems systems)
         report_.filesRead.push_back(path);
         disk_.modified = false;
         file_ = std::make_shared<DiskSampleFile>(std::move(file), path);
+        for (std::size_t i = 0; i < disk_.multisounds.size(); ++i)
+            disk_.multisounds[i]->setPendingSamples(file_->pending(extents_.at(i)));
     } catch (const std::bad_alloc&) {
         throw std::runtime_error("There is not enough memory to load the file.");
     }
@@ -76,14 +78,6 @@ void DiskCatalog::forEachSystem(const std::function<void(const System&)>& f) con
     diskRules::readDisk(reader, content, failure);
     if (content.systemsRead != systemCount_ || failure.failed())
         throw std::runtime_error("The file changed since it was read. Open it again.");
-}
-
-Disk DiskCatalog::takeDisk()
-{
-    if (file_ != nullptr)
-        for (std::size_t i = 0; i < disk_.multisounds.size(); ++i)
-            disk_.multisounds[i]->setPendingSamples(file_->pending(extents_.at(i)));
-    return std::move(disk_);
 }
 
 std::size_t DiskCatalog::sampleWords(std::size_t i) const

@@ -19,12 +19,11 @@
 // info, find and plan need names, parameter blocks and lengths; a 1 GiB Disk then costs little
 // more than its structure. A floppy set is small and read whole.
 //
-// The pool's multisounds of disk() hold their parameter blocks and no sample data: sampleWords
-// gives what their sample data holds, and info, find and plan read one multisound's samples at a
-// time with withSamples, which keeps none of them. The Disk that takeDisk hands over, what Open
-// gives the user (DiskSession takes it), has its sample data pending on the file held open
-// (DiskSampleFile): its size is known, and it is read when something needs it. (A pending state
-// costs some 200 bytes a multisound: a catalog that only reads names makes none.)
+// The pool's multisounds hold their parameter blocks, and their sample data is pending on the
+// file held open (DiskSampleFile): its size is known, and it is read when something needs it, so
+// that no multisound of a catalog can be written, sent or exported without its samples. That Disk
+// is what Open gives the user (DiskSession takes it); info, find and plan read one multisound's
+// samples at a time with withSamples, which keeps none of them.
 class DiskCatalog {
 public:
     // Whether the Systems are kept in disk(), or only checked and counted (a Disk of 16384
@@ -38,10 +37,9 @@ public:
     DiskCatalog& operator=(const DiskCatalog&) = delete;
 
     const Disk& disk() const { return disk_; }
-    // The Disk itself, for the document that opened it, its sample data pending on the file; the
-    // catalog is done with then. With it, the file its samples are pending on (null for a floppy
-    // set, which was read whole).
-    Disk takeDisk();
+    // The Disk itself, for the document that opened it; the catalog is done with then. With it,
+    // the file its samples are pending on (null for a floppy set, which was read whole).
+    Disk takeDisk() { return std::move(disk_); }
     const std::shared_ptr<DiskSampleFile>& sampleFile() const { return file_; }
     // What the load could not carry over. Bytes MIDI cannot carry are looked for in the programs
     // and parameter blocks; the sample data, which is not read, is not looked at.
