@@ -8,6 +8,7 @@
 #include "Settings.h"
 #include "SingleInstance.h"
 #include "XEventQueueWatch.h"
+#include "ModalFocusKeeper.h"
 
 #include "BuiltInEmulator.h"
 #include "DefaultMidiDrivers.h"
@@ -105,6 +106,7 @@ void TabrelApplication::initialise(const juce::String&)
 #endif
 
     xEvents = std::make_unique<XEventQueueWatch>();
+    modalFocus = std::make_unique<ModalFocusKeeper>();
     if (midiDrivers == nullptr)
         midiDrivers = makeDefaultMidiDrivers(builtInEmulatorBackend());
     mainWindow = std::make_unique<MainWindow>(*midiDrivers, dialogs, defaultSettingsFile(tabrelPropertiesOptions()));
@@ -135,6 +137,7 @@ void TabrelApplication::shutdown()
     windowsInstance = nullptr;
 #endif
     mainWindow = nullptr;
+    modalFocus = nullptr;
     xEvents = nullptr;
 }
 

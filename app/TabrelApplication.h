@@ -14,6 +14,7 @@ class MidiDrivers;
 class MainContentComponent;
 class SingleInstance;
 class XEventQueueWatch;
+class ModalFocusKeeper;
 
 // The application object: one main window per user and display; a second start on the same
 // display hands its command line over to the running instance, which comes to the front.
@@ -51,6 +52,7 @@ private:
     std::unique_ptr<WindowsInstance> windowsInstance;
 #endif
     std::unique_ptr<XEventQueueWatch> xEvents;
+    std::unique_ptr<ModalFocusKeeper> modalFocus;
     // The program's one set of MIDI drivers (with the built-in DSS-1 emulator), alive as long as the window.
     std::unique_ptr<MidiDrivers> midiDrivers;
     JuceDialogs dialogs;
