@@ -14,6 +14,7 @@
 //
 //   tabrel_files_disk_io_check [RUNS] [--gib]     (--gib adds a Disk of 1 GiB)
 #include "DiskCatalog.h"
+#include "ChildProcess.h"
 #include "LargeDisk.h"
 
 #include <algorithm>
@@ -22,16 +23,12 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
-#include <spawn.h>
 #include <string>
 #include <vector>
 
 #include <fcntl.h>
 #include <sys/resource.h>
-#include <sys/wait.h>
 #include <unistd.h>
-
-extern char** environ;
 
 namespace {
 
@@ -119,47 +116,6 @@ int measure(const std::string& mode, int multisounds, const char* path, const ch
     return 0;
 }
 
-// Runs argv in a child; returns its standard output, or "" when it failed. peakKiB, when given,
-// receives the child's peak resident memory.
-std::string run(const std::vector<std::string>& argv, long* childPeakKiB = nullptr)
-{
-    int pipeFds[2];
-    if (::pipe(pipeFds) != 0)
-        return {};
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, pipeFds[1], STDOUT_FILENO);
-    posix_spawn_file_actions_addclose(&actions, pipeFds[0]);
-    std::vector<char*> args;
-    for (const auto& a : argv)
-        args.push_back(const_cast<char*>(a.c_str()));
-    args.push_back(nullptr);
-    pid_t pid = 0;
-    const int spawned = posix_spawnp(&pid, args[0], &actions, nullptr, args.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    ::close(pipeFds[1]);
-    std::string out;
-    char buffer[4096];
-    for (ssize_t n; (n = ::read(pipeFds[0], buffer, sizeof buffer)) > 0;)
-        out.append(buffer, static_cast<std::size_t>(n));
-    ::close(pipeFds[0]);
-    int status = 0;
-    rusage usage{};
-    if (childPeakKiB != nullptr)
-        *childPeakKiB = 0;
-    if (spawned != 0 || ::wait4(pid, &status, 0, &usage) != pid || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
-        return {};
-    if (childPeakKiB != nullptr)
-        *childPeakKiB = usage.ru_maxrss;
-    return out.empty() ? std::string("ok") : out;
-}
-
-double median(std::vector<double> values)
-{
-    std::sort(values.begin(), values.end());
-    return values.empty() ? 0 : values[values.size() / 2];
-}
-
 struct Figures {
     double ms = 0, peakMiB = 0;
 };
@@ -172,7 +128,7 @@ Figures medianOf(int runs, const std::string& self, const std::string& mode, int
     for (int r = 0; r < runs; ++r) {
         double t = 0;
         long kib = 0;
-        const std::string out = run({self, mode, std::to_string(multisounds), path, other});
+        const std::string out = runChild({self, mode, std::to_string(multisounds), path, other});
         if (std::sscanf(out.c_str(), "%lf %ld", &t, &kib) != 2) {
             std::fprintf(stderr, "%s failed\n", mode.c_str());
             std::exit(1);
@@ -190,7 +146,7 @@ double timeCommand(int runs, const std::vector<std::string>& argv, double* peakM
     for (int r = 0; r < runs; ++r) {
         const auto start = Clock::now();
         long kib = 0;
-        const bool failed = run(argv, &kib).empty();
+        const bool failed = runChild(argv, &kib).empty();
         peaks.push_back(static_cast<double>(kib) / 1024.0);
         if (failed) {
             std::fprintf(stderr, "%s failed\n", argv[0].c_str());
@@ -229,7 +185,7 @@ int main(int argc, char** argv)
                 "write ms", "ratio", "load/f", "save/f", "info ms", "cat ms", "ratio", "conv ms", "cp ms", "ratio");
     for (const int multisounds : sizes) {
         const std::string file = folder + "/disk.dssdsk", copy = folder + "/copy.dssdsk", plain = folder + "/plain.bin";
-        if (run({self, "--write", std::to_string(multisounds), file}).empty())
+        if (runChild({self, "--write", std::to_string(multisounds), file}).empty())
             return 1;
         const double fileMiB = static_cast<double>(std::filesystem::file_size(file)) / (1024.0 * 1024.0);
         const Figures catalog = medianOf(runs, self, "--catalog", multisounds, file);

@@ -10,6 +10,7 @@
 //
 //   tabrel_files_open_check [RUNS] [--no-gib]
 #include "DiskSession.h"
+#include "ChildProcess.h"
 #include "LargeDisk.h"
 
 #include <algorithm>
@@ -17,15 +18,11 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
-#include <spawn.h>
 #include <string>
 #include <vector>
 
 #include <sys/resource.h>
-#include <sys/wait.h>
 #include <unistd.h>
-
-extern char** environ;
 
 namespace {
 
@@ -78,35 +75,6 @@ int measure(const std::string& mode, int multisounds, const std::string& path)
     return 0;
 }
 
-// Runs argv in a child; returns its standard output, or "" when it failed.
-std::string run(const std::vector<std::string>& argv)
-{
-    int pipeFds[2];
-    if (::pipe(pipeFds) != 0)
-        return {};
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, pipeFds[1], STDOUT_FILENO);
-    posix_spawn_file_actions_addclose(&actions, pipeFds[0]);
-    std::vector<char*> args;
-    for (const auto& a : argv)
-        args.push_back(const_cast<char*>(a.c_str()));
-    args.push_back(nullptr);
-    pid_t pid = 0;
-    const int spawned = posix_spawnp(&pid, args[0], &actions, nullptr, args.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    ::close(pipeFds[1]);
-    std::string out;
-    char buffer[4096];
-    for (ssize_t n; (n = ::read(pipeFds[0], buffer, sizeof buffer)) > 0;)
-        out.append(buffer, static_cast<std::size_t>(n));
-    ::close(pipeFds[0]);
-    int status = 0;
-    if (spawned != 0 || ::waitpid(pid, &status, 0) != pid || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
-        return {};
-    return out.empty() ? std::string("ok") : out;
-}
-
 struct Figures {
     double ms = 0, peakMiB = 0;
 };
@@ -117,16 +85,14 @@ Figures medianOf(int runs, const std::string& self, const std::string& mode, int
     for (int r = 0; r < runs; ++r) {
         double t = 0;
         long kib = 0;
-        if (std::sscanf(run({self, mode, std::to_string(multisounds), path}).c_str(), "%lf %ld", &t, &kib) != 2) {
+        if (std::sscanf(runChild({self, mode, std::to_string(multisounds), path}).c_str(), "%lf %ld", &t, &kib) != 2) {
             std::fprintf(stderr, "%s failed\n", mode.c_str());
             std::exit(1);
         }
         ms.push_back(t);
         peak.push_back(static_cast<double>(kib) / 1024.0);
     }
-    std::sort(ms.begin(), ms.end());
-    std::sort(peak.begin(), peak.end());
-    return {ms[ms.size() / 2], peak[peak.size() / 2]};
+    return {median(ms), median(peak)};
 }
 
 } // namespace
@@ -150,7 +116,7 @@ int main(int argc, char** argv)
                 "full MiB", "open MiB", "+window", "+save");
     for (const int multisounds : sizes) {
         const std::string file = folder + "/disk.dssdsk";
-        if (run({self, "--write", std::to_string(multisounds), file}).empty())
+        if (runChild({self, "--write", std::to_string(multisounds), file}).empty())
             return 1;
         const double fileMiB = static_cast<double>(std::filesystem::file_size(file)) / (1024.0 * 1024.0);
         const Figures full = medianOf(runs, self, "--full", multisounds, file);
