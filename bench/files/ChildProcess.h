@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include <chrono>
 #include <string>
 #include <vector>
 
@@ -11,3 +12,8 @@ std::string runChild(const std::vector<std::string>& argv, long* childPeakKiB = 
 
 // The middle value (the upper one of an even count); 0 for none.
 double median(std::vector<double> values);
+
+// The milliseconds since start, and this process's own peak resident memory in KiB (Linux), which
+// a measurement in a fresh process reports to the parent.
+double msSince(std::chrono::steady_clock::time_point start);
+long peakKiB();

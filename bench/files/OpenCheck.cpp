@@ -28,18 +28,6 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-double msSince(Clock::time_point start)
-{
-    return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
-}
-
-long peakKiB()
-{
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-    return usage.ru_maxrss; // KiB on Linux
-}
-
 // One measurement in this (fresh) process; prints "milliseconds peak-KiB".
 int measure(const std::string& mode, int multisounds, const std::string& path)
 {

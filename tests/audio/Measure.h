@@ -2,36 +2,13 @@
 #pragma once
 
 // Measurements of rendered audio: the frequency of its strongest partial and its level.
+#include "Fft.h"
+
 #include <cmath>
 #include <complex>
 #include <cstddef>
 #include <numbers>
 #include <vector>
-
-// In-place radix-2 FFT; x.size() must be a power of two.
-inline void fft(std::vector<std::complex<double>>& x)
-{
-    const std::size_t n = x.size();
-    for (std::size_t i = 1, j = 0; i < n; ++i) {
-        std::size_t bit = n >> 1;
-        for (; j & bit; bit >>= 1)
-            j ^= bit;
-        j ^= bit;
-        if (i < j)
-            std::swap(x[i], x[j]);
-    }
-    for (std::size_t len = 2; len <= n; len <<= 1) {
-        const std::complex<double> w = std::polar(1.0, -2.0 * std::numbers::pi / static_cast<double>(len));
-        for (std::size_t i = 0; i < n; i += len) {
-            std::complex<double> wk = 1.0;
-            for (std::size_t k = 0; k < len / 2; ++k, wk *= w) {
-                const auto a = x[i + k], b = x[i + k + len / 2] * wk;
-                x[i + k] = a + b;
-                x[i + k + len / 2] = a - b;
-            }
-        }
-    }
-}
 
 // The frequency in Hz of the spectrum's highest peak in the `n` frames (a power of two) from
 // `from`: Hann window, the peak placed between bins by a parabola through the log magnitudes.
