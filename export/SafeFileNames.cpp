@@ -63,3 +63,10 @@ std::string UniqueFileNames::claim(const std::string& base, const std::string& e
     taken.insert(lowerCase(candidate + extension));
     return candidate;
 }
+
+std::string multisoundFileName(UniqueFileNames& names, const std::string& multisoundName, const std::string& extension)
+{
+    std::string base = multisoundName;
+    std::replace(base.begin(), base.end(), '.', '_');
+    return names.claim(safeFileName(base), extension) + extension;
+}

@@ -24,6 +24,10 @@ private:
     std::set<std::string> taken;
 };
 
+// The whole file name of a multisound's own file in an archive (its SoundFont, its SFZ file): its
+// name with each "." as "_", so that the extension given is the only one, made safe and unique.
+std::string multisoundFileName(UniqueFileNames& names, const std::string& multisoundName, const std::string& extension);
+
 // True when the name is usable as one plain file name: not empty, not "." or "..", and without
 // any character that safeFileName replaces.
 bool isPlainFileName(const std::string& name);

@@ -94,9 +94,7 @@ ExportResult exportSfzArchive(const SystemImage& image, const std::string& zipPa
     UniqueFileNames names;
     std::vector<fs::path> files;
     for (const auto& multisound : image.multisounds) {
-        std::string base = multisound->name();
-        std::replace(base.begin(), base.end(), '.', '_');
-        const std::string sfzName = names.claim(safeFileName(base), ".sfz") + ".sfz";
+        const std::string sfzName = multisoundFileName(names, multisound->name(), ".sfz");
         const std::vector<SoundTuning> tunings = multisoundTuning(*multisound);
         const bool loops = loopSwitchOn(*multisound);
         std::vector<std::string> waveNames;

@@ -4,7 +4,6 @@
 #include "ExportPacking.h"
 #include "SafeFileNames.h"
 
-#include <algorithm>
 #include <ostream>
 
 namespace fs = boost::filesystem;
@@ -26,9 +25,7 @@ ExportResult exportSoundFontArchive(const SystemImage& image, const std::string&
     UniqueFileNames names;
     std::vector<fs::path> files;
     for (const auto& multisound : image.multisounds) {
-        std::string base = multisound->name();
-        std::replace(base.begin(), base.end(), '.', '_');
-        const std::string fileName = names.claim(safeFileName(base), ".sf2") + ".sf2";
+        const std::string fileName = multisoundFileName(names, multisound->name(), ".sf2");
         report("Writing " + fileName);
         files.push_back(directory.writeFile(fileName, [&](std::ostream& out) { multisound->writeSoundFont(out); }));
         ++done;
